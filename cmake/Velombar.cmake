@@ -1,0 +1,26 @@
+# Shared build settings and helpers.
+
+find_package(PkgConfig REQUIRED)
+
+set(VELOMBAR_WARNINGS -Wall -Wextra)
+if(VELOMBAR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Applies the project's warning level to a target of ours (not to third-party code).
+function(velombar_warnings target)
+  target_compile_options(${target} PRIVATE ${VELOMBAR_WARNINGS})
+endfunction()
+
+# Adds every immediate subfolder of DIR that has a CMakeLists.txt, so a new module or
+# tool only needs its own CMakeLists.txt.
+function(velombar_add_children dir)
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*")
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the demo need.
+# Idempotent: it says nothing and changes nothing when everything is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config clang-format
+  libsdl2-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
+  libsqlite3-dev zlib1g-dev libssl-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
+  nlohmann-json3-dev libpugixml-dev libstb-dev libfreetype-dev libpng-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev
+  fonts-dejavu-core fonts-material-design-icons-iconfont
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
