@@ -1,0 +1,74 @@
+#include "platform/device/bitmap.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace platform {
+
+std::uint32_t Bitmap::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+std::optional<Bitmap> decodeImage(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+  int w = 0, h = 0, channels = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> data(
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4),
+      stbi_image_free);
+  if (!data || w <= 0 || h <= 0) return std::nullopt;
+  Bitmap bitmap;
+  bitmap.width = w;
+  bitmap.height = h;
+  bitmap.rgba.assign(data.get(), data.get() + static_cast<std::size_t>(w) * h * 4);
+  return bitmap;
+}
+
+std::optional<Bitmap> loadImageFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  return decodeImage(bytes);
+}
+
+namespace {
+
+void appendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  auto* begin = static_cast<std::uint8_t*>(data);
+  out->insert(out->end(), begin, begin + size);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
+  std::vector<std::uint8_t> out;
+  if (bitmap.empty()) return out;
+  stbi_write_png_to_func(appendBytes, &out, bitmap.width, bitmap.height, 4, bitmap.rgba.data(),
+                         bitmap.width * 4);
+  return out;
+}
+
+bool writePngFile(const Bitmap& bitmap, const std::string& path) {
+  std::vector<std::uint8_t> png = encodePng(bitmap);
+  if (png.empty()) return false;
+  std::string temp = path + ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!out) return false;
+  }
+  return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace platform
