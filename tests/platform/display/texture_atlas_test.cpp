@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/display/quad.h"
+#include "platform/display/image.h"
 #include "tests/support/display_fixtures.h"
 #include "tests/support/paths.h"
 
