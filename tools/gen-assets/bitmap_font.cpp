@@ -8,15 +8,15 @@
 
 namespace gen_assets {
 
-Expected<BitmapFont> buildBitmapFont(FontFace& face, const FontSpec& spec) {
+Expected<BitmapFont> buildBitmapFont(FontFace& face, const FontSettings& settings) {
   BitmapFont font;
-  font.size = spec.points * spec.scale;
+  font.size = settings.points * settings.scale;
   if (auto sized = face.setPixelSize(font.size); !sized) return Error{sized.error()};
   font.line = face.lineMetrics();
 
   std::vector<RenderedGlyph> rendered;
   std::vector<Size> sizes;
-  for (char32_t c : spec.chars) {
+  for (char32_t c : settings.chars) {
     auto glyph = face.render(c);
     if (!glyph) return Error{glyph.error()};
     const bool blank = glyph->bitmap.width == 0 || glyph->bitmap.height == 0;
@@ -29,10 +29,10 @@ Expected<BitmapFont> buildBitmapFont(FontFace& face, const FontSpec& spec) {
   auto packing = packShelves(sizes, kGlyphSpacing);
   if (!packing) return Error{"font page: " + packing.error()};
   font.page = Coverage(packing->width, packing->height);
-  for (std::size_t i = 0; i < spec.chars.size(); ++i) {
+  for (std::size_t i = 0; i < settings.chars.size(); ++i) {
     const RenderedGlyph& glyph = rendered[i];
     FontGlyph out;
-    out.id = spec.chars[i];
+    out.id = settings.chars[i];
     out.xadvance = glyph.advance;
     if (sizes[i].width > 0) {
       out.x = packing->placements[i].x;
@@ -46,8 +46,8 @@ Expected<BitmapFont> buildBitmapFont(FontFace& face, const FontSpec& spec) {
     font.glyphs.push_back(out);
   }
 
-  for (char32_t first : spec.chars) {
-    for (char32_t second : spec.chars) {
+  for (char32_t first : settings.chars) {
+    for (char32_t second : settings.chars) {
       if (int amount = face.kerning(first, second); amount != 0) {
         font.kernings.push_back(Kerning{first, second, amount});
       }
@@ -56,12 +56,12 @@ Expected<BitmapFont> buildBitmapFont(FontFace& face, const FontSpec& spec) {
   return font;
 }
 
-std::string fontDescriptor(const BitmapFont& font, const FontSpec& spec) {
+std::string fontDescriptor(const BitmapFont& font, const FontSettings& settings) {
   pugi::xml_document doc;
   pugi::xml_node root = doc.append_child("font");
 
   pugi::xml_node info = root.append_child("info");
-  info.append_attribute("face") = spec.faceName.c_str();
+  info.append_attribute("face") = settings.faceName.c_str();
   info.append_attribute("size") = font.size;
   info.append_attribute("bold") = 0;
   info.append_attribute("italic") = 0;
@@ -92,7 +92,7 @@ std::string fontDescriptor(const BitmapFont& font, const FontSpec& spec) {
 
   pugi::xml_node page = root.append_child("pages").append_child("page");
   page.append_attribute("id") = 0;
-  page.append_attribute("file") = spec.pageFile.c_str();
+  page.append_attribute("file") = settings.pageFile.c_str();
 
   pugi::xml_node chars = root.append_child("chars");
   chars.append_attribute("count") = static_cast<unsigned>(font.glyphs.size());

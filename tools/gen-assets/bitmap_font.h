@@ -12,7 +12,7 @@
 
 namespace gen_assets {
 
-struct FontSpec {
+struct FontSettings {
   int scale = 1;         // device pixels per point
   int points = 40;       // em size in points; the largest text should need no enlarging
   std::u32string chars;  // characters to carry
@@ -44,7 +44,7 @@ struct BitmapFont {
 inline constexpr int kGlyphPadding = 1;
 inline constexpr int kGlyphSpacing = 2;
 
-Expected<BitmapFont> buildBitmapFont(FontFace& face, const FontSpec& spec);
-std::string fontDescriptor(const BitmapFont& font, const FontSpec& spec);
+Expected<BitmapFont> buildBitmapFont(FontFace& face, const FontSettings& settings);
+std::string fontDescriptor(const BitmapFont& font, const FontSettings& settings);
 
 }  // namespace gen_assets

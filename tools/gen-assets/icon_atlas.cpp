@@ -31,7 +31,7 @@ Expected<IconAtlas> buildIconAtlas(FontFace& iconFont, const Codepoints& codepoi
   sizes.push_back(Size{square.width, square.height});
   pictures.push_back(std::move(square));
 
-  for (const IconSpec& icon : icons) {
+  for (const IconEntry& icon : icons) {
     const auto code = codepoints.find(icon.glyph);
     if (code == codepoints.end()) {
       return Error{"the icon font has no glyph named '" + std::string(icon.glyph) + "' (for " +

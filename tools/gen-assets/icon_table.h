@@ -7,13 +7,13 @@
 
 namespace gen_assets {
 
-struct IconSpec {
+struct IconEntry {
   std::string_view name;   // texture name, as the screens ask for it
   std::string_view glyph;  // glyph name in the icon font's index
   int points;              // width and height of the square region, in stage points
 };
 
-std::span<const IconSpec> iconTable();
+std::span<const IconEntry> iconTable();
 
 // The plain white square every rectangle, bar and hit area is stretched from.
 inline constexpr std::string_view kQuadName = "QUAD";

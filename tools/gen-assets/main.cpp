@@ -53,16 +53,16 @@ Status freshFolder(const fs::path& folder) {
 }
 
 Status writeFont(FontFace& textFont, int scale, const fs::path& folder) {
-  FontSpec spec;
-  spec.scale = scale;
-  spec.points = kFontPoints;
-  spec.chars = fontCharacters();
-  spec.faceName = textFont.familyName();
-  spec.pageFile = std::string(kFontBaseName) + ".png";
-  auto font = buildBitmapFont(textFont, spec);
+  FontSettings settings;
+  settings.scale = scale;
+  settings.points = kFontPoints;
+  settings.chars = fontCharacters();
+  settings.faceName = textFont.familyName();
+  settings.pageFile = std::string(kFontBaseName) + ".png";
+  auto font = buildBitmapFont(textFont, settings);
   if (!font) return Error{font.error()};
-  if (auto s = writePng(whiteWithAlpha(font->page), folder / spec.pageFile); !s) return s;
-  return writeText(folder / (std::string(kFontBaseName) + ".fnt"), fontDescriptor(*font, spec));
+  if (auto s = writePng(whiteWithAlpha(font->page), folder / settings.pageFile); !s) return s;
+  return writeText(folder / (std::string(kFontBaseName) + ".fnt"), fontDescriptor(*font, settings));
 }
 
 Status writeAtlas(FontFace& iconFont, const Codepoints& codepoints, int scale,
