@@ -3,10 +3,24 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/display/display_object.h"
+
 namespace platform::display {
 
 Tween::Tween(const void* target, double duration, Transition transition)
     : target_(target), duration_(std::max(0.0, duration)), transition_(transition) {}
+
+Tween::Tween(DisplayObject& target, double duration, Transition transition)
+    : Tween(static_cast<const void*>(&target), duration, transition) {
+  object_ = &target;
+}
+
+Tween& Tween::animate(DisplayProperty property, double endValue) {
+  if (object_ == nullptr) return *this;
+  DisplayObject* object = object_;
+  return animate([object, property] { return object->property(property); },
+                 [object, property](double v) { object->setProperty(property, v); }, endValue);
+}
 
 Tween& Tween::animate(Getter get, Setter set, double endValue) {
   if (get && set) properties_.push_back({std::move(get), std::move(set), 0, endValue});

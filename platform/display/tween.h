@@ -16,6 +16,9 @@
 
 namespace platform::display {
 
+class DisplayObject;
+enum class DisplayProperty;
+
 class Tween {
 public:
   using Getter = std::function<double()>;
@@ -23,8 +26,12 @@ public:
   using Callback = std::function<void()>;
 
   Tween(const void* target, double duration, Transition transition = Transition::kLinear);
+  // A tween of a display object's properties; the object is the target.
+  Tween(DisplayObject& target, double duration, Transition transition = Transition::kLinear);
 
   Tween& animate(Getter get, Setter set, double endValue);
+  // A property of the display object the tween was made for (ignored otherwise).
+  Tween& animate(DisplayProperty property, double endValue);
   Tween& setDelay(double seconds);
   // count 0 repeats forever; reverse swaps start and end at every repetition.
   Tween& setRepeat(int count, double repeatDelay = 0, bool reverse = false);
@@ -56,6 +63,7 @@ private:
   void apply(double ratio);
 
   const void* target_;
+  DisplayObject* object_ = nullptr;
   double duration_;
   Transition transition_;
   double delay_ = 0;

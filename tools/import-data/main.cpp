@@ -1,6 +1,6 @@
 // import-data: builds the shipped database from the transport datasets.
 //
-//   import-data --data DIR --out PLAIN.db [--ship SHIPPED.db] [--date YYYY-MM-DD]
+//   import-data --data DIR --out PLAIN.db [--ship SHIPPED.db] [--report FILE] [--date YYYY-MM-DD]
 //               [--datamall DIR] [--rail DIR] [--landmarks DIR] [--postcodes DIR]
 //   import-data --empty --out PLAIN.db [--ship SHIPPED.db]
 //
@@ -8,10 +8,12 @@
 // (landmarks) and postcodes/ (postcodes), each as .json or .csv; the other folder options
 // replace one of them (a fresh download, for one). --date takes the rail network as at that
 // day (default 2015-06-27). --ship also writes the zlib-compressed copy the app ships.
-// --empty writes the schema with no rows, for builds without the data.
+// --report also writes the report printed at the end to FILE. --empty writes the schema with
+// no rows, for builds without the data.
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -34,13 +36,14 @@ struct Options {
   std::string date{kDefaultReleaseDate};
   fs::path out;
   std::optional<fs::path> ship;
+  std::optional<fs::path> report;
   bool empty = false;
 };
 
 constexpr const char* kUsage =
-    "usage: import-data --data DIR --out FILE [--ship FILE] [--date YYYY-MM-DD]\n"
+    "usage: import-data --data DIR --out FILE [--ship FILE] [--report FILE] [--date YYYY-MM-DD]\n"
     "                   [--datamall DIR] [--rail DIR] [--landmarks DIR] [--postcodes DIR]\n"
-    "       import-data --empty --out FILE [--ship FILE]\n";
+    "       import-data --empty --out FILE [--ship FILE] [--report FILE]\n";
 
 std::optional<Options> parseOptions(int argc, char** argv) {
   Options options;
@@ -65,6 +68,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.out = *v;
     } else if (arg == "--ship") {
       options.ship = fs::path(*v);
+    } else if (arg == "--report") {
+      options.report = fs::path(*v);
     } else if (arg == "--date") {
       options.date = *v;
     } else if (arg == "--datamall" || arg == "--rail" || arg == "--landmarks" ||
@@ -163,5 +168,13 @@ int main(int argc, char** argv) {
   if (options->ship) std::cout << " and the compressed " << options->ship->string();
   if (!options->empty) std::cout << " (rail network as at " << options->date << ")";
   std::cout << "\n" << report.text();
+  if (options->report) {
+    std::ofstream out(*options->report, std::ios::trunc);
+    out << report.text();
+    if (!out) {
+      std::cerr << "import-data: " << options->report->string() << ": cannot be written\n";
+      return 1;
+    }
+  }
   return 0;
 }
