@@ -8,7 +8,7 @@
 #include "platform/display/input_events.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
-#include "platform/display/text_field.h"
+#include "platform/display/font_registry.h"
 #include "platform/display/tween.h"
 #include "Root.h"
 #include "screens/NearByListScreen.h"
@@ -90,7 +90,7 @@ platform::display::DisplayObjectContainer* Application::findRoot() const {
 }
 
 void Application::startApp() {
-  font = display::TextField::getBitmapFont("font");
+  font = platform::Runtime::fonts().find("font");
 
   mRoot = findRoot();
   display::Stage& stage = platform::Runtime::stage();

@@ -19,7 +19,7 @@
 #include "platform/display/bitmap_font.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
-#include "platform/display/text_field.h"
+#include "platform/display/font_registry.h"
 #include "platform/display/texture.h"
 #include "platform/display/texture_atlas.h"
 
@@ -98,6 +98,7 @@ std::vector<std::string> namesWithPrefix(const Map& map, std::string_view prefix
 // An XML descriptor waiting for the end of the queue.
 struct AssetManager::Descriptor {
   std::string name;
+  std::string text;
   std::shared_ptr<pugi::xml_document> document;
 };
 
@@ -277,7 +278,8 @@ void AssetManager::loadEntry(const QueuedAsset& asset, LoadSession& session) {
       report("Could not parse XML '" + asset.name + "': " + parsed.description());
       return;
     }
-    session.descriptors.push_back(Descriptor{asset.name, std::move(document)});
+    session.descriptors.push_back(Descriptor{
+        asset.name, std::string(read.bytes.begin(), read.bytes.end()), std::move(document)});
     return;
   }
   if (extension == "mp3") {
@@ -320,7 +322,7 @@ void AssetManager::processDescriptors(LoadSession& session) {
         log("Cannot create atlas: texture '" + name + "' is missing.");
         continue;
       }
-      auto atlas = platform::display::TextureAtlas::fromXml(texture->second, *descriptor->document);
+      auto atlas = platform::display::TextureAtlas::fromXml(texture->second, descriptor->text);
       if (!atlas) {
         report("Cannot create atlas '" + name + "': " + atlas.error);
         continue;
@@ -334,20 +336,19 @@ void AssetManager::processDescriptors(LoadSession& session) {
 
   for (const Descriptor* descriptor : fontDescriptors) {
     try {
-      const pugi::xml_node root = descriptor->document->document_element();
       const std::string name =
-          getName(root.child("pages").child("page").attribute("file").as_string());
+          getName(platform::display::BitmapFont::firstPageFile(descriptor->text));
       const auto texture = textures_.find(name);
       if (texture == textures_.end()) {
         log("Cannot create bitmap font: texture '" + name + "' is missing.");
         continue;
       }
-      auto font = platform::display::BitmapFont::fromXml(texture->second, *descriptor->document);
+      auto font = platform::display::BitmapFont::fromXml(texture->second, descriptor->text);
       if (!font) {
         report("Cannot create bitmap font '" + name + "': " + font.error);
         continue;
       }
-      platform::display::TextField::registerBitmapFont(std::move(font.value), name);
+      platform::Runtime::fonts().registerFont(name, std::move(font.value));
       removeTexture(name, false);
     } catch (const std::exception& fault) {
       report(fault.what());
