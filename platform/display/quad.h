@@ -1,6 +1,6 @@
 #pragma once
-// A rectangle of colour, and Image, a rectangle showing a texture tinted by its colour.
-// Each corner may have its own colour (0xRRGGBB); opacity comes from the object's alpha.
+// A rectangle of colour. Each corner may have its own colour (0xRRGGBB); opacity comes from
+// the object's alpha. Image (image.h) is a quad showing a texture.
 
 #include <array>
 #include <cstdint>
@@ -40,22 +40,6 @@ private:
   double quadWidth_;
   double quadHeight_;
   std::array<std::uint32_t, 4> colors_;
-};
-
-class Image : public Quad {
-public:
-  // Sized like the texture.
-  explicit Image(std::shared_ptr<Texture> texture);
-
-  const std::shared_ptr<Texture>& texture() const override { return texture_; }
-  // Swaps the picture and keeps the current size; readjustSize() takes the new one's.
-  void setTexture(std::shared_ptr<Texture> texture);
-  void readjustSize();
-
-  QuadCorners corners(double alpha) const override;
-
-private:
-  std::shared_ptr<Texture> texture_;
 };
 
 // Maps corners through a matrix and scales their opacity.

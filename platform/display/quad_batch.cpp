@@ -1,6 +1,6 @@
 #include "platform/display/quad_batch.h"
 
-#include "platform/display/quad.h"
+#include "platform/display/image.h"
 
 namespace platform::display {
 
