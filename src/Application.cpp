@@ -3,14 +3,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Root.h"
 #include "platform/device/directories.h"
 #include "platform/device/runtime.h"
+#include "platform/display/font_registry.h"
 #include "platform/display/input_events.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
-#include "platform/display/font_registry.h"
 #include "platform/display/tween.h"
-#include "Root.h"
 #include "screens/NearByListScreen.h"
 
 #if __has_include("core/SQL.h")
@@ -216,7 +216,7 @@ void Application::onChangeRequest(platform::display::Event& event) {
   const ScreenClass* requested = event.dataAs<ScreenClass>();
   if (!requested) return;
   mTransition = mTransition == Screen::TRANSIT_SLIDE_FROM_LEFT ? Screen::TRANSIT_SLIDE_FROM_RIGHT
-                                                              : Screen::TRANSIT_SLIDE_FROM_LEFT;
+                                                               : Screen::TRANSIT_SLIDE_FROM_LEFT;
   const ScreenClass target = *requested;
   setScreen(target, mTransition);
   event.stopImmediatePropagation();
