@@ -8,7 +8,6 @@
 #include "Root.h"
 #include "platform/device/bitmap.h"
 #include "platform/device/directories.h"
-#include "platform/device/frame_loop.h"
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
 #include "platform/display/stage.h"
@@ -54,6 +53,9 @@ std::vector<std::string> Startup_Mobile::assetFolders(int assetScale) {
   return {"assets/fonts/" + scale + "x", "assets/textures/" + scale + "x"};
 }
 
+#if __has_include("platform/device/frame_loop.h")
+#include "platform/device/frame_loop.h"
+
 Startup_Mobile::Startup_Mobile(Options options) {
   platform::FrameLoop& frameLoop = platform::Runtime::frameLoop();
   display::Stage& stage = platform::Runtime::stage();
@@ -86,7 +88,8 @@ Startup_Mobile::Startup_Mobile(Options options) {
   stage.addChild(mRoot);
 
   std::shared_ptr<display::Texture> picture;
-  if (auto bitmap = platform::loadImageFile((directories.installDir() / STARTUP_PICTURE).string())) {
+  if (auto bitmap =
+          platform::loadImageFile((directories.installDir() / STARTUP_PICTURE).string())) {
     picture = display::Texture::fromBitmap(std::move(*bitmap), mLayout.scale);
   }
   mRoot->startApplication(std::move(picture), mAssets);
@@ -111,3 +114,4 @@ void Startup_Mobile::onDeactivate() {
   Application::instance().sleep();
   frameLoop.setRendering(false);
 }
+#endif
