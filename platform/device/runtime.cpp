@@ -28,28 +28,50 @@ Services& Runtime::current() {
   return *gInstalled;
 }
 
-bool Runtime::installed() { return gInstalled != nullptr; }
+bool Runtime::installed() {
+  return gInstalled != nullptr;
+}
 
-DeviceClock& Runtime::clock() { return require(current().clock, "device clock"); }
-MainQueue& Runtime::queue() { return require(current().queue, "main queue"); }
-display::Juggler& Runtime::juggler() { return require(current().juggler, "juggler"); }
-display::Stage& Runtime::stage() { return require(current().stage, "stage"); }
+DeviceClock& Runtime::clock() {
+  return require(current().clock, "device clock");
+}
+MainQueue& Runtime::queue() {
+  return require(current().queue, "main queue");
+}
+display::Juggler& Runtime::juggler() {
+  return require(current().juggler, "juggler");
+}
+display::Stage& Runtime::stage() {
+  return require(current().stage, "stage");
+}
+display::FontRegistry& Runtime::fonts() {
+  return require(current().fonts, "font registry");
+}
 Directories& Runtime::directories() {
   return require(current().directories, "directories");
 }
-FrameLoop& Runtime::frameLoop() { return require(current().frameLoop, "frame loop"); }
-HttpClient& Runtime::http() { return require(current().http, "HTTP client"); }
-WebViewFactory& Runtime::webViews() { return require(current().webViews, "web view factory"); }
-LinkOpener& Runtime::links() { return require(current().links, "link opener"); }
+FrameLoop& Runtime::frameLoop() {
+  return require(current().frameLoop, "frame loop");
+}
+HttpClient& Runtime::http() {
+  return require(current().http, "HTTP client");
+}
+WebViewFactory& Runtime::webViews() {
+  return require(current().webViews, "web view factory");
+}
+LinkOpener& Runtime::links() {
+  return require(current().links, "link opener");
+}
 ext::ExtensionHost& Runtime::extension() {
   return require(current().extension, "extension host");
 }
 
-RuntimeScope::RuntimeScope(const Services& services)
-    : previous_(gInstalled), services_(services) {
+RuntimeScope::RuntimeScope(const Services& services) : previous_(gInstalled), services_(services) {
   gInstalled = &services_;
 }
 
-RuntimeScope::~RuntimeScope() { gInstalled = previous_; }
+RuntimeScope::~RuntimeScope() {
+  gInstalled = previous_;
+}
 
 }  // namespace platform

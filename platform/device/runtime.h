@@ -16,21 +16,23 @@ class LinkOpener;
 namespace display {
 class Juggler;
 class Stage;
+class FontRegistry;
 }  // namespace display
 namespace ext {
 class ExtensionHost;
 }  // namespace ext
 
 struct Services {
-  DeviceClock* clock = nullptr;          // the device clock
-  MainQueue* queue = nullptr;            // completions onto the main thread
-  display::Juggler* juggler = nullptr;   // the frame clock: tweens and delayed calls
-  display::Stage* stage = nullptr;       // the display's stage
-  Directories* directories = nullptr;    // install and private storage directories
-  FrameLoop* frameLoop = nullptr;        // native frame rate, activation, keys
-  HttpClient* http = nullptr;            // outgoing HTTP
-  WebViewFactory* webViews = nullptr;    // embeddable web views
-  LinkOpener* links = nullptr;           // opening a link with the system
+  DeviceClock* clock = nullptr;             // the device clock
+  MainQueue* queue = nullptr;               // completions onto the main thread
+  display::Juggler* juggler = nullptr;      // the frame clock: tweens and delayed calls
+  display::Stage* stage = nullptr;          // the display's stage
+  display::FontRegistry* fonts = nullptr;   // bitmap fonts by name, for text fields
+  Directories* directories = nullptr;       // install and private storage directories
+  FrameLoop* frameLoop = nullptr;           // native frame rate, activation, keys
+  HttpClient* http = nullptr;               // outgoing HTTP
+  WebViewFactory* webViews = nullptr;       // embeddable web views
+  LinkOpener* links = nullptr;              // opening a link with the system
   ext::ExtensionHost* extension = nullptr;  // the native side of the app's extension
 };
 
@@ -45,6 +47,7 @@ public:
   static MainQueue& queue();
   static display::Juggler& juggler();
   static display::Stage& stage();
+  static display::FontRegistry& fonts();
   static Directories& directories();
   static FrameLoop& frameLoop();
   static HttpClient& http();

@@ -11,8 +11,8 @@ TEST(Bitmap, PngRoundTripKeepsEveryPixel) {
   platform::Bitmap bitmap;
   bitmap.width = 3;
   bitmap.height = 2;
-  bitmap.rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
-                 1,   2, 3, 4,   250, 251, 252, 253, 9, 8, 7, 255};
+  bitmap.rgba = {255, 0, 0, 255, 0,   255, 0,   128, 0, 0, 255, 0,
+                 1,   2, 3, 4,   250, 251, 252, 253, 9, 8, 7,   255};
   std::vector<std::uint8_t> png = platform::encodePng(bitmap);
   ASSERT_FALSE(png.empty());
   auto decoded = platform::decodeImage(png);

@@ -16,8 +16,10 @@ public:
     tzset();
   }
   ~ZoneGuard() {
-    if (had_) setenv("TZ", saved_.c_str(), 1);
-    else unsetenv("TZ");
+    if (had_)
+      setenv("TZ", saved_.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -35,8 +37,8 @@ TEST(DeviceZone, FollowsTheProcessZone) {
     double offsetHours;
     int localHour;
   };
-  for (const Case& c : {Case{"Asia/Singapore", 8, 14}, Case{"UTC", 0, 6},
-                        Case{"America/New_York", -4, 2}}) {
+  for (const Case& c :
+       {Case{"Asia/Singapore", 8, 14}, Case{"UTC", 0, 6}, Case{"America/New_York", -4, 2}}) {
     ZoneGuard guard(c.zone);
     EXPECT_DOUBLE_EQ(platform::localZoneOffsetMs(kMoment), c.offsetHours * 3600000.0) << c.zone;
     platform::CalendarTime local = platform::msToLocalCalendar(kMoment);

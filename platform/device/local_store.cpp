@@ -1,0 +1,230 @@
+#include "platform/device/local_store.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+
+#include <zlib.h>
+
+#include "platform/device/atomic_file.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kMagic[8] = {'V', 'L', 'B', 'S', 'T', 'O', 'R', 'E'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::uint8_t kKindBytes = 1;
+constexpr std::uint8_t kKindObject = 2;
+constexpr std::size_t kHeaderSize = sizeof kMagic + 4 + 4;
+constexpr std::size_t kChecksumSize = 4;
+
+// The device-wide backup choice; nothing on the desktop reads it but the app's tests.
+std::atomic<bool> gExcludedFromBackup{false};
+
+bool validName(std::string_view name) {
+  if (name.empty() || name.front() == '.' || name.size() > 200) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
+  });
+}
+
+void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v >> 24));
+  out.push_back(static_cast<std::uint8_t>(v >> 16));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  out.push_back(static_cast<std::uint8_t>(v));
+}
+
+void putBlock(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t size) {
+  putU32(out, static_cast<std::uint32_t>(size));
+  out.insert(out.end(), data, data + size);
+}
+
+std::uint32_t checksum(std::span<const std::uint8_t> bytes) {
+  uLong crc = ::crc32(0L, Z_NULL, 0);
+  // crc32 takes a uInt length; feed large inputs in pieces.
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    auto piece = static_cast<uInt>(
+        std::min<std::size_t>(bytes.size() - done, std::numeric_limits<uInt>::max()));
+    crc = ::crc32(crc, bytes.data() + done, piece);
+    done += piece;
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
+// Reads the fields of a store file front to back; every read checks the bounds.
+class Reader {
+public:
+  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  bool u8(std::uint8_t& v) {
+    if (left() < 1) return false;
+    v = bytes_[pos_++];
+    return true;
+  }
+  bool u32(std::uint32_t& v) {
+    if (left() < 4) return false;
+    v = (std::uint32_t{bytes_[pos_]} << 24) | (std::uint32_t{bytes_[pos_ + 1]} << 16) |
+        (std::uint32_t{bytes_[pos_ + 2]} << 8) | std::uint32_t{bytes_[pos_ + 3]};
+    pos_ += 4;
+    return true;
+  }
+  bool block(std::span<const std::uint8_t>& v) {
+    std::uint32_t size = 0;
+    if (!u32(size) || left() < size) return false;
+    v = bytes_.subspan(pos_, size);
+    pos_ += size;
+    return true;
+  }
+  std::size_t left() const { return bytes_.size() - pos_; }
+
+private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::filesystem::path LocalStore::fileFor(const std::filesystem::path& dir, std::string_view name) {
+  if (!validName(name)) return {};
+  return dir / (std::string(name) + ".store");
+}
+
+LocalStore LocalStore::open(const std::filesystem::path& dir, std::string_view name) {
+  auto file = fileFor(dir, name);
+  if (file.empty()) {
+    LocalStore store({}, {});
+    store.lastError_ = "not a store name: " + std::string(name);
+    return store;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (FILE* f = std::fopen(file.c_str(), "rb")) {
+    std::uint8_t chunk[64 * 1024];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+      bytes.insert(bytes.end(), chunk, chunk + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) bytes.clear();
+  }
+  auto entries = decode(bytes);
+  return LocalStore(std::move(file), entries ? std::move(*entries) : Entries{});
+}
+
+std::optional<std::vector<std::uint8_t>> LocalStore::getBytes(std::string_view key) const {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return std::nullopt;
+  if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&it->second)) return *bytes;
+  return std::nullopt;
+}
+
+void LocalStore::setBytes(std::string_view key, std::vector<std::uint8_t> bytes) {
+  entries_.insert_or_assign(std::string(key), Value(std::move(bytes)));
+}
+
+std::optional<nlohmann::json> LocalStore::getObject(std::string_view key) const {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return std::nullopt;
+  if (const auto* object = std::get_if<nlohmann::json>(&it->second)) return *object;
+  return std::nullopt;
+}
+
+void LocalStore::setObject(std::string_view key, nlohmann::json value) {
+  entries_.insert_or_assign(std::string(key), Value(std::move(value)));
+}
+
+void LocalStore::remove(std::string_view key) {
+  auto it = entries_.find(key);
+  if (it != entries_.end()) entries_.erase(it);
+}
+
+bool LocalStore::contains(std::string_view key) const {
+  return entries_.find(key) != entries_.end();
+}
+
+std::vector<std::string> LocalStore::keys() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const auto& [key, value] : entries_) out.push_back(key);
+  return out;
+}
+
+bool LocalStore::flush() {
+  if (file_.empty()) {
+    if (lastError_.empty()) lastError_ = "store has no file";
+    return false;
+  }
+  FileStatus status = writeFileAtomically(file_, encode(entries_));
+  lastError_ = status.error;
+  return status.ok();
+}
+
+void LocalStore::setExcludedFromBackup(bool excluded) {
+  gExcludedFromBackup.store(excluded);
+}
+
+bool LocalStore::excludedFromBackup() {
+  return gExcludedFromBackup.load();
+}
+
+std::vector<std::uint8_t> LocalStore::encode(const Entries& entries) {
+  std::vector<std::uint8_t> out(kMagic, kMagic + sizeof kMagic);
+  putU32(out, kVersion);
+  putU32(out, static_cast<std::uint32_t>(entries.size()));
+  for (const auto& [key, value] : entries) {
+    const auto* keyBytes = reinterpret_cast<const std::uint8_t*>(key.data());
+    if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) {
+      out.push_back(kKindBytes);
+      putBlock(out, keyBytes, key.size());
+      putBlock(out, bytes->data(), bytes->size());
+    } else {
+      std::vector<std::uint8_t> cbor = nlohmann::json::to_cbor(std::get<nlohmann::json>(value));
+      out.push_back(kKindObject);
+      putBlock(out, keyBytes, key.size());
+      putBlock(out, cbor.data(), cbor.size());
+    }
+  }
+  putU32(out, checksum(out));
+  return out;
+}
+
+std::optional<LocalStore::Entries> LocalStore::decode(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kHeaderSize + kChecksumSize) return std::nullopt;
+  if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+
+  auto body = bytes.first(bytes.size() - kChecksumSize);
+  Reader trailer(bytes.last(kChecksumSize));
+  std::uint32_t stored = 0;
+  if (!trailer.u32(stored) || stored != checksum(body)) return std::nullopt;
+
+  Reader in(body.subspan(sizeof kMagic));
+  std::uint32_t version = 0, count = 0;
+  if (!in.u32(version) || version != kVersion || !in.u32(count)) return std::nullopt;
+
+  Entries entries;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint8_t kind = 0;
+    std::span<const std::uint8_t> key, value;
+    if (!in.u8(kind) || !in.block(key) || !in.block(value)) return std::nullopt;
+    std::string name(reinterpret_cast<const char*>(key.data()), key.size());
+    if (kind == kKindBytes) {
+      entries.insert_or_assign(std::move(name),
+                               Value(std::vector<std::uint8_t>(value.begin(), value.end())));
+    } else if (kind == kKindObject) {
+      auto object = nlohmann::json::from_cbor(value.begin(), value.end(), /*strict=*/true,
+                                              /*allow_exceptions=*/false);
+      if (object.is_discarded()) return std::nullopt;
+      entries.insert_or_assign(std::move(name), Value(std::move(object)));
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (in.left() != 0) return std::nullopt;
+  return entries;
+}
+
+}  // namespace platform

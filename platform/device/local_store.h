@@ -1,0 +1,87 @@
+#pragma once
+// A named local key-value store in one file, kept in memory while open and written back by
+// flush(). Each entry holds either bytes or a plain serialised object (lists, maps, texts,
+// numbers, booleans, null), held as nlohmann::json.
+//
+// File "<dir>/<name>.store", all integers big-endian:
+//
+//   offset  size  field
+//   0       8     magic "VLBSTORE"
+//   8       4     format version (1)
+//   12      4     entry count n
+//   16      ...   n entries, in key order, each:
+//                   1  kind: 1 = bytes, 2 = object
+//                   4  key length k, then k bytes of key
+//                   4  value length v, then v bytes of value
+//                      (bytes as given; an object as CBOR, RFC 8949)
+//   end-4   4     CRC-32 (zlib's) of every byte before it
+//
+// A file that is missing, short, too long, of another version, fails its checksum or holds a
+// value that does not decode opens as an empty store: a damaged store costs its contents,
+// never the app. flush() saves atomically (see atomic_file.h), so a crash leaves the old or
+// the new file; the temporary file of a crashed save ("<name>.store.tmp") is never read.
+//
+// Tests make a flush fail between writing and renaming with platform::SaveFaultScope.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+class LocalStore {
+public:
+  // Opens the named store in dir. A name is letters, digits, '-', '_' and '.', not starting
+  // with '.'; another name opens an empty store that never saves.
+  static LocalStore open(const std::filesystem::path& dir, std::string_view name);
+
+  // The file behind the store named name in dir (empty for a name open() refuses).
+  static std::filesystem::path fileFor(const std::filesystem::path& dir, std::string_view name);
+
+  // nullopt when the key is missing or holds an object.
+  std::optional<std::vector<std::uint8_t>> getBytes(std::string_view key) const;
+  void setBytes(std::string_view key, std::vector<std::uint8_t> bytes);
+  // nullopt when the key is missing or holds bytes.
+  std::optional<nlohmann::json> getObject(std::string_view key) const;
+  // Integers, reals, texts (any bytes, UTF-8 or not) and booleans keep their kinds.
+  void setObject(std::string_view key, nlohmann::json value);
+  void remove(std::string_view key);
+  bool contains(std::string_view key) const;
+  std::vector<std::string> keys() const;
+
+  // Writes the store to its file atomically; false when it could not (the file then keeps
+  // its previous contents) with the reason in lastError().
+  bool flush();
+  const std::string& lastError() const { return lastError_; }
+  const std::filesystem::path& file() const { return file_; }
+
+  // Keeps local stores out of the device's backups. Desktop backups know no such marker, so
+  // this only records the choice.
+  static void setExcludedFromBackup(bool excluded);
+  static bool excludedFromBackup();
+
+  // The serialised form of entries, and back; nullopt when bytes are no valid store. Used by
+  // open() and flush(), and by tests that damage a file on purpose.
+  using Value = std::variant<std::vector<std::uint8_t>, nlohmann::json>;
+  using Entries = std::map<std::string, Value, std::less<>>;
+  static std::vector<std::uint8_t> encode(const Entries& entries);
+  static std::optional<Entries> decode(std::span<const std::uint8_t> bytes);
+
+private:
+  LocalStore(std::filesystem::path file, Entries entries)
+      : file_(std::move(file)), entries_(std::move(entries)) {}
+
+  std::filesystem::path file_;
+  Entries entries_;
+  std::string lastError_;
+};
+
+}  // namespace platform

@@ -1,0 +1,134 @@
+#include "platform/display/event_dispatcher.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+namespace platform::display {
+
+EventDispatcher::EventDispatcher() : life_(std::make_shared<char>(0)) {}
+
+EventDispatcher::~EventDispatcher() = default;
+
+void EventDispatcher::addEventListener(std::string_view type, const void* owner, Handler handler) {
+  if (!handler || hasEventListener(type, owner)) return;
+  entries_.push_back(std::make_shared<Entry>(Entry{std::string(type), owner, std::move(handler)}));
+}
+
+void EventDispatcher::removeEventListener(std::string_view type, const void* owner) {
+  for (auto& entry : entries_) {
+    if (!entry->removed && entry->owner == owner && entry->type == type) entry->removed = true;
+  }
+  compact();
+}
+
+void EventDispatcher::removeEventListeners(const void* owner) {
+  for (auto& entry : entries_) {
+    if (entry->owner == owner) entry->removed = true;
+  }
+  compact();
+}
+
+void EventDispatcher::removeAllEventListeners(std::string_view type) {
+  for (auto& entry : entries_) {
+    if (entry->type == type) entry->removed = true;
+  }
+  compact();
+}
+
+void EventDispatcher::removeAllEventListeners() {
+  for (auto& entry : entries_) entry->removed = true;
+  compact();
+}
+
+bool EventDispatcher::hasEventListener(std::string_view type) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const auto& e) { return !e->removed && e->type == type; });
+}
+
+bool EventDispatcher::hasEventListener(std::string_view type, const void* owner) const {
+  return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) {
+    return !e->removed && e->owner == owner && e->type == type;
+  });
+}
+
+void EventDispatcher::compact() {
+  // Entries are only marked while a dispatch may still hold the list; dropped afterwards.
+  if (dispatching_ > 0) {
+    needsCompaction_ = true;
+    return;
+  }
+  std::erase_if(entries_, [](const auto& e) { return e->removed; });
+  needsCompaction_ = false;
+}
+
+std::vector<EventDispatcher*> EventDispatcher::bubblePath() {
+  std::vector<EventDispatcher*> path;
+  for (EventDispatcher* d = this; d != nullptr; d = d->bubbleParent()) path.push_back(d);
+  return path;
+}
+
+void EventDispatcher::dispatchEvent(Event& event) {
+  std::vector<Step> steps;
+  if (event.bubbles()) {
+    for (EventDispatcher* d : bubblePath()) steps.push_back({d, this, d->life_});
+  } else {
+    steps.push_back({this, this, life_});
+  }
+  run(event, steps);
+}
+
+void EventDispatcher::dispatchEventWith(std::string type, bool bubbles, std::any data) {
+  Event event(std::move(type), bubbles, std::move(data));
+  dispatchEvent(event);
+}
+
+void EventDispatcher::dispatchAlongPaths(Event& event,
+                                         const std::vector<std::vector<EventDispatcher*>>& paths) {
+  std::vector<Step> steps;
+  std::unordered_set<EventDispatcher*> seen;
+  for (const auto& path : paths) {
+    if (path.empty()) continue;
+    for (EventDispatcher* d : path) {
+      if (seen.insert(d).second) steps.push_back({d, path.front(), d->life_});
+    }
+  }
+  run(event, steps);
+}
+
+void EventDispatcher::run(Event& event, const std::vector<Step>& steps) {
+  event.stopsPropagation_ = false;
+  event.stopsImmediately_ = false;
+  event.defaultPrevented_ = false;
+  for (const Step& step : steps) {
+    if (step.life.expired()) continue;
+    event.target_ = step.target;
+    event.currentTarget_ = step.object;
+    step.object->invoke(event);
+    if (event.stopsPropagation_) break;
+  }
+  event.currentTarget_ = nullptr;
+}
+
+bool EventDispatcher::invoke(Event& event) {
+  if (entries_.empty()) return true;
+  std::weak_ptr<char> life = life_;
+  // The listeners as they stand now; changes made by a listener apply to later dispatches.
+  std::vector<std::shared_ptr<Entry>> snapshot;
+  for (const auto& entry : entries_) {
+    if (!entry->removed && entry->type == event.type()) snapshot.push_back(entry);
+  }
+  ++dispatching_;
+  for (const auto& entry : snapshot) {
+    if (entry->removed) continue;
+    // The snapshot keeps the entry, so a handler that removes itself stays alive while it runs.
+    entry->handler(event);
+    if (life.expired()) return false;
+    if (event.stopsImmediately_) break;
+  }
+  --dispatching_;
+  if (dispatching_ == 0 && needsCompaction_) compact();
+  return true;
+}
+
+}  // namespace platform::display

@@ -1,0 +1,77 @@
+#pragma once
+// What the display needs from a graphics backend: textures made from decoded pictures, and
+// a frame drawn as runs of textured, vertex-coloured triangles under an optional clip, in
+// device pixels with the origin top left. Colours of a texture are multiplied by the vertex
+// colour and blended over what lies beneath by their alpha (straight, not premultiplied).
+//
+// Backends: sdl_renderer.h (a window) and headless_renderer.h (into memory).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/device/bitmap.h"
+
+namespace platform::render {
+
+struct Color8 {
+  std::uint8_t r = 255, g = 255, b = 255, a = 255;
+  friend bool operator==(const Color8&, const Color8&) = default;
+};
+
+struct Vertex {
+  float x = 0, y = 0;  // device pixels
+  Color8 color;
+  float u = 0, v = 0;  // 0..1 across the texture
+};
+
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// A picture uploaded to a backend. Destroying it frees the backend's copy.
+class NativeTexture {
+public:
+  virtual ~NativeTexture() = default;
+};
+
+class Renderer {
+public:
+  Renderer();
+  virtual ~Renderer() = default;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Lives exactly as long as the renderer: textures remember which renderer uploaded them
+  // through it, and a texture outliving its renderer knows not to free its copy.
+  const std::shared_ptr<char>& lifeToken() const { return life_; }
+
+  // The drawable's size in device pixels.
+  virtual int pixelWidth() const = 0;
+  virtual int pixelHeight() const = 0;
+  // A short description of the backend ("opengl, 480x800", ...).
+  virtual std::string describe() const = 0;
+
+  // Null when the backend cannot take the picture (too large, out of memory).
+  virtual std::unique_ptr<NativeTexture> createTexture(const Bitmap& pixels) = 0;
+
+  virtual void beginFrame(Color8 clearColor) = 0;
+  // Limits the following draws to a rectangle; nullopt draws everywhere.
+  virtual void setClip(const std::optional<PixelRect>& clip) = 0;
+  // One draw call: triangles given by `indices` into `vertices`; null texture draws the
+  // vertex colours alone.
+  virtual void drawTriangles(NativeTexture* texture, std::span<const Vertex> vertices,
+                             std::span<const int> indices) = 0;
+  // Ends the frame: shows it (a window) or keeps it for reading (headless).
+  virtual void endFrame() = 0;
+  // The last finished frame, top row first; nullopt when the backend cannot read it back.
+  virtual std::optional<Bitmap> readPixels() = 0;
+
+private:
+  std::shared_ptr<char> life_;
+};
+
+}  // namespace platform::render

@@ -1,0 +1,103 @@
+#include "platform/sql/sql_connection.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <variant>
+
+#include <sqlite3.h>
+
+#include "platform/device/main_queue.h"
+#include "platform/sql/sql_database.h"
+
+namespace platform {
+
+struct SqlConnection::Worker {
+  // A job runs on the worker thread with the database (none until opened) and gives back the
+  // closure that delivers its completion on the main thread.
+  using Job = std::function<MainQueue::Task(std::optional<SqlDatabase>&)>;
+
+  explicit Worker(MainQueue& queue) : queue(queue), thread([this] { run(); }) {}
+
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+      jobs.clear();
+    }
+    wake.notify_one();
+    thread.join();
+  }
+
+  void push(Job job) {
+    {
+      std::lock_guard lock(mutex);
+      jobs.push_back(std::move(job));
+    }
+    wake.notify_one();
+  }
+
+  void run() {
+    std::optional<SqlDatabase> database;  // touched by this thread only
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+        if (stopping) return;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      queue.post(job(database));
+    }
+  }
+
+  MainQueue& queue;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<Job> jobs;
+  bool stopping = false;
+  std::thread thread;  // last, so it starts once the members above exist
+};
+
+SqlConnection::SqlConnection(MainQueue& queue)
+    : worker_(std::make_unique<Worker>(queue)),
+      alive_(std::make_shared<bool>(true)),
+      queue_(queue) {}
+
+SqlConnection::~SqlConnection() {
+  *alive_ = false;
+  worker_.reset();
+}
+
+void SqlConnection::openAsync(std::filesystem::path file, OpenCallback done) {
+  worker_->push([file = std::move(file), done = std::move(done),
+                 alive = alive_](std::optional<SqlDatabase>& database) -> MainQueue::Task {
+    std::optional<SqlError> error;
+    auto opened = SqlDatabase::open(file);
+    if (auto* db = std::get_if<SqlDatabase>(&opened)) {
+      database = std::move(*db);
+    } else {
+      error = std::get<SqlError>(std::move(opened));
+    }
+    return [done, alive, error = std::move(error)] {
+      if (*alive && done) done(error);
+    };
+  });
+}
+
+std::uint64_t SqlConnection::executeAsync(std::string text, SqlParams params,
+                                          StatementCallback done) {
+  worker_->push([text = std::move(text), params = std::move(params), done = std::move(done),
+                 alive = alive_](std::optional<SqlDatabase>& database) -> MainQueue::Task {
+    SqlOutcome outcome = database ? database->execute(text, params)
+                                  : SqlOutcome(SqlError{SQLITE_MISUSE, "the database is not open"});
+    return [done, alive, outcome = std::move(outcome)]() mutable {
+      if (*alive && done) done(std::move(outcome));
+    };
+  });
+  return nextHandle_++;
+}
+
+}  // namespace platform

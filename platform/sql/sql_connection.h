@@ -1,0 +1,47 @@
+#pragma once
+// The asynchronous SQLite connection: opening and every statement run on one worker thread,
+// in the order they were asked for, and each completion is posted to the main queue, so the
+// app sees results on its one thread between frames.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/sql/sql_types.h"
+
+namespace platform {
+
+class MainQueue;
+
+class SqlConnection {
+public:
+  // Called on the main thread: no error when the file is open.
+  using OpenCallback = std::function<void(std::optional<SqlError>)>;
+  using StatementCallback = std::function<void(SqlOutcome)>;
+
+  explicit SqlConnection(MainQueue& queue);
+  // Lets a running statement finish, drops those still waiting and joins the worker;
+  // completions not yet delivered are never delivered.
+  ~SqlConnection();
+  SqlConnection(const SqlConnection&) = delete;
+  SqlConnection& operator=(const SqlConnection&) = delete;
+
+  // Opens an existing file for reading and writing (never creating it).
+  void openAsync(std::filesystem::path file, OpenCallback done);
+
+  // Queues one statement behind everything asked before; a statement asked before the open
+  // completes waits for it (and fails if the open fails). Returns the statement's handle.
+  std::uint64_t executeAsync(std::string text, SqlParams params, StatementCallback done);
+
+private:
+  struct Worker;
+  std::unique_ptr<Worker> worker_;
+  std::shared_ptr<bool> alive_;  // main thread only: false once this connection is gone
+  MainQueue& queue_;
+  std::uint64_t nextHandle_ = 1;
+};
+
+}  // namespace platform

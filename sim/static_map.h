@@ -1,0 +1,63 @@
+#pragma once
+// Static map images drawn from the transport data, in the manner of a static-map image
+// service: "/staticmap?center=LAT,LNG&size=WxH&scale=S[&zoom=Z]". Our data has no streets, so
+// the map shows what is true: a light grid of coordinates, the roads between consecutive
+// stops of the bus routes, every bus stop in view with its code, the rail stations with their
+// names, and the requested position marked.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/device/bitmap.h"
+#include "sim/http_reply.h"
+#include "sim/transit_data.h"
+
+namespace sim {
+
+struct MapRequest {
+  double lat = 0;
+  double lng = 0;
+  int width = 640;  // points, as asked
+  int height = 640;
+  double scale = 1;  // pixels per point
+  int zoom = 17;     // about 1.2 m a point at this latitude
+  int pixelWidth() const;
+  int pixelHeight() const;
+};
+
+// Reads the query values; nullopt with `error` set when one is missing or out of range.
+std::optional<MapRequest> parseMapRequest(const std::optional<std::string>& center,
+                                          const std::optional<std::string>& size,
+                                          const std::optional<std::string>& scale,
+                                          const std::optional<std::string>& zoom,
+                                          std::string& error);
+
+class StaticMap {
+public:
+  explicit StaticMap(const TransitData& data);
+
+  platform::Bitmap render(const MapRequest& request) const;
+  // The PNG of a request; recent images are kept, since the same stop is often asked twice.
+  std::shared_ptr<const std::vector<std::uint8_t>> png(const MapRequest& request) const;
+  HttpReply answer(const MapRequest& request) const;
+
+private:
+  struct Segment {
+    int from = 0;  // stop indexes
+    int to = 0;
+  };
+
+  const TransitData& data_;
+  std::vector<Segment> segments_;
+  mutable std::mutex cacheMutex_;
+  mutable std::list<std::pair<std::string, std::shared_ptr<const std::vector<std::uint8_t>>>>
+      cache_;
+};
+
+}  // namespace sim

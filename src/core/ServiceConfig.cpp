@@ -1,0 +1,70 @@
+#include "core/ServiceConfig.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/codec/length_prefixed.h"
+#include "platform/codec/zlib_stream.h"
+
+namespace {
+
+constexpr std::size_t kKeyCharacters = 8;
+
+// The largest configuration accepted once inflated: it holds three short entries.
+constexpr std::size_t kMaxConfigBytes = 1u << 20;
+
+bool isContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> ServiceConfig::keyMaterial(std::string_view appDataText) {
+  if (!platform::codec::isValidUtf8(appDataText)) return std::nullopt;
+  std::size_t start = appDataText.size();
+  for (std::size_t taken = 0; taken < kKeyCharacters && start > 0; ++taken) {
+    do {
+      --start;
+    } while (start > 0 && isContinuationByte(appDataText[start]));
+  }
+  return platform::codec::writeLengthPrefixed(appDataText.substr(start));
+}
+
+platform::crypto::SealResult ServiceConfig::seal(const nlohmann::json& config,
+                                                 std::string_view appDataText) {
+  if (!config.is_object()) return {{}, "the configuration is not a JSON object"};
+  auto key = keyMaterial(appDataText);
+  if (!key) return {{}, "the key text is not valid UTF-8"};
+  std::string text;
+  try {
+    text = config.dump();
+  } catch (const nlohmann::json::exception&) {
+    return {{}, "the configuration holds text that is not valid UTF-8"};
+  }
+  auto packed = platform::codec::deflateZlib(
+      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return platform::crypto::seal(packed, *key);
+}
+
+std::optional<nlohmann::json> ServiceConfig::open(std::span<const std::uint8_t> resource,
+                                                  std::string_view appDataText) {
+  auto key = keyMaterial(appDataText);
+  if (!key) return std::nullopt;
+  auto opened = platform::crypto::open(resource, *key);
+  if (!opened.ok()) return std::nullopt;
+  auto text = platform::codec::inflateZlib(opened.bytes, kMaxConfigBytes);
+  if (!text) return std::nullopt;
+  auto config = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);
+  if (config.is_discarded() || !config.is_object()) return std::nullopt;
+  return config;
+}
+
+std::optional<nlohmann::json> ServiceConfig::openFile(const std::filesystem::path& resource,
+                                                      std::string_view appDataText) {
+  std::ifstream in(resource, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return open(bytes, appDataText);
+}

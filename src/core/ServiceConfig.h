@@ -1,0 +1,40 @@
+#pragma once
+// The service configuration `VELOMBAR`: how the web clients reach their services. It ships
+// as the sealed resource `app_data` (zlib-compressed JSON, sealed with AES-256-GCM); the key
+// is derived at run time from the last 8 characters of the extension's "getAppData" text,
+// written length-prefixed, and is stored nowhere. Every failure gives no configuration and
+// no message, so nothing about the key or the contents can leak through a log.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/crypto/sealed_box.h"
+
+class ServiceConfig {
+public:
+  // The name of the resource in the install directory.
+  static constexpr std::string_view kResourceName = "app_data";
+
+  // The last 8 characters (code points) of the text, or the whole text when shorter, as a
+  // 2-byte big-endian length and their UTF-8 bytes; nullopt when the text is not UTF-8.
+  static std::optional<std::vector<std::uint8_t>> keyMaterial(std::string_view appDataText);
+
+  // The sealed resource for a configuration object; the error says what went wrong without
+  // repeating the key text or the configuration.
+  static platform::crypto::SealResult seal(const nlohmann::json& config,
+                                           std::string_view appDataText);
+
+  // The configuration object, or nullopt on any failure: wrong key, tampered or truncated
+  // bytes, not zlib, not JSON, not an object.
+  static std::optional<nlohmann::json> open(std::span<const std::uint8_t> resource,
+                                            std::string_view appDataText);
+  static std::optional<nlohmann::json> openFile(const std::filesystem::path& resource,
+                                                std::string_view appDataText);
+};

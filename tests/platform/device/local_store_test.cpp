@@ -1,0 +1,292 @@
+#include "platform/device/local_store.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "platform/device/atomic_file.h"
+#include "tests/support/paths.h"
+
+namespace {
+
+using nlohmann::json;
+using platform::LocalStore;
+
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// A store on disk holding one object under "k"; the state the failure tests start from.
+void saveOne(const std::filesystem::path& dir, const json& value) {
+  auto store = LocalStore::open(dir, "bookmarks");
+  store.setObject("k", value);
+  ASSERT_TRUE(store.flush()) << store.lastError();
+}
+
+TEST(LocalStore, MissingStoreOpensEmpty) {
+  testing_support::TempDir dir;
+  auto store = LocalStore::open(dir.path(), "app");
+  EXPECT_TRUE(store.keys().empty());
+  EXPECT_FALSE(store.getBytes("app"));
+  EXPECT_FALSE(store.getObject("app"));
+  EXPECT_FALSE(std::filesystem::exists(store.file())) << "opening must not create the file";
+}
+
+TEST(LocalStore, BytesSurviveAReopen) {
+  testing_support::TempDir dir;
+  std::vector<std::uint8_t> large(300000);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7);
+  const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> cases = {
+      {"empty", {}},
+      {"zeros and high bytes", {0, 0, 0xff, 0x80, 0}},
+      {"large", large},
+      {"", {1, 2, 3}},  // the empty key is a key like any other
+  };
+  {
+    auto store = LocalStore::open(dir.path(), "app");
+    for (const auto& [key, bytes] : cases) store.setBytes(key, bytes);
+    ASSERT_TRUE(store.flush()) << store.lastError();
+  }
+  auto reopened = LocalStore::open(dir.path(), "app");
+  for (const auto& [key, bytes] : cases) {
+    auto got = reopened.getBytes(key);
+    ASSERT_TRUE(got) << "key '" << key << "'";
+    EXPECT_EQ(*got, bytes) << "key '" << key << "'";
+  }
+}
+
+TEST(LocalStore, ObjectsSurviveAReopenWithTheirKinds) {
+  testing_support::TempDir dir;
+  const std::vector<std::pair<std::string, json>> cases = {
+      {"list of texts", json::array({"01012", "N1234", ""})},
+      {"records", json::parse(R"({"12_1_01012": {"SVC_NUM": "12", "SVC_DIR": 1,
+                                  "SVC_SEQ": 3, "BS_CODE": "01012", "X": null}})")},
+      {"unicode text", "Orchard \xe2\x80\x94 \xe4\xb9\x8c\xe8\x8a\x82\xe8\xb7\xaf"},
+      {"negative integer", -42},
+      {"beyond double precision", 9007199254740993LL},
+      {"real", 0.1},
+      {"real with no fraction", 3.0},
+      {"false", false},
+      {"null", nullptr},
+      {"empty map", json::object()},
+  };
+  {
+    auto store = LocalStore::open(dir.path(), "bookmarks");
+    for (const auto& [key, value] : cases) store.setObject(key, value);
+    ASSERT_TRUE(store.flush()) << store.lastError();
+  }
+  auto reopened = LocalStore::open(dir.path(), "bookmarks");
+  for (const auto& [key, value] : cases) {
+    auto got = reopened.getObject(key);
+    ASSERT_TRUE(got) << key;
+    EXPECT_EQ(*got, value) << key;
+    EXPECT_EQ(got->is_number_integer(), value.is_number_integer()) << key << ": " << *got;
+    EXPECT_EQ(got->is_number_float(), value.is_number_float()) << key << ": " << *got;
+  }
+  // A stored null and a missing entry stay apart.
+  EXPECT_TRUE(reopened.getObject("null")->is_null());
+  EXPECT_FALSE(reopened.getObject("never set"));
+}
+
+TEST(LocalStore, AnEntryHoldsOneKindAtATime) {
+  testing_support::TempDir dir;
+  auto store = LocalStore::open(dir.path(), "app");
+  store.setObject("app", json::array({1}));
+  EXPECT_FALSE(store.getBytes("app"));
+  store.setBytes("app", {9});
+  EXPECT_FALSE(store.getObject("app"));
+  ASSERT_TRUE(store.flush());
+  auto reopened = LocalStore::open(dir.path(), "app");
+  EXPECT_EQ(reopened.getBytes("app"), std::vector<std::uint8_t>{9});
+  EXPECT_FALSE(reopened.getObject("app"));
+}
+
+TEST(LocalStore, RemovedEntriesStayRemovedAfterAFlush) {
+  testing_support::TempDir dir;
+  saveOne(dir.path(), "x");
+  {
+    auto store = LocalStore::open(dir.path(), "bookmarks");
+    store.setObject("other", 1);
+    store.remove("k");
+    store.remove("absent");
+    ASSERT_TRUE(store.flush());
+  }
+  auto reopened = LocalStore::open(dir.path(), "bookmarks");
+  EXPECT_EQ(reopened.keys(), std::vector<std::string>{"other"});
+}
+
+TEST(LocalStore, StoresOfDifferentNamesAreApart) {
+  testing_support::TempDir dir;
+  auto app = LocalStore::open(dir.path(), "app");
+  app.setObject("k", "app");
+  ASSERT_TRUE(app.flush());
+  saveOne(dir.path(), "bookmarks");
+  EXPECT_EQ(*LocalStore::open(dir.path(), "app").getObject("k"), "app");
+  EXPECT_EQ(*LocalStore::open(dir.path(), "bookmarks").getObject("k"), "bookmarks");
+}
+
+// Rewrites the checksum after a deliberate change, so the change itself is what is rejected.
+void resealed(std::vector<std::uint8_t>& bytes) {
+  auto crc =
+      static_cast<std::uint32_t>(::crc32(0L, bytes.data(), static_cast<uInt>(bytes.size() - 4)));
+  for (int i = 0; i < 4; ++i)
+    bytes[bytes.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+}
+
+TEST(LocalStore, ADamagedFileOpensEmptyAndCanBeSavedAgain) {
+  testing_support::TempDir dir;
+  saveOne(dir.path(), json::array({"01012", "01013"}));
+  const auto file = LocalStore::fileFor(dir.path(), "bookmarks");
+  const auto good = fileBytes(file);
+  ASSERT_GT(good.size(), 30u);
+
+  struct Damage {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Damage> damages;
+  damages.push_back({"empty file", {}});
+  damages.push_back({"cut in the header", {good.begin(), good.begin() + 10}});
+  damages.push_back({"cut before the checksum", {good.begin(), good.end() - 4}});
+  damages.push_back({"cut by one byte", {good.begin(), good.end() - 1}});
+  auto flipped = good;
+  flipped[good.size() / 2] ^= 0x01;
+  damages.push_back({"one bit flipped", flipped});
+  auto longer = good;
+  longer.push_back(0);
+  damages.push_back({"a byte too many", longer});
+  auto magic = good;
+  magic[0] = 'X';
+  resealed(magic);
+  damages.push_back({"another magic", magic});
+  auto version = good;
+  version[11] = 2;
+  resealed(version);
+  damages.push_back({"a later version", version});
+  auto count = good;
+  count[15] += 1;
+  resealed(count);
+  damages.push_back({"more entries counted than held", count});
+  auto kind = good;
+  kind[16] = 7;
+  resealed(kind);
+  damages.push_back({"an unknown entry kind", kind});
+  auto cbor = good;
+  ASSERT_EQ(cbor[26], 0x82);  // after kind, key and length: the CBOR array of two
+  cbor[26] = 0x83;            // now it claims three and runs out
+  resealed(cbor);
+  damages.push_back({"an object that does not decode", cbor});
+  std::string text = R"({"k": ["01012"]})";
+  damages.push_back({"another format", {text.begin(), text.end()}});
+
+  for (const auto& damage : damages) {
+    writeBytes(file, damage.bytes);
+    auto store = LocalStore::open(dir.path(), "bookmarks");
+    EXPECT_TRUE(store.keys().empty()) << damage.what;
+    store.setObject("k", damage.what);
+    ASSERT_TRUE(store.flush()) << damage.what;
+    EXPECT_EQ(*LocalStore::open(dir.path(), "bookmarks").getObject("k"), damage.what);
+  }
+}
+
+TEST(LocalStore, AFailedSaveLeavesThePreviousContentsReadable) {
+  for (auto fault :
+       {platform::SaveFault::kFailBeforeRename, platform::SaveFault::kCrashBeforeRename}) {
+    SCOPED_TRACE(fault == platform::SaveFault::kFailBeforeRename ? "failure" : "crash");
+    testing_support::TempDir dir;
+    saveOne(dir.path(), "old");
+    const auto file = LocalStore::fileFor(dir.path(), "bookmarks");
+    const auto before = fileBytes(file);
+
+    auto store = LocalStore::open(dir.path(), "bookmarks");
+    store.setObject("k", "new");
+    store.setObject("added", true);
+    {
+      platform::SaveFaultScope scope(fault);
+      EXPECT_FALSE(store.flush());
+      EXPECT_FALSE(store.lastError().empty());
+    }
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(std::filesystem::exists(platform::temporaryPathFor(file)),
+              fault == platform::SaveFault::kCrashBeforeRename);
+
+    auto reopened = LocalStore::open(dir.path(), "bookmarks");
+    EXPECT_EQ(*reopened.getObject("k"), "old");
+    EXPECT_FALSE(reopened.getObject("added"));
+
+    // The in-memory store still holds the change, and the next save succeeds.
+    EXPECT_EQ(*store.getObject("k"), "new");
+    ASSERT_TRUE(store.flush()) << store.lastError();
+    EXPECT_EQ(*LocalStore::open(dir.path(), "bookmarks").getObject("k"), "new");
+    EXPECT_FALSE(std::filesystem::exists(platform::temporaryPathFor(file)));
+  }
+}
+
+TEST(LocalStore, TheTemporaryFileOfACrashedSaveIsIgnored) {
+  testing_support::TempDir dir;
+  const auto file = LocalStore::fileFor(dir.path(), "bookmarks");
+  // A crash during the very first save: only a complete-looking temporary file exists.
+  {
+    auto store = LocalStore::open(dir.path(), "bookmarks");
+    store.setObject("k", "never committed");
+    platform::SaveFaultScope scope(platform::SaveFault::kCrashBeforeRename);
+    EXPECT_FALSE(store.flush());
+  }
+  ASSERT_TRUE(std::filesystem::exists(platform::temporaryPathFor(file)));
+  ASSERT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(LocalStore::open(dir.path(), "bookmarks").keys().empty());
+
+  // Over an existing store, a leftover temporary file (even a torn one) changes nothing.
+  saveOne(dir.path(), "committed");
+  writeBytes(platform::temporaryPathFor(file), {'V', 'L', 'B'});
+  EXPECT_EQ(*LocalStore::open(dir.path(), "bookmarks").getObject("k"), "committed");
+}
+
+TEST(LocalStore, NamesThatAreNotPlainFileNamesNeverSave) {
+  testing_support::TempDir dir;
+  auto inside = dir.path() / "inside";
+  std::filesystem::create_directory(inside);
+  for (const char* name : {"", "../escape", "a/b", ".hidden", "/abs", "x\ny"}) {
+    auto store = LocalStore::open(inside, name);
+    store.setObject("k", 1);
+    EXPECT_EQ(*store.getObject("k"), 1) << "the store still works in memory: " << name;
+    EXPECT_FALSE(store.flush()) << name;
+    EXPECT_FALSE(store.lastError().empty()) << name;
+  }
+  std::vector<std::filesystem::path> created;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (entry.path() != inside) created.push_back(entry.path());
+  }
+  EXPECT_TRUE(created.empty()) << created.front();
+}
+
+TEST(LocalStore, AFlushIntoAMissingFolderFails) {
+  testing_support::TempDir dir;
+  auto store = LocalStore::open(dir.path() / "gone", "app");
+  store.setBytes("app", {1});
+  EXPECT_FALSE(store.flush());
+  EXPECT_NE(store.lastError().find("gone"), std::string::npos) << store.lastError();
+}
+
+TEST(LocalStore, TheBackupSwitchKeepsItsSetting) {
+  const bool before = LocalStore::excludedFromBackup();
+  LocalStore::setExcludedFromBackup(true);
+  EXPECT_TRUE(LocalStore::excludedFromBackup());
+  LocalStore::setExcludedFromBackup(false);
+  EXPECT_FALSE(LocalStore::excludedFromBackup());
+  LocalStore::setExcludedFromBackup(before);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Generates the app's artwork into its install directory: for each content scale 1 to 4 the
+// bitmap font "font" (assets/fonts/{s}x) and the icon atlas (assets/textures/{s}x), and the
+// start-up picture (assets/startup.png, outside the folders the asset loader reads).
+//
+//   gen-assets --out DIR --text-font TTF --icon-font TTF --icon-names SCSS
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "bitmap_font.h"
+#include "canvas.h"
+#include "charset.h"
+#include "codepoints.h"
+#include "font_face.h"
+#include "icon_atlas.h"
+#include "startup_picture.h"
+
+namespace fs = std::filesystem;
+using namespace gen_assets;
+
+namespace {
+
+constexpr int kMaxScale = 4;
+// The largest text size of the app; the font is rasterised at it so that it never needs
+// enlarging.
+constexpr int kFontPoints = 40;
+// The asset loader names a font after its page image, and the app asks for "font"; the atlas
+// image needs a different name.
+constexpr std::string_view kFontBaseName = "font";
+constexpr std::string_view kAtlasBaseName = "icons";
+
+Status writeText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) return Error{"cannot write '" + path.string() + "'"};
+  return success();
+}
+
+// Starts a scale's folder afresh so that no file of an earlier run lingers beside the new
+// ones (the loader reads every file it finds there).
+Status freshFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (ec) return Error{"cannot clear '" + folder.string() + "': " + ec.message()};
+  fs::create_directories(folder, ec);
+  if (ec) return Error{"cannot create '" + folder.string() + "': " + ec.message()};
+  return success();
+}
+
+Status writeFont(FontFace& textFont, int scale, const fs::path& folder) {
+  FontSettings settings;
+  settings.scale = scale;
+  settings.points = kFontPoints;
+  settings.chars = fontCharacters();
+  settings.faceName = textFont.familyName();
+  settings.pageFile = std::string(kFontBaseName) + ".png";
+  auto font = buildBitmapFont(textFont, settings);
+  if (!font) return Error{font.error()};
+  if (auto s = writePng(whiteWithAlpha(font->page), folder / settings.pageFile); !s) return s;
+  return writeText(folder / (std::string(kFontBaseName) + ".fnt"), fontDescriptor(*font, settings));
+}
+
+Status writeAtlas(FontFace& iconFont, const Codepoints& codepoints, int scale,
+                  const fs::path& folder) {
+  auto atlas = buildIconAtlas(iconFont, codepoints, scale);
+  if (!atlas) return Error{atlas.error()};
+  const std::string imageFile = std::string(kAtlasBaseName) + ".png";
+  if (auto s = writePng(whiteWithAlpha(atlas->image), folder / imageFile); !s) return s;
+  return writeText(folder / (std::string(kAtlasBaseName) + ".xml"),
+                   atlasDescriptor(*atlas, imageFile));
+}
+
+Status run(const std::map<std::string, std::string>& options) {
+  for (const char* required : {"--out", "--text-font", "--icon-font", "--icon-names"}) {
+    if (!options.count(required)) return Error{std::string("missing option ") + required};
+  }
+  const fs::path out = options.at("--out");
+  auto textFont = FontFace::open(options.at("--text-font"));
+  if (!textFont) return Error{textFont.error()};
+  auto iconFont = FontFace::open(options.at("--icon-font"));
+  if (!iconFont) return Error{iconFont.error()};
+  auto codepoints = readCodepoints(options.at("--icon-names"));
+  if (!codepoints) return Error{codepoints.error()};
+
+  for (int scale = 1; scale <= kMaxScale; ++scale) {
+    const std::string folder = std::to_string(scale) + "x";
+    const fs::path fonts = out / "assets" / "fonts" / folder;
+    const fs::path textures = out / "assets" / "textures" / folder;
+    if (auto s = freshFolder(fonts); !s) return s;
+    if (auto s = freshFolder(textures); !s) return s;
+    if (auto s = writeFont(*textFont, scale, fonts); !s) return s;
+    if (auto s = writeAtlas(*iconFont, *codepoints, scale, textures); !s) return s;
+  }
+  auto picture = drawStartupPicture(*textFont, *iconFont, *codepoints);
+  if (!picture) return Error{picture.error()};
+  return writePng(*picture, out / "assets" / "startup.png");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::map<std::string, std::string> options;
+  for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
+  if (argc % 2 == 0) {
+    std::fprintf(stderr, "gen-assets: option %s has no value\n", argv[argc - 1]);
+    return 2;
+  }
+  if (auto status = run(options); !status) {
+    std::fprintf(stderr, "gen-assets: %s\n", status.error().c_str());
+    return 1;
+  }
+  return 0;
+}

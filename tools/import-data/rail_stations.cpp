@@ -1,0 +1,144 @@
+#include "tools/import-data/rail_stations.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+
+#include "tools/import-data/field_reader.h"
+
+namespace import_data {
+namespace {
+
+constexpr std::array<std::string_view, 15> kLineOrder = {
+    "NS", "EW", "CG", "NE", "CC", "CE", "DT", "TE", "BP", "STC", "SE", "SW", "PTC", "PE", "PW"};
+
+bool isUpper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The letters before the number: "NS24" -> "NS", "STC" -> "STC".
+std::string_view linePrefix(std::string_view code) {
+  std::size_t i = 0;
+  while (i < code.size() && isUpper(code[i])) ++i;
+  return code.substr(0, i);
+}
+
+int numberOf(std::string_view code) {
+  int value = 0;
+  for (char c : code.substr(linePrefix(code).size())) {
+    if (!isDigit(c)) break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::size_t lineRank(std::string_view prefix) {
+  auto it = std::find(kLineOrder.begin(), kLineOrder.end(), prefix);
+  return static_cast<std::size_t>(it - kLineOrder.begin());
+}
+
+bool isBranchNode(std::string_view code) {
+  return code.size() == 2 && isUpper(code[0]) && isUpper(code[1]);
+}
+
+// A line prefix of two letters and a number (with an optional letter: "TE22A"), or a hub code
+// of three letters ("STC").
+bool isStationCode(std::string_view code) {
+  std::string_view prefix = linePrefix(code);
+  std::string_view rest = code.substr(prefix.size());
+  if (prefix.size() == 3 && rest.empty()) return true;
+  if (prefix.size() != 2 || rest.empty() || !isDigit(rest[0])) return false;
+  std::size_t digits = 0;
+  while (digits < rest.size() && isDigit(rest[digits])) ++digits;
+  return digits == rest.size() || (digits + 1 == rest.size() && isUpper(rest[digits]));
+}
+
+struct StationGroup {
+  std::vector<std::string> codes;
+  double latitudeSum = 0;
+  double longitudeSum = 0;
+};
+
+}  // namespace
+
+bool isIsoDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (!isDigit(text[i])) return false;
+  }
+  return true;
+}
+
+std::string joinStationCodes(std::vector<std::string> codes) {
+  std::stable_sort(codes.begin(), codes.end(), [](const std::string& a, const std::string& b) {
+    std::string_view pa = linePrefix(a);
+    std::string_view pb = linePrefix(b);
+    std::size_t ra = lineRank(pa);
+    std::size_t rb = lineRank(pb);
+    if (ra != rb) return ra < rb;
+    if (pa != pb) return pa < pb;  // lines outside the fixed order: by prefix
+    if (numberOf(a) != numberOf(b)) return numberOf(a) < numberOf(b);
+    return a < b;
+  });
+  std::string joined;
+  for (const std::string& code : codes) {
+    if (!joined.empty()) joined += '/';
+    joined += code;
+  }
+  return joined;
+}
+
+std::optional<ImportError> buildStations(const Dataset& nodes, std::string_view releaseDate,
+                                         Tables& out, ImportReport& report) {
+  std::map<std::string, StationGroup> stations;
+  const std::string opened = "rail nodes opened after " + std::string(releaseDate);
+  for (const SourceRecord& record : nodes.records) {
+    FieldReader fields(record);
+    std::string code = fields.text("code");
+    std::string name = fields.text("name");
+    double latitude = fields.real("lat");
+    double longitude = fields.real("lng");
+    std::string openingDate = fields.text("opening_date");
+    if (fields.error()) return fields.error();
+    if (name.empty()) return ImportError{record.where + ": field \"name\" is empty"};
+    if (!isIsoDate(openingDate)) {
+      return ImportError{record.where + ": field \"opening_date\" is not a date (\"" + openingDate +
+                         "\")"};
+    }
+    if (isBranchNode(code)) {
+      report.drop("MRT_STATIONS", "branch nodes that are no station code", code + " " + name);
+      continue;
+    }
+    if (!isStationCode(code)) {
+      return ImportError{record.where + ": field \"code\" is not a station code (\"" + code +
+                         "\")"};
+    }
+    if (openingDate > releaseDate) {
+      report.drop("MRT_STATIONS", opened, code);
+      continue;
+    }
+    StationGroup& group = stations[name];
+    if (std::find(group.codes.begin(), group.codes.end(), code) != group.codes.end()) {
+      report.drop("MRT_STATIONS", "second nodes of a code where a loop or branch closes", code);
+      continue;
+    }
+    group.codes.push_back(code);
+    group.latitudeSum += latitude;
+    group.longitudeSum += longitude;
+  }
+
+  for (auto& [name, group] : stations) {
+    auto count = static_cast<double>(group.codes.size());
+    StationRow row{joinStationCodes(group.codes), name, group.latitudeSum / count,
+                   group.longitudeSum / count};
+    if (group.codes.size() > 1) report.note("interchange stations (codes joined)", row.code);
+    out.stations.push_back(std::move(row));
+  }
+  return std::nullopt;
+}
+
+}  // namespace import_data

@@ -1,0 +1,82 @@
+-- The shipped database "20150627b.db": its six tables and the indexes that serve the app's
+-- statements. This file is the one description of the schema; the importer embeds it.
+--
+-- Column types are the ones the statements compare with: text codes with quoted text,
+-- directions and sequence numbers with integers, positions and distances with reals.
+--
+-- Statement                          served by
+-- stops in a box (Nearby, search)    BUS_STOPS_POSITION: range on LATITUDE, LONGITUDE
+--                                    checked inside the index
+-- stations in a box                  MRT_STATIONS_POSITION, the same way
+-- stop records by code or code list  the primary key of BUS_STOPS
+-- stop codes by prefix (LIKE)        BUS_STOPS_CODE_NOCASE: LIKE ignores letter case, so only
+--                                    an index in NOCASE order can serve a prefix range
+-- services at a stop                 BUS_ROUTES_STOP, then the primary key of BUS_SERVICES
+--                                    for the join on number and direction
+-- stops of a direction               the primary key of BUS_ROUTES (number, direction,
+--                                    position) gives the rows in position order; the joins
+--                                    use the primary keys of BUS_STOPS and BUS_SERVICES
+-- headway of a service direction     the primary key of BUS_SERVICES
+-- services by number                 reads the 700-odd rows of BUS_SERVICES: the match on the
+--                                    number's last k characters cannot use any index
+-- landmark categories                LANDMARKS_CATEGORY (grouped and ordered by CAT)
+-- landmarks of a category            LANDMARKS_CATEGORY, in PLACE order ignoring case when the
+--                                    statement orders by PLACE COLLATE NOCASE
+-- position of a postal code          the primary key of POSTCODES
+-- all stations                       reads MRT_STATIONS (under 200 rows)
+
+CREATE TABLE BUS_STOPS (
+  BS_CODE TEXT NOT NULL PRIMARY KEY,
+  BS_ROAD TEXT,
+  BS_NAME TEXT,
+  LATITUDE REAL,
+  LONGITUDE REAL
+);
+CREATE INDEX BUS_STOPS_POSITION ON BUS_STOPS (LATITUDE, LONGITUDE);
+CREATE INDEX BUS_STOPS_CODE_NOCASE ON BUS_STOPS (BS_CODE COLLATE NOCASE);
+
+CREATE TABLE BUS_SERVICES (
+  SI_SVC_NUM TEXT NOT NULL,
+  SI_SVC_DIR INTEGER NOT NULL,
+  SI_BS_CODE_ST TEXT,
+  SI_BS_CODE_END TEXT,
+  SI_OP TEXT,
+  SI_SVC_CAT TEXT,
+  SI_FREQ_AM_PK TEXT,
+  SI_FREQ_AM_OF TEXT,
+  SI_FREQ_PM_PK TEXT,
+  SI_FREQ_PM_OF TEXT,
+  PRIMARY KEY (SI_SVC_NUM, SI_SVC_DIR)
+);
+
+CREATE TABLE BUS_ROUTES (
+  SR_SVC_NUM TEXT NOT NULL,
+  SR_SVC_DIR INTEGER NOT NULL,
+  SR_ROUT_SEQ INTEGER NOT NULL,
+  SR_BS_CODE TEXT NOT NULL,
+  SR_DISTANCE REAL,
+  PRIMARY KEY (SR_SVC_NUM, SR_SVC_DIR, SR_ROUT_SEQ)
+);
+CREATE INDEX BUS_ROUTES_STOP ON BUS_ROUTES (SR_BS_CODE);
+
+CREATE TABLE MRT_STATIONS (
+  STN_CODE TEXT,
+  STN_NAME TEXT,
+  LATITUDE REAL,
+  LONGITUDE REAL
+);
+CREATE INDEX MRT_STATIONS_POSITION ON MRT_STATIONS (LATITUDE, LONGITUDE);
+
+CREATE TABLE LANDMARKS (
+  CAT TEXT NOT NULL,
+  PLACE TEXT NOT NULL,
+  POSTCODE TEXT
+);
+CREATE INDEX LANDMARKS_CATEGORY ON LANDMARKS (CAT, PLACE COLLATE NOCASE);
+
+-- The app adds a row whenever the geocoder places a postal code the table lacks.
+CREATE TABLE POSTCODES (
+  POSTCODE TEXT NOT NULL PRIMARY KEY,
+  LATITUDE REAL,
+  LONGITUDE REAL
+);

@@ -1,0 +1,68 @@
+#pragma once
+// The rows of the shipped database, one struct per table, as the importer writes them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace import_data {
+
+struct BusStopRow {
+  std::string code;
+  std::string road;
+  std::string name;
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+};
+
+struct BusServiceRow {
+  std::string number;
+  std::int64_t direction = 0;
+  std::string firstStop;
+  std::string lastStop;
+  std::string op;
+  std::string category;
+  std::string amPeak;
+  std::string amOffPeak;
+  std::string pmPeak;
+  std::string pmOffPeak;
+};
+
+struct BusRouteRow {
+  std::string number;
+  std::int64_t direction = 0;
+  std::int64_t sequence = 0;
+  std::string stop;
+  std::optional<double> distance;
+};
+
+struct StationRow {
+  std::string code;
+  std::string name;
+  double latitude = 0;
+  double longitude = 0;
+};
+
+struct LandmarkRow {
+  std::string category;
+  std::string place;
+  std::string postcode;
+};
+
+struct PostcodeRow {
+  std::string postcode;
+  double latitude = 0;
+  double longitude = 0;
+};
+
+struct Tables {
+  std::vector<BusStopRow> busStops;
+  std::vector<BusServiceRow> busServices;
+  std::vector<BusRouteRow> busRoutes;
+  std::vector<StationRow> stations;
+  std::vector<LandmarkRow> landmarks;
+  std::vector<PostcodeRow> postcodes;
+};
+
+}  // namespace import_data

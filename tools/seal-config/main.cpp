@@ -1,0 +1,116 @@
+// seal-config: JSON service configuration in, sealed `app_data` resource out. Nothing it
+// prints ever holds the key text or a value of the configuration.
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/ServiceConfig.h"
+#include "tools/seal-config/config_check.h"
+#include "tools/seal-config/options.h"
+
+namespace {
+
+int fail(const std::string& message) {
+  std::cerr << "seal-config: " << message << "\n";
+  return 1;
+}
+
+std::optional<std::string> readInput(const std::string& input) {
+  if (input == "-") {
+    return std::string((std::istreambuf_iterator<char>(std::cin)),
+                       std::istreambuf_iterator<char>());
+  }
+  std::ifstream in(input, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Writes beside the target and renames, so a failed run never leaves half a resource.
+bool writeAtomically(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  auto temp = path;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+  return !ec;
+}
+
+int verify(const std::string& file, const std::string& keyText) {
+  auto config = ServiceConfig::openFile(file, keyText);
+  if (!config)
+    return fail(file + " does not open with this key text (wrong key text, or the file was " +
+                "changed or cut short)");
+  std::string fields;
+  for (const auto& [name, value] : config->items()) fields += (fields.empty() ? "" : ", ") + name;
+  std::cout << file << " opens; fields: " << (fields.empty() ? "(none)" : fields) << "\n";
+  auto problems = seal_config::checkConfig(*config);
+  for (const auto& problem : problems) std::cerr << "seal-config: " << problem << "\n";
+  return problems.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto parsed = seal_config::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) return fail(parsed.error);
+  const auto& options = parsed.options;
+  if (options.help) {
+    std::cout << seal_config::kUsage;
+    return 0;
+  }
+
+  std::string keyText;
+  if (options.keyText) {
+    keyText = *options.keyText;
+  } else if (const char* env = std::getenv(seal_config::kKeyTextVariable)) {
+    keyText = env;
+  }
+  if (keyText.empty())
+    return fail(std::string("no key text: set ") + seal_config::kKeyTextVariable +
+                " or pass --key-text");
+
+  if (options.verify) return verify(*options.verify, keyText);
+
+  auto text = readInput(options.input);
+  if (!text) return fail("cannot read " + options.input + ": " + std::strerror(errno));
+  nlohmann::json config;
+  try {
+    config = nlohmann::json::parse(*text);
+  } catch (const nlohmann::json::parse_error& e) {
+    // The parser's own message quotes the text around the fault, which may be a key.
+    return fail("the input is not valid JSON (near byte " + std::to_string(e.byte) + ")");
+  }
+  auto problems = seal_config::checkConfig(config);
+  if (!problems.empty()) {
+    for (const auto& problem : problems) std::cerr << "seal-config: " << problem << "\n";
+    return 1;
+  }
+
+  auto sealed = ServiceConfig::seal(config, keyText);
+  if (!sealed.ok()) return fail(sealed.error);
+  // Verify before writing: what is shipped must open with the same key text.
+  if (ServiceConfig::open(sealed.bytes, keyText) != config)
+    return fail("the sealed resource did not open again; nothing written");
+  if (!writeAtomically(options.output, sealed.bytes))
+    return fail("cannot write " + options.output + ": " + std::strerror(errno));
+  std::cerr << "seal-config: wrote " << options.output << " (" << sealed.bytes.size()
+            << " bytes)\n";
+  return 0;
+}
