@@ -1,0 +1,66 @@
+#include "platform/device/system_link_opener.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <cerrno>
+#include <csignal>
+
+extern char** environ;
+
+namespace platform {
+
+SystemLinkOpener::SystemLinkOpener(std::string program) : program_(std::move(program)) {}
+
+SystemLinkOpener::~SystemLinkOpener() {
+  reapFinished();
+}
+
+bool SystemLinkOpener::open(std::string_view url) {
+  reapFinished();
+  if (!isOpenableLink(url)) return false;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return false;
+  }
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  // The handler starts with default signal handling and nothing blocked, whatever the
+  // app's threads have set up.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::string link(url);
+  char* argv[] = {program_.data(), link.data(), nullptr};
+  pid_t pid = 0;
+  int error = posix_spawnp(&pid, program_.c_str(), &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return false;
+  children_.push_back(pid);
+  return true;
+}
+
+void SystemLinkOpener::waitForHandlers() {
+  for (pid_t pid : children_) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  children_.clear();
+}
+
+void SystemLinkOpener::reapFinished() {
+  std::erase_if(children_, [](pid_t pid) {
+    pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+    return done == pid || (done < 0 && errno != EINTR);
+  });
+}
+
+}  // namespace platform

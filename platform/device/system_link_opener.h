@@ -1,0 +1,33 @@
+#pragma once
+// Opens links with the desktop's handler: xdg-open, started directly (posix_spawnp, no
+// shell), with the link as its one argument and stdin on /dev/null.
+
+#include <sys/types.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device/link_opener.h"
+
+namespace platform {
+
+class SystemLinkOpener final : public LinkOpener {
+public:
+  // program is looked up on PATH unless it holds a '/'.
+  explicit SystemLinkOpener(std::string program = "xdg-open");
+  // Collects handlers that have finished; never waits for one still running.
+  ~SystemLinkOpener() override;
+
+  bool open(std::string_view url) override;
+
+  // Waits until every handler started so far has finished (tests).
+  void waitForHandlers();
+
+private:
+  void reapFinished();
+
+  std::string program_;
+  std::vector<pid_t> children_;
+};
+
+}  // namespace platform

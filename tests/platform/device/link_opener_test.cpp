@@ -1,0 +1,104 @@
+#include "platform/device/link_opener.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/device/app_version.h"
+#include "platform/device/system_link_opener.h"
+#include "tests/support/paths.h"
+
+namespace {
+
+const char* const kOpenable[] = {
+    "https://www.google.com/maps?z=18&q=1.2966,103.8485",
+    "http://example.com/",
+    "HTTPS://Example.com",
+    "market://details?id=com.velombar.singapore",
+    "http://h/$(touch${IFS}pwned);`touch${IFS}pwned`|&<>'\"",
+};
+const char* const kRefused[] = {
+    "file:///etc/passwd",
+    "javascript:alert(1)",
+    "intent://x#Intent;end",
+    "ftp://example.com/",
+    "-http://example.com",
+    "http:/example.com",
+    "http:///etc/passwd",
+    "http://",
+    "market:",
+    "https://example.com/a b",
+    "https://example.com/\nsecond",
+    "https://example.com/\x01",
+    "example.com",
+    "",
+};
+
+TEST(LinkOpener, AcceptsOnlyTheSchemesTheAppUses) {
+  for (const char* url : kOpenable) EXPECT_TRUE(platform::isOpenableLink(url)) << url;
+  for (const char* url : kRefused) EXPECT_FALSE(platform::isOpenableLink(url)) << url;
+  EXPECT_FALSE(platform::isOpenableLink("https://e.com/" + std::string(9000, 'a')));
+}
+
+TEST(LinkOpener, TheRecordingOpenerKeepsWhatItWasAsked) {
+  platform::RecordingLinkOpener links;
+  EXPECT_TRUE(links.open("market://details?id=com.velombar.singapore"));
+  EXPECT_FALSE(links.open("file:///etc/passwd"));
+  EXPECT_EQ(links.opened(), std::vector<std::string>{"market://details?id=com.velombar.singapore"});
+  EXPECT_EQ(links.refused(), std::vector<std::string>{"file:///etc/passwd"});
+}
+
+// A stand-in handler that writes down its arguments, one record per start.
+std::filesystem::path writeRecordingHandler(const std::filesystem::path& dir) {
+  auto script = dir / "handler";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "log=\"$(dirname \"$0\")/started.txt\"\n"
+                           "printf '%s|%s\\n' \"$#\" \"$1\" >> \"$log\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script;
+}
+
+std::string readAll(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(SystemLinkOpener, StartsTheHandlerWithTheLinkAsItsOneArgument) {
+  testing_support::TempDir dir;
+  platform::SystemLinkOpener links(writeRecordingHandler(dir.path()).string());
+  std::string expected;
+  for (const char* url : kOpenable) {
+    ASSERT_TRUE(links.open(url)) << url;
+    links.waitForHandlers();  // one at a time, so the log keeps the order
+    expected += std::string("1|") + url + "\n";
+  }
+  EXPECT_EQ(readAll(dir.path() / "started.txt"), expected);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "pwned")) << "a shell saw the link";
+}
+
+TEST(SystemLinkOpener, RefusedLinksStartNoProcess) {
+  testing_support::TempDir dir;
+  platform::SystemLinkOpener links(writeRecordingHandler(dir.path()).string());
+  for (const char* url : kRefused) EXPECT_FALSE(links.open(url)) << url;
+  links.waitForHandlers();
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "started.txt"))
+      << readAll(dir.path() / "started.txt");
+}
+
+TEST(SystemLinkOpener, AMissingHandlerIsAFailure) {
+  testing_support::TempDir dir;
+  platform::SystemLinkOpener links((dir.path() / "no-such-handler").string());
+  EXPECT_FALSE(links.open("https://example.com/"));
+}
+
+TEST(AppVersion, IsTheDeclaredProjectVersion) {
+  EXPECT_EQ(platform::appVersion(), VELOMBAR_VERSION);
+  EXPECT_FALSE(platform::appVersion().empty());
+}
+
+}  // namespace

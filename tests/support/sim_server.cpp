@@ -1,0 +1,57 @@
+#include "tests/support/sim_server.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/paths.h"
+
+namespace testing_support {
+
+std::filesystem::path builtDatabase() {
+  return buildDir() / "data" / "20150627b.db";
+}
+
+bool buildDatabaseFromSql(const std::filesystem::path& sqlFile,
+                          const std::filesystem::path& dbPath) {
+  std::ifstream in(sqlFile);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", sqlFile.c_str());
+    return false;
+  }
+  std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  sqlite3* db = nullptr;
+  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) {
+    std::fprintf(stderr, "cannot create %s\n", dbPath.c_str());
+    sqlite3_close(db);
+    return false;
+  }
+  char* message = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) std::fprintf(stderr, "%s: %s\n", sqlFile.c_str(), message ? message : "?");
+  sqlite3_free(message);
+  sqlite3_close(db);
+  return rc == SQLITE_OK;
+}
+
+SimServer::SimServer(const sim::ServerOptions& options) {
+  std::string error;
+  server_ = sim::Server::create(options, error);
+  if (!server_) {
+    std::fprintf(stderr, "velombar-sim could not start: %s\n", error.c_str());
+    std::abort();
+  }
+  if (server_->start(0) < 0) {
+    std::fprintf(stderr, "velombar-sim found no free port on 127.0.0.1\n");
+    std::abort();
+  }
+}
+
+SimServer::~SimServer() {
+  server_->stop();
+}
+
+}  // namespace testing_support
