@@ -3,8 +3,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "com/quorvane/googleplay/AppExtension.h"
 #include "platform/codec/length_prefixed.h"
 #include "platform/codec/zlib_stream.h"
+#include "platform/device/directories.h"
+#include "platform/device/runtime.h"
 
 namespace {
 
@@ -67,4 +70,11 @@ std::optional<nlohmann::json> ServiceConfig::openFile(const std::filesystem::pat
                                   std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return open(bytes, appDataText);
+}
+
+std::optional<nlohmann::json> ServiceConfig::load() {
+  if (!platform::Runtime::installed() || platform::Runtime::current().directories == nullptr)
+    return std::nullopt;
+  auto resource = platform::Runtime::directories().installDir() / kResourceName;
+  return openFile(resource, AppExtension::getInstance().getAppData());
 }

@@ -35,6 +35,10 @@ public:
   // bytes, not zlib, not JSON, not an object.
   static std::optional<nlohmann::json> open(std::span<const std::uint8_t> resource,
                                             std::string_view appDataText);
+  // The configuration the app runs with: `app_data` of the runtime's install directory,
+  // opened with the extension's "getAppData" text; nullopt without either.
+  static std::optional<nlohmann::json> load();
+
   static std::optional<nlohmann::json> openFile(const std::filesystem::path& resource,
                                                 std::string_view appDataText);
 };

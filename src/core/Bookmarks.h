@@ -1,0 +1,55 @@
+#pragma once
+// The rider's bookmarked bus stops (codes, in the order they were added) and bookmarked bus
+// services (one service direction as seen from one stop, keyed "<SVC_NUM>_<SVC_DIR>_<BS_CODE>",
+// e.g. "12_1_01012"), kept in the local store "bookmarks" under the entries "bus_stops" and
+// "bus_services". Every change is written through and flushed at once; a flush writes the
+// store atomically, so a crash during a save leaves the previous contents.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/device/local_store.h"
+
+class Bookmarks {
+public:
+  static constexpr const char* STORE_NAME = "bookmarks";
+
+  // Created and loaded from the runtime's storage directory on first use.
+  static Bookmarks& instance();
+  // Test-only: drops the instance, so the next instance() loads the store again (a restart).
+  static void resetForTesting();
+
+  // A copy of the stop codes (a JSON array of texts); changing it changes nothing here.
+  nlohmann::json getBusStops() const;
+  // The cached list of bookmarked service records (a JSON array), built when missing. The
+  // same list is returned until a service is added or removed, so an in-place sort persists.
+  std::shared_ptr<nlohmann::json> getBusServices();
+
+  bool hasBusStop(const std::string& code) const;
+  void addBusStop(const std::string& code);
+  void removeBusStop(const std::string& code);
+
+  bool hasBusService(const std::string& serviceNumber, int direction,
+                     const std::string& stopCode) const;
+  // Stores the record under the key built from its SVC_NUM, SVC_DIR and BS_CODE, replacing
+  // any earlier record there. A value that is not a record is ignored.
+  void addBusService(const nlohmann::json& record);
+  void removeBusService(const std::string& serviceNumber, int direction,
+                        const std::string& stopCode);
+
+  static std::string serviceKey(const std::string& serviceNumber, int direction,
+                                const std::string& stopCode);
+
+private:
+  explicit Bookmarks(const std::filesystem::path& storageDir);
+  void save();
+
+  nlohmann::json bus_stops = nlohmann::json::array();
+  nlohmann::json bus_services = nlohmann::json::object();
+  std::shared_ptr<nlohmann::json> bus_services_array;
+  platform::LocalStore mStore;
+};
