@@ -69,12 +69,14 @@ std::vector<EventDispatcher*> EventDispatcher::bubblePath() {
 }
 
 void EventDispatcher::dispatchEvent(Event& event) {
-  std::vector<Step> steps;
-  if (event.bubbles()) {
-    for (EventDispatcher* d : bubblePath()) steps.push_back({d, this, d->life_});
-  } else {
-    steps.push_back({this, this, life_});
+  if (!event.bubbles()) {
+    // The per-frame event goes this way every frame: no list to build.
+    const Step step{this, this, life_};
+    run(event, std::span<const Step>(&step, 1));
+    return;
   }
+  std::vector<Step> steps;
+  for (EventDispatcher* d : bubblePath()) steps.push_back({d, this, d->life_});
   run(event, steps);
 }
 
@@ -96,7 +98,7 @@ void EventDispatcher::dispatchAlongPaths(Event& event,
   run(event, steps);
 }
 
-void EventDispatcher::run(Event& event, const std::vector<Step>& steps) {
+void EventDispatcher::run(Event& event, std::span<const Step> steps) {
   event.stopsPropagation_ = false;
   event.stopsImmediately_ = false;
   event.defaultPrevented_ = false;
