@@ -8,6 +8,7 @@
 #include "Root.h"
 #include "platform/device/bitmap.h"
 #include "platform/device/directories.h"
+#include "platform/device/frame_loop.h"
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
 #include "platform/display/stage.h"
@@ -53,18 +54,15 @@ std::vector<std::string> Startup_Mobile::assetFolders(int assetScale) {
   return {"assets/fonts/" + scale + "x", "assets/textures/" + scale + "x"};
 }
 
-#if __has_include("platform/device/frame_loop.h")
-#include "platform/device/frame_loop.h"
-
 Startup_Mobile::Startup_Mobile(Options options) {
   platform::FrameLoop& frameLoop = platform::Runtime::frameLoop();
   display::Stage& stage = platform::Runtime::stage();
   platform::Directories& directories = platform::Runtime::directories();
 
-  frameLoop.setMultitouchEnabled(true);
-  const int width = frameLoop.screenWidth();
-  const int height = frameLoop.screenHeight();
-  mLayout = computeLayout(width, height, frameLoop.visibleWidth(), frameLoop.visibleHeight());
+  // On the desktop the window's drawable is the device screen.
+  const display::Rectangle visible = frameLoop.visibleBounds();
+  mLayout = computeLayout(frameLoop.screenWidth(), frameLoop.screenHeight(),
+                          static_cast<int>(visible.width), static_cast<int>(visible.height));
   Application::STAGE_WIDTH = mLayout.stageWidth;
   Application::STAGE_HEIGHT = mLayout.stageHeight;
 
@@ -79,10 +77,10 @@ Startup_Mobile::Startup_Mobile(Options options) {
                      static_cast<double>(mLayout.viewportHeight)});
   stage.setColor(kLaunchColor);
 
-  stage.addEventListener(display::event_type::kActivate, this,
-                         [this](display::Event&) { onActivate(); });
-  stage.addEventListener(display::event_type::kDeactivate, this,
-                         [this](display::Event&) { onDeactivate(); });
+  frameLoop.addEventListener(display::event_type::kActivate, this,
+                             [this](display::Event&) { onActivate(); });
+  frameLoop.addEventListener(display::event_type::kDeactivate, this,
+                             [this](display::Event&) { onDeactivate(); });
 
   mRoot = std::make_shared<Root>();
   stage.addChild(mRoot);
@@ -96,8 +94,8 @@ Startup_Mobile::Startup_Mobile(Options options) {
 }
 
 Startup_Mobile::~Startup_Mobile() {
-  if (platform::Runtime::installed() && platform::Runtime::current().stage) {
-    platform::Runtime::stage().removeEventListeners(this);
+  if (platform::Runtime::installed() && platform::Runtime::current().frameLoop) {
+    platform::Runtime::frameLoop().removeEventListeners(this);
   }
   if (mRoot) mRoot->removeFromParent();
 }
@@ -105,13 +103,12 @@ Startup_Mobile::~Startup_Mobile() {
 void Startup_Mobile::onActivate() {
   platform::FrameLoop& frameLoop = platform::Runtime::frameLoop();
   frameLoop.setFrameRate(kForegroundFps);
-  frameLoop.setRendering(true);
+  frameLoop.start();
 }
 
 void Startup_Mobile::onDeactivate() {
   platform::FrameLoop& frameLoop = platform::Runtime::frameLoop();
   frameLoop.setFrameRate(kBackgroundFps);
   Application::instance().sleep();
-  frameLoop.setRendering(false);
+  frameLoop.stop(true);
 }
-#endif
