@@ -1,7 +1,6 @@
 #include "screens/AppScreen.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -25,8 +24,8 @@
 #include "utils/AssetManager.h"
 
 namespace display = platform::display;
-using display::Transition;
 using display::TouchPhase;
+using display::Transition;
 
 namespace {
 
@@ -239,23 +238,26 @@ const std::shared_ptr<display::Texture>& AppScreen::quadTexture() {
 void AppScreen::drawRectangle(const display::Rectangle& rect, std::uint32_t color, double alpha) {
   if (!mRowLayer) return;
   const std::shared_ptr<display::Texture>& texture = quadTexture();
-  std::array<float, 4> uv{0, 0, 1, 1};
-  if (texture) uv = texture->uv();
-  const display::QuadCorners corners = [&] {
-    const auto vertexColor = display::toVertexColor(color, alpha);
-    const auto l = static_cast<float>(rect.x), t = static_cast<float>(rect.y);
-    const auto r = static_cast<float>(rect.right()), b = static_cast<float>(rect.bottom());
-    return display::QuadCorners{{{l, t, vertexColor, uv[0], uv[1]},
-                                 {r, t, vertexColor, uv[2], uv[1]},
-                                 {l, b, vertexColor, uv[0], uv[3]},
-                                 {r, b, vertexColor, uv[2], uv[3]}}};
-  }();
-  mRowLayer->addCorners(texture ? texture->source() : nullptr, corners);
+  // Every corner samples the middle of the white square, so a stretched rectangle keeps
+  // hard edges whatever lies around the square in the atlas.
+  float u = 0.5F, v = 0.5F;
+  if (texture) {
+    const auto [u0, v0, u1, v1] = texture->uv();
+    u = (u0 + u1) / 2;
+    v = (v0 + v1) / 2;
+  }
+  const auto vertexColor = display::toVertexColor(color, alpha);
+  const auto l = static_cast<float>(rect.x), t = static_cast<float>(rect.y);
+  const auto r = static_cast<float>(rect.right()), b = static_cast<float>(rect.bottom());
+  mRowLayer->addCorners(texture ? texture->source() : nullptr, {{{l, t, vertexColor, u, v},
+                                                                 {r, t, vertexColor, u, v},
+                                                                 {l, b, vertexColor, u, v},
+                                                                 {r, b, vertexColor, u, v}}});
 }
 
 void AppScreen::drawItemBackground(int index, const display::Rectangle& rect) {
-  drawRectangle(rect, index % 2 != 0 ? STYLES::ITEM_BACKGROUND_COLOR
-                                     : STYLES::ITEM_BACKGROUND_COLOR_ALT);
+  drawRectangle(rect,
+                index % 2 != 0 ? STYLES::ITEM_BACKGROUND_COLOR : STYLES::ITEM_BACKGROUND_COLOR_ALT);
 }
 
 double AppScreen::drawIcon(std::string_view textureName, double x, double y, double width,
@@ -314,8 +316,7 @@ void AppScreen::cancelScrollTween() {
 void AppScreen::animateScrollY(double target, double seconds, Transition transition) {
   cancelScrollTween();
   display::Tween tween(this, seconds, transition);
-  tween.animate([this] { return mScrollY; }, [this](double value) { setScrollY(value); },
-                target);
+  tween.animate([this] { return mScrollY; }, [this](double value) { setScrollY(value); }, target);
   mScrollTween = juggler().add(std::move(tween));
 }
 
@@ -606,7 +607,8 @@ void AppScreen::onScrollWheel(display::Event& event) {
   mIsScrolling = true;
   mWheelTravel += wheel->deltaY();
   setScrollY(mScrollY + wheel->deltaY());
-  if (mWheelSettle == display::kNoAnimation || !juggler().reschedule(mWheelSettle, kWheelQuietSeconds)) {
+  if (mWheelSettle == display::kNoAnimation ||
+      !juggler().reschedule(mWheelSettle, kWheelQuietSeconds)) {
     mWheelSettle = juggler().delayCall([this] { settleWheel(); }, kWheelQuietSeconds, 1, this);
   }
 }
@@ -621,8 +623,8 @@ void AppScreen::settleWheel() {
 // Keys
 
 void AppScreen::listenForKeys() {
-  platform::Runtime::stage().addEventListener(
-      display::event_type::kKeyDown, this, [this](display::Event& event) { handleKeys(event); });
+  platform::Runtime::stage().addEventListener(display::event_type::kKeyDown, this,
+                                              [this](display::Event& event) { handleKeys(event); });
 }
 
 void AppScreen::stopListeningForKeys() {

@@ -143,8 +143,8 @@ protected:
                   double width, std::uint32_t color, double alpha = 1.0);
   // Drawing into the text layer: a single line of `text` in `box`, aligned; returns the
   // text's width (0 without a font).
-  double drawText(std::string_view text, const platform::display::Rectangle& box,
-                  double fontSize, std::uint32_t color,
+  double drawText(std::string_view text, const platform::display::Rectangle& box, double fontSize,
+                  std::uint32_t color,
                   platform::display::HAlign hAlign = platform::display::HAlign::kLeft,
                   platform::display::VAlign vAlign = platform::display::VAlign::kCenter,
                   double alpha = 1.0);
