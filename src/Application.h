@@ -1,0 +1,100 @@
+#pragma once
+// The core of the app: the one instance of every screen class, the switch between screens
+// with horizontal slides, the play/paused state, the frame loop hook, and the start-up
+// sequence once the assets are in. Also the process-wide settings (`appData`) and service
+// configuration (`VELOMBAR`).
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "screens/Screen.h"
+#include "screens/ScreenClass.h"
+#include "screens/ScreenParams.h"
+
+namespace platform::display {
+class BitmapFont;
+class DisplayObjectContainer;
+class Event;
+}  // namespace platform::display
+
+class Application {
+public:
+  // The logical stage in points; start-up replaces these from the screen's size.
+  static int STAGE_WIDTH;
+  static int STAGE_HEIGHT;
+
+  static constexpr int STATE_PLAY = 0;
+  static constexpr int STATE_PAUSED = 1;
+
+  static constexpr std::string_view DB_FILE = "20150627b.db";
+  // Database files of earlier data releases, deleted at start.
+  static constexpr std::string_view OLD_DB_FILES[] = {"20150514.db", "20150514a.db", "20150514m.db",
+                                                      "20150627.db", "20150627a.db"};
+
+  // The bitmap font "font" that every row text is drawn with; set by startApp.
+  static std::shared_ptr<platform::display::BitmapFont> font;
+
+  // The rider's settings: flag name to value; an absent flag reads as false.
+  static nlohmann::json appData;
+  // The service configuration (DATA_MALL, NOWCAST, GMAPS); absent when it cannot be decoded.
+  static std::optional<nlohmann::json> VELOMBAR;
+  // Reads the settings from local storage and decodes the service configuration.
+  static void loadAppData();
+  // Writes appData back to local storage.
+  static void saveAppData();
+
+  // The singleton, made on first use.
+  static Application& instance();
+  // Throws std::logic_error("Application is Singleton") when one exists already.
+  Application();
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The start-up sequence, once every asset is in.
+  void startApp();
+
+  // Makes the screen of that class active (creating it on first use), with a transition and
+  // parameters copied onto its own. Returns the active screen; null for no class.
+  Screen* setScreen(const ScreenClass& screenClass, int transition = Screen::TRANSIT_NONE,
+                    const ScreenParams& params = {});
+  // The active screen.
+  Screen* getScreen() const;
+  // The instance of that class; null when it was never shown.
+  Screen* getScreen(const ScreenClass& screenClass) const;
+
+  void pause();
+  void sleep();
+  void resume();
+  // Every frame: dt in seconds since the previous one.
+  void updateApp(double dt);
+
+  int state() const { return mState; }
+  // The display container the screens live in; null before startApp.
+  platform::display::DisplayObjectContainer* root() const { return mRoot; }
+
+  // Tests only: forgets the singleton and every process-wide value of the app shell
+  // (stage size, font, settings, configuration), as if the process had just started.
+  static void resetForTesting();
+
+private:
+  void onLoop(platform::display::Event& event);
+  void onChangeRequest(platform::display::Event& event);
+  void listenForChange(Screen& screen);
+  void slideOut(const std::shared_ptr<Screen>& screen, int transition);
+  void slideIn(const std::shared_ptr<Screen>& screen, int transition);
+  void deleteOldDatabases();
+  platform::display::DisplayObjectContainer* findRoot() const;
+
+  std::shared_ptr<Screen> mScreen;  // the active screen
+  std::map<std::string, std::shared_ptr<Screen>, std::less<>> mScreens;
+  platform::display::DisplayObjectContainer* mRoot = nullptr;
+  int mState = STATE_PLAY;
+  int mTransition = Screen::TRANSIT_SLIDE_FROM_LEFT;
+  bool mListeningForFrames = false;
+};

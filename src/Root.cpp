@@ -1,0 +1,56 @@
+#include "Root.h"
+
+#include <cmath>
+#include <utility>
+
+#include "Application.h"
+#include "platform/device/runtime.h"
+#include "platform/display/image.h"
+#include "platform/display/quad.h"
+#include "platform/display/stage.h"
+#include "platform/display/texture.h"
+#include "utils/AssetManager.h"
+
+std::shared_ptr<AssetManager> Root::assets;
+
+Root::~Root() = default;
+
+void Root::startApplication(std::shared_ptr<platform::display::Texture> background,
+                            std::shared_ptr<AssetManager> registry) {
+  assets = std::move(registry);
+  setAlpha(0.999);
+
+  if (background) {
+    mBackground = std::make_shared<platform::display::Image>(std::move(background));
+    const double stageWidth = Application::STAGE_WIDTH;
+    const double stageHeight = Application::STAGE_HEIGHT;
+    if (stageWidth >= mBackground->width()) {
+      mBackground->setX(std::trunc((stageWidth - mBackground->width()) / 2));
+    } else {
+      const double scale = stageWidth / mBackground->quadWidth();
+      mBackground->setScale(scale);
+      mBackground->setPosition(0, 0);
+    }
+    if (stageHeight > mBackground->height()) {
+      mBackground->setY(std::trunc((stageHeight - mBackground->height()) / 2));
+    }
+    addChild(mBackground);
+  }
+
+  std::weak_ptr<char> alive = mLife;
+  if (assets) {
+    assets->loadQueue([this, alive](double ratio) {
+      if (!alive.expired()) onProgress(ratio);
+    });
+  }
+  Application::loadAppData();
+}
+
+void Root::onProgress(double ratio) {
+  if (ratio != 1.0) return;
+  if (mBackground) {
+    mBackground->removeFromParent();
+    mBackground.reset();
+  }
+  Application::instance().startApp();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The one way into the local database. `SQL` puts the shipped file in place on first run,
+// opens it, and runs statements strictly one at a time in first-in, first-out order, handing
+// each result to its callback on the app's thread.
+//
+// Callback result: an object with exactly one member,
+//   "result": {"data": [row, ...]}   rows keyed by column name or alias; "data" is absent
+//                                    when no row matched
+//   "error":  {"code": n, "message": "..."}
+//
+// A statement issued from inside a callback runs next, ahead of the calls already waiting, so
+// a chain of dependent statements runs back to back. Values from outside the statement are
+// always bound parameters, never spliced into its text.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/sql/sql_types.h"
+
+namespace platform {
+class SqlConnection;
+}
+
+class SQL {
+public:
+  using Callback = std::function<void(const nlohmann::json& result)>;
+  using Handle = std::uint64_t;
+
+  static SQL& instance();
+
+  ~SQL();
+  SQL(const SQL&) = delete;
+  SQL& operator=(const SQL&) = delete;
+
+  // Puts `file` in place in the private storage directory (on first run a copy of the shipped
+  // file, inflated when it is a zlib stream) and starts opening it for reading and writing.
+  // Later calls do nothing.
+  void openAsync(const std::string& file);
+
+  // Runs one statement, or queues it while the database is not open or another statement
+  // runs. `params` is a JSON array (?1, ?2, ...) or object (:name). Returns the started
+  // statement's handle, or none when the call was queued.
+  std::optional<Handle> run(const std::string& text, Callback callback = {});
+  std::optional<Handle> run(const std::string& text, nlohmann::json params, Callback callback = {});
+
+  bool isReady() const { return mIsReady; }
+  bool isBusy() const { return mIsBusy; }
+  // The error the connection reported when opening failed ({"code", "message"}); null when
+  // there is none. The database then never becomes ready and queued calls are never answered.
+  const nlohmann::json& error() const { return mError; }
+
+  // Tests only: drops the instance (closing its connection, forgetting its queue) so the next
+  // instance() starts afresh.
+  static void resetForTesting();
+
+private:
+  struct Call {
+    std::string text;
+    nlohmann::json params;
+    Callback callback;
+  };
+
+  SQL();
+  void onOpen(std::optional<platform::SqlError> error);
+  void onStatement(platform::SqlOutcome outcome);
+  void runNextQueued();
+
+  bool mIsReady = false;
+  bool mIsBusy = false;
+  bool mOpenStarted = false;
+  nlohmann::json mError;
+  std::deque<Call> mQueue;
+  Callback mCallback;  // of the running statement
+  std::unique_ptr<platform::SqlConnection> mConnection;
+
+  static std::unique_ptr<SQL> sInstance;
+};

@@ -1,0 +1,202 @@
+#include "net/ArrivalReply.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "net/ArrivalTime.h"
+#include "tests/src/net/zone_guard.h"
+#include "tests/support/paths.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// 2015-06-27 14:05:00 Singapore time; the device took the reply 2 s later.
+constexpr double kServer = 1435385100000.0;
+constexpr double kReceipt = kServer + 2000;
+const platform::HttpHeaders kHeaders = {{"Content-Type", "application/json"},
+                                        {"Date", "Sat, 27 Jun 2015 06:05:00 GMT"}};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+fs::path fixtures() {
+  return testing_support::testDataDir() / "arrivals";
+}
+
+json summary(const ArrivalReply::Intake& in) {
+  return {{"hadBody", in.hadBody},
+          {"parsed", in.parsed},
+          {"busStopId", in.busStopId ? json(*in.busStopId) : json()},
+          {"hasServices", in.hasServices},
+          {"smallestDelta", in.smallestDelta ? json(*in.smallestDelta) : json()},
+          {"due", in.due},
+          {"stored", in.servicesStored}};
+}
+
+// Each fixture NAME.in.json is a reply body; NAME.out.json holds the expected intake and the
+// entries it changes ("changes": stop -> key -> new value), every other entry staying as it
+// was in before.json.
+TEST(ArrivalReplyFixtures, EachReplyChangesExactlyWhatItShould) {
+  net_test::ZoneGuard zone("Asia/Singapore");
+  const json before = json::parse(readFile(fixtures() / "before.json"));
+  int cases = 0;
+  for (const auto& file : fs::directory_iterator(fixtures())) {
+    std::string name = file.path().filename().string();
+    if (!name.ends_with(".in.json")) continue;
+    std::string stem = name.substr(0, name.size() - std::string(".in.json").size());
+    SCOPED_TRACE(stem);
+    ++cases;
+    json expected = json::parse(readFile(fixtures() / (stem + ".out.json")));
+
+    json cache = before;
+    ArrivalReply::Intake intake =
+        ArrivalReply::take(readFile(file.path()), kHeaders, cache, kReceipt);
+
+    json got = summary(intake);
+    for (const auto& [key, value] : expected["intake"].items()) EXPECT_EQ(got[key], value) << key;
+
+    json wanted = before;
+    if (expected.contains("changes")) {
+      for (const auto& [stop, entry] : expected["changes"].items()) {
+        for (const auto& [key, value] : entry.items()) {
+          if (value.is_null())
+            wanted[stop].erase(key);
+          else
+            wanted[stop][key] = value;
+        }
+      }
+    }
+    EXPECT_EQ(cache, wanted) << "got " << cache.dump(1);
+  }
+  EXPECT_GE(cases, 15);
+}
+
+TEST(ArrivalReply, AnEmptyBodyEndsTheIntake) {
+  json cache = json::parse(readFile(fixtures() / "before.json"));
+  const json before = cache;
+  ArrivalReply::Intake intake = ArrivalReply::take("", kHeaders, cache, kReceipt);
+  EXPECT_FALSE(intake.hadBody);
+  EXPECT_FALSE(intake.parsed);
+  EXPECT_EQ(cache, before);
+}
+
+TEST(ArrivalReply, HugeAndDeepBodiesAreRefusedWithoutParsing) {
+  json cache = json::parse(readFile(fixtures() / "before.json"));
+  const json before = cache;
+
+  // Well-formed, but far larger than any stop's reply.
+  std::string huge = R"({"BusStopID":"83139","Services":[)";
+  while (huge.size() <= ArrivalReply::MAX_BODY_BYTES)
+    huge += R"({"ServiceNo":"15","Status":"In Operation"},)";
+  huge += R"({"ServiceNo":"15"}]})";
+  // Nesting that would drive a recursive parser or destructor off the stack.
+  std::string deep = R"({"BusStopID":"83139","Services":[)" + std::string(200'000, '[') +
+                     std::string(200'000, ']') + "]}";
+  // Brackets inside texts do not count as nesting.
+  std::string bracketsInText = R"({"BusStopID":"83139","Services":[{"ServiceNo":"15","Status":")" +
+                               std::string(1000, '[') + R"(\"{{{"}]})";
+
+  for (const std::string* body : {&huge, &deep}) {
+    ArrivalReply::Intake intake = ArrivalReply::take(*body, kHeaders, cache, kReceipt);
+    EXPECT_TRUE(intake.hadBody);
+    EXPECT_FALSE(intake.parsed);
+    EXPECT_EQ(cache, before);
+  }
+  ArrivalReply::Intake intake = ArrivalReply::take(bracketsInText, kHeaders, cache, kReceipt);
+  EXPECT_TRUE(intake.parsed);
+  EXPECT_EQ(intake.servicesStored, 1u);
+}
+
+TEST(ArrivalReplyServerTime, TakesTheLastDateHeader) {
+  net_test::ZoneGuard zone("Asia/Singapore");
+  const double first = 1435385100000.0;
+  platform::HttpHeaders headers = {{"Date", "Sat, 27 Jun 2015 06:05:00 GMT"},
+                                   {"X-Other", "1"},
+                                   {"Date", "Sat, 27 Jun 2015 06:06:00 GMT"}};
+  EXPECT_EQ(ArrivalReply::serverTime(headers), first + 60'000);
+  // Header names are not case-sensitive in HTTP (and are lower case in HTTP/2).
+  EXPECT_EQ(ArrivalReply::serverTime({{"date", "Sat, 27 Jun 2015 06:05:00 GMT"}}), first);
+  EXPECT_EQ(ArrivalReply::serverTime({}), std::nullopt);
+  EXPECT_EQ(ArrivalReply::serverTime({{"Dates", "Sat, 27 Jun 2015 06:05:00 GMT"}}), std::nullopt);
+  EXPECT_EQ(ArrivalReply::serverTime({{"Date", "yesterday"}}), std::nullopt);
+}
+
+// Without a usable "Date" the device clock stands in, moved into the estimates' frame, so
+// the minutes still come out right on a device whose clock is right.
+TEST(ArrivalReplyServerTime, TheDeviceClockStandsInForAMissingDate) {
+  for (const char* zoneName : {"Asia/Singapore", "UTC"}) {
+    net_test::ZoneGuard zone(zoneName);
+    json cache = json::object();
+    std::string body = readFile(fixtures() / "other_stop.in.json");
+    // The device reads 14:05:00 Singapore time (06:05:00Z) when the reply comes in.
+    const double deviceNow = 1435385100000.0;
+    ArrivalReply::Intake intake = ArrivalReply::take(body, {}, cache, deviceNow);
+    ASSERT_TRUE(intake.parsed);
+    EXPECT_FALSE(intake.serverTimeFromHeader);
+    const json& record = cache["96049"]["2"];
+    EXPECT_DOUBLE_EQ(ArrivalTime::minutesToArrival(record, record["NextBus"], deviceNow), 10.5)
+        << zoneName;
+  }
+}
+
+// The real samples of the service's replies, read where they lie.
+TEST(ArrivalReplySamples, TheOldFormatIsTakenWhole) {
+  net_test::ZoneGuard zone("Asia/Singapore");
+  fs::path file =
+      testing_support::sharedDataDir() / "samples" / "busarrival_v1_2017-05-20_stop96049.json";
+  ASSERT_TRUE(fs::exists(file)) << file;
+  std::string body = readFile(file);
+  json reply = json::parse(body);
+  json cache = json::object();
+  ArrivalReply::Intake intake =
+      ArrivalReply::take(body, {{"Date", "Sat, 20 May 2017 06:55:00 GMT"}}, cache, kReceipt);
+  ASSERT_TRUE(intake.parsed);
+  ASSERT_EQ(intake.busStopId, "96049");
+  EXPECT_TRUE(intake.hasServices);
+  EXPECT_EQ(intake.servicesStored, reply["Services"].size());
+  const json& entry = cache["96049"];
+  EXPECT_EQ(entry["__STATUS__"], "SUCCESS");
+  for (const json& service : reply["Services"]) {
+    const json& stored = entry[service["ServiceNo"].get<std::string>()];
+    EXPECT_EQ(stored["Status"], service["Status"]);
+    for (const char* bus : {"NextBus", "SubsequentBus"}) {
+      const std::string& text = service[bus]["EstimatedArrival"].get_ref<const std::string&>();
+      if (text.empty())
+        EXPECT_EQ(stored[bus]["EstimatedArrival"], "");
+      else
+        EXPECT_EQ(stored[bus]["EstimatedArrival"], ArrivalTime::parseDate(text).value());
+      EXPECT_EQ(stored[bus]["Load"], service[bus]["Load"]);
+    }
+    EXPECT_EQ(stored["TimeStamp"], kReceipt);
+    EXPECT_TRUE(stored["ServerTime"].is_number());
+  }
+}
+
+// The newer formats name the stop "BusStopCode" and the buses "NextBus2"/"NextBus3": a reply
+// in that shape names no stop of the cache and changes nothing.
+TEST(ArrivalReplySamples, NewerFormatsChangeNothing) {
+  for (const char* name :
+       {"busarrival_v2_2017-08-02_stop96049.json", "busarrival_v3_2024-08-14_stop83139.json"}) {
+    fs::path file = testing_support::sharedDataDir() / "samples" / name;
+    ASSERT_TRUE(fs::exists(file)) << file;
+    json cache = json::parse(readFile(fixtures() / "before.json"));
+    const json before = cache;
+    ArrivalReply::Intake intake = ArrivalReply::take(readFile(file), kHeaders, cache, kReceipt);
+    EXPECT_TRUE(intake.parsed) << name;
+    EXPECT_FALSE(intake.busStopId) << name;
+    EXPECT_EQ(cache, before) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "tools/fetch-datamall/datamall_fetcher.h"
+
+#include <fstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/fetch-datamall/http_get.h"
+
+namespace fetch_datamall {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string pageUrl(const FetchSettings& settings, const std::string& dataset, std::size_t skip) {
+  std::string url = settings.baseUrl;
+  if (!url.empty() && url.back() != '/') url += '/';
+  url += dataset;
+  if (skip > 0) url += "?$skip=" + std::to_string(skip);
+  return url;
+}
+
+// One page's records, or why the page is not usable.
+std::variant<std::size_t, std::string> checkPage(const HttpAnswer& answer) {
+  if (answer.status == 0) return "no answer: " + answer.failure;
+  if (answer.status != 200) return "HTTP " + std::to_string(answer.status);
+  nlohmann::json page = nlohmann::json::parse(answer.body, nullptr, false);
+  if (page.is_discarded()) return std::string("the reply is not JSON");
+  if (!page.is_object() || !page.contains("value") || !page["value"].is_array()) {
+    return std::string("the reply has no \"value\" list");
+  }
+  return page["value"].size();
+}
+
+}  // namespace
+
+std::variant<FetchReport, FetchFailure> fetchDataset(
+    const FetchSettings& settings, const std::string& dataset, const fs::path& target,
+    const std::function<void(const std::string&)>& log) {
+  const std::vector<std::string> headers = {"AccountKey: " + settings.accountKey,
+                                            "accept: application/json"};
+  fs::path partial = target;
+  partial += ".partial";
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+  if (!out) return FetchFailure{partial.string() + ": cannot be written"};
+  auto fail = [&](std::string message) {
+    out.close();
+    std::error_code ec;
+    fs::remove(partial, ec);
+    return FetchFailure{std::move(message)};
+  };
+
+  FetchReport report;
+  for (;;) {
+    const std::size_t skip = report.records;
+    const std::string url = pageUrl(settings, dataset, skip);
+    std::optional<std::size_t> records;
+    std::string body;
+    for (int attempt = 1; !records; ++attempt) {
+      HttpAnswer answer = httpGet(url, headers);
+      auto checked = checkPage(answer);
+      if (auto* count = std::get_if<std::size_t>(&checked)) {
+        records = *count;
+        body = std::move(answer.body);
+        break;
+      }
+      const std::string why = std::get<std::string>(checked);
+      if (attempt >= settings.attempts) {
+        return fail(dataset + " page at $skip=" + std::to_string(skip) + " failed after " +
+                    std::to_string(attempt) + " attempts: " + why);
+      }
+      log(dataset + " page at $skip=" + std::to_string(skip) + ": " + why + ", asking again");
+      std::this_thread::sleep_for(settings.retryDelay * attempt);
+    }
+    if (*records == 0) break;
+    // The service's replies as they came, one after another.
+    out << body << "\n";
+    ++report.pages;
+    report.records += *records;
+  }
+  out.close();
+  if (!out) return fail(partial.string() + ": write failed");
+  std::error_code ec;
+  fs::rename(partial, target, ec);
+  if (ec) return fail(target.string() + ": cannot be written: " + ec.message());
+  return report;
+}
+
+}  // namespace fetch_datamall
