@@ -61,6 +61,9 @@ void LocalHttpServer::start() {
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) die("bind_to_any_port");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
+  // stop() before the listening loop has begun is lost and the loop then never ends: a test
+  // that finishes quickly would hang in the destructor. Wait until it runs.
+  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 std::string LocalHttpServer::url(std::string_view path) const {
