@@ -111,8 +111,11 @@ std::optional<Headway> parseHeadway(std::string_view text) {
   std::optional<int> first = leadingInt(text.substr(0, dash));
   std::optional<int> second =
       dash == std::string_view::npos ? first : leadingInt(text.substr(dash + 1));
-  // Unreadable or unknown ("0", "00-00"): the buses run, at a headway nobody published.
-  if (!first || !second || *first == 0) return clampHeadway(10, 15);
+  // A first number of 0 is how the database marks a band without a known headway ("-" in
+  // the published data): no buses then.
+  if (first && *first == 0) return std::nullopt;
+  // Unreadable: the buses run, at a headway nobody published.
+  if (!first || !second) return clampHeadway(10, 15);
   return clampHeadway(*first, std::max(*first, *second));
 }
 

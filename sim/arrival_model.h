@@ -20,8 +20,8 @@ struct Headway {
   double maxMinutes = 0;
 };
 
-// "5-08", "08-12" or "15"; a first number of 0 means the headway is not known (a default is
-// taken). nullopt for "-" or an empty text: no buses in that band.
+// "5-08", "08-12" or "15". nullopt for a first number of 0 (the database's mark of a band
+// without a known headway), "-" or an empty text: no buses in that band.
 std::optional<Headway> parseHeadway(std::string_view text);
 // The band of a Singapore time of day (minutes since midnight), as riders see the headways:
 // AM peak 06:30-08:30, PM peak 17:00-19:00, PM off-peak after 19:00, AM off-peak otherwise.

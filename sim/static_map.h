@@ -9,34 +9,17 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/device/bitmap.h"
 #include "sim/http_reply.h"
+#include "sim/map_painter.h"
+#include "sim/map_request.h"
 #include "sim/transit_data.h"
 
 namespace sim {
-
-struct MapRequest {
-  double lat = 0;
-  double lng = 0;
-  int width = 640;  // points, as asked
-  int height = 640;
-  double scale = 1;  // pixels per point
-  int zoom = 17;     // about 1.2 m a point at this latitude
-  int pixelWidth() const;
-  int pixelHeight() const;
-};
-
-// Reads the query values; nullopt with `error` set when one is missing or out of range.
-std::optional<MapRequest> parseMapRequest(const std::optional<std::string>& center,
-                                          const std::optional<std::string>& size,
-                                          const std::optional<std::string>& scale,
-                                          const std::optional<std::string>& zoom,
-                                          std::string& error);
 
 class StaticMap {
 public:
@@ -48,13 +31,8 @@ public:
   HttpReply answer(const MapRequest& request) const;
 
 private:
-  struct Segment {
-    int from = 0;  // stop indexes
-    int to = 0;
-  };
-
   const TransitData& data_;
-  std::vector<Segment> segments_;
+  std::vector<RoadSegment> roads_;
   mutable std::mutex cacheMutex_;
   mutable std::list<std::pair<std::string, std::shared_ptr<const std::vector<std::uint8_t>>>>
       cache_;

@@ -164,7 +164,7 @@ std::optional<TransitData> TransitData::load(const std::filesystem::path& path,
                  }) &&
       forEachRow(db.get(),
                  "SELECT SR_SVC_NUM, SR_SVC_DIR, SR_ROUT_SEQ, SR_BS_CODE, SR_DISTANCE "
-                 "FROM BUS_ROUTES ORDER BY rowid",
+                 "FROM BUS_ROUTES",
                  error, [&](sqlite3_stmt* s) {
                    data.addRouteStop(
                        textAt(s, 0), sqlite3_column_int(s, 1),

@@ -3,20 +3,18 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Root.h"
+#include "core/AppSettings.h"
+#include "core/SQL.h"
+#include "core/ServiceConfig.h"
 #include "platform/device/directories.h"
 #include "platform/device/runtime.h"
+#include "platform/display/font_registry.h"
 #include "platform/display/input_events.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
-#include "platform/display/font_registry.h"
 #include "platform/display/tween.h"
-#include "Root.h"
 #include "screens/NearByListScreen.h"
-
-#if __has_include("core/SQL.h")
-#include "core/SQL.h"
-#define VELOMBAR_HAS_SQL 1
-#endif
 
 namespace {
 
@@ -102,9 +100,7 @@ void Application::startApp() {
   stage.setColor(kStageColor);
 
   deleteOldDatabases();
-#ifdef VELOMBAR_HAS_SQL
   SQL::instance().openAsync(std::string(DB_FILE));
-#endif
 
   setScreen(NearByListScreen::screenClass(), Screen::TRANSIT_NONE);
 }
@@ -216,7 +212,7 @@ void Application::onChangeRequest(platform::display::Event& event) {
   const ScreenClass* requested = event.dataAs<ScreenClass>();
   if (!requested) return;
   mTransition = mTransition == Screen::TRANSIT_SLIDE_FROM_LEFT ? Screen::TRANSIT_SLIDE_FROM_RIGHT
-                                                              : Screen::TRANSIT_SLIDE_FROM_LEFT;
+                                                               : Screen::TRANSIT_SLIDE_FROM_LEFT;
   const ScreenClass target = *requested;
   setScreen(target, mTransition);
   event.stopImmediatePropagation();
@@ -237,21 +233,12 @@ void Application::resume() {
   if (mScreen) mScreen->resume();
 }
 
-#if __has_include("core/AppSettings.h")
-#include "core/AppSettings.h"
-#define VELOMBAR_HAS_APP_SETTINGS 1
-#endif
-
 void Application::loadAppData() {
-#ifdef VELOMBAR_HAS_APP_SETTINGS
   appData = AppSettings::load();
-  VELOMBAR = AppSettings::loadServiceConfig();
-#endif
   if (!appData.is_object()) appData = nlohmann::json::object();
+  VELOMBAR = ServiceConfig::load();
 }
 
 void Application::saveAppData() {
-#ifdef VELOMBAR_HAS_APP_SETTINGS
   AppSettings::save(appData);
-#endif
 }

@@ -33,9 +33,8 @@ public:
 
   static constexpr std::string_view DB_FILE = "20150627b.db";
   // Database files of earlier data releases, deleted at start.
-  static constexpr std::string_view OLD_DB_FILES[] = {"20150514.db", "20150514a.db",
-                                                      "20150514m.db", "20150627.db",
-                                                      "20150627a.db"};
+  static constexpr std::string_view OLD_DB_FILES[] = {"20150514.db", "20150514a.db", "20150514m.db",
+                                                      "20150627.db", "20150627a.db"};
 
   // The bitmap font "font" that every row text is drawn with; set by startApp.
   static std::shared_ptr<platform::display::BitmapFont> font;

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "platform/device/runtime.h"
+#include "platform/display/image.h"
 #include "platform/display/quad.h"
 #include "platform/display/stage.h"
 #include "platform/display/texture.h"

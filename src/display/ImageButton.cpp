@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Root.h"
+#include "platform/display/image.h"
 #include "platform/display/quad.h"
 #include "platform/display/texture.h"
 #include "platform/display/touch.h"
@@ -19,8 +20,8 @@ std::shared_ptr<display::Texture> textureNamed(const std::string& name) {
 
 }  // namespace
 
-ImageButton::ImageButton(const std::string& textureName, ButtonCallback click,
-                         ButtonCallback down, ButtonCallback up)
+ImageButton::ImageButton(const std::string& textureName, ButtonCallback click, ButtonCallback down,
+                         ButtonCallback up)
     : onClick(std::move(click)), onDown(std::move(down)), onUp(std::move(up)) {
   hitArea_ = std::make_shared<display::Image>(textureNamed("QUAD"));
   hitArea_->setQuadSize(10, 10);

@@ -31,12 +31,11 @@ public:
   ButtonCallback() = default;
   ButtonCallback(std::nullptr_t) {}
   template <typename F>
-    requires std::invocable<F&, const std::any&>
-  ButtonCallback(F f)
+  requires std::invocable<F&, const std::any&> ButtonCallback(F f)
       : call_([f = std::move(f)](const std::any& data) mutable { f(data); }) {}
   template <typename F>
-    requires(std::invocable<F&> && !std::invocable<F&, const std::any&>)
-  ButtonCallback(F f) : call_([f = std::move(f)](const std::any&) mutable { f(); }) {}
+  requires(std::invocable<F&> && !std::invocable<F&, const std::any&>) ButtonCallback(F f)
+      : call_([f = std::move(f)](const std::any&) mutable { f(); }) {}
 
   explicit operator bool() const { return static_cast<bool>(call_); }
   void operator()(const std::any& data) const {

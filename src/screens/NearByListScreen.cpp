@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "Root.h"
 #include "STYLES.h"
+#include "platform/display/image.h"
 #include "platform/display/quad.h"
 #include "platform/display/text_field.h"
 #include "utils/AssetManager.h"
@@ -37,9 +38,9 @@ void NearByListScreen::createScreen() {
     addChild(icon);
   }
 
-  auto title = std::make_shared<display::TextField>(width - 36, STYLES::HEADER_HEIGHT, "Near By",
-                                                    std::string(STYLES::FONT_NAME),
-                                                    STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor);
+  auto title = std::make_shared<display::TextField>(
+      width - 36, STYLES::HEADER_HEIGHT, "Near By", std::string(STYLES::FONT_NAME),
+      STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor);
   title->setHAlign(display::HAlign::kLeft);
   title->setVAlign(display::VAlign::kCenter);
   title->setX(36);

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <regex>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -17,9 +16,9 @@
 #include "platform/device/bitmap.h"
 #include "platform/device/runtime.h"
 #include "platform/display/bitmap_font.h"
+#include "platform/display/font_registry.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
-#include "platform/display/font_registry.h"
 #include "platform/display/texture.h"
 #include "platform/display/texture_atlas.h"
 
@@ -142,15 +141,28 @@ void AssetManager::report(std::string_view message) const {
 }
 
 std::string AssetManager::getName(std::string_view address) {
-  // An optional leading part ending with a slash or backslash, a run of word characters,
-  // white space and hyphens, and an optional extension of one to four word characters.
-  static const std::regex kPattern(R"((.*[\\/])?([\w\s\-]+)(\.[\w]{1,4})?)",
-                                   std::regex::ECMAScript | std::regex::optimize);
+  // The name is the run of word characters, white space and hyphens after the last slash or
+  // backslash that such a character follows; failing that, the first such run at all. (The
+  // extension that may follow stops the run, since a dot is no name character.)
   const std::string text = replaceAll(std::string(address), "%20", " ");
-  std::smatch match;
-  if (std::regex_search(text, match, kPattern) && match[2].matched) return match[2].str();
-  throw std::invalid_argument("Could not extract name from String '" + std::string(address) +
-                              "'");
+  const auto isNameChar = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == ' ' || (c >= '\t' && c <= '\r');
+  };
+  const auto runFrom = [&](std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && isNameChar(text[end])) ++end;
+    return text.substr(at, end - at);
+  };
+  for (std::size_t at = text.size(); at-- > 0;) {
+    if ((text[at] == '/' || text[at] == '\\') && at + 1 < text.size() && isNameChar(text[at + 1])) {
+      return runFrom(at + 1);
+    }
+  }
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (isNameChar(text[at])) return runFrom(at);
+  }
+  throw std::invalid_argument("Could not extract name from String '" + std::string(address) + "'");
 }
 
 void AssetManager::enqueue(const std::vector<std::filesystem::path>& sources) {
@@ -228,10 +240,9 @@ void AssetManager::loadQueue(ProgressCallback onProgress) {
 }
 
 void AssetManager::processed(const std::shared_ptr<LoadSession>& session) {
-  session->ratio =
-      session->total > 0
-          ? 1.0 - static_cast<double>(queue_.size()) / static_cast<double>(session->total)
-          : 1.0;
+  session->ratio = session->total > 0 ? 1.0 - static_cast<double>(queue_.size()) /
+                                                  static_cast<double>(session->total)
+                                      : 1.0;
   if (!queue_.empty()) {
     std::weak_ptr<char> alive = life_;
     platform::Runtime::juggler().delayCall(
@@ -296,7 +307,8 @@ void AssetManager::loadEntry(const QueuedAsset& asset, LoadSession& session) {
     report("Unsupported asset type: " + extension + " ('" + asset.name + "')");
     return;
   }
-  addTexture(asset.name, platform::display::Texture::fromBitmap(std::move(*bitmap), textureScale()));
+  addTexture(asset.name,
+             platform::display::Texture::fromBitmap(std::move(*bitmap), textureScale()));
 }
 
 void AssetManager::processDescriptors(LoadSession& session) {

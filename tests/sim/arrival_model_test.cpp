@@ -47,8 +47,9 @@ TEST(HeadwayTest, ReadsTheHeadwayTexts) {
       {"12-05", true, 12, 12},
       {"08-288", true, 8, 60},  // a slip in the published data: capped at
                                 // an hour
-      {"00-00", true, 10, 15},  // not known: a default
-      {"0", true, 10, 15},
+      {"00-00", false, 0, 0},   // no headway known: no buses in the band
+      {"0", false, 0, 0},
+      {"often", true, 10, 15},  // unreadable: a default
       {"-", false, 0, 0},
       {"", false, 0, 0},
   };

@@ -8,6 +8,7 @@
 #include "display/ImageButton.h"
 #include "platform/device/bitmap.h"
 #include "platform/display/event.h"
+#include "platform/display/image.h"
 #include "platform/display/quad.h"
 #include "platform/display/sprite.h"
 #include "platform/display/stage.h"

@@ -7,8 +7,8 @@
 
 #include "platform/device/bitmap.h"
 #include "platform/device/runtime.h"
-#include "platform/display/juggler.h"
 #include "platform/display/font_registry.h"
+#include "platform/display/juggler.h"
 #include "platform/display/texture.h"
 #include "tests/support/paths.h"
 #include "utils/AssetManager.h"
@@ -37,11 +37,9 @@ protected:
     }
   }
 
-  AssetManager verboseManager(std::vector<std::string>& lines) {
-    AssetManager manager(1);
+  static void makeVerbose(AssetManager& manager, std::vector<std::string>& lines) {
     manager.setVerbose(true);
     manager.setLogSink([&lines](std::string_view line) { lines.emplace_back(line); });
-    return manager;
   }
 
   platform::display::Juggler juggler_;
@@ -98,7 +96,8 @@ TEST(AssetManagerNameTest, AnAddressWithoutANameRaisesTheArgumentError) {
 
 TEST_F(AssetManagerTest, AnEmptyQueueReportsOneAtOnce) {
   std::vector<std::string> lines;
-  AssetManager manager = verboseManager(lines);
+  AssetManager manager(1);
+  makeVerbose(manager, lines);
   std::vector<double> progress;
   manager.loadQueue([&](double ratio) { progress.push_back(ratio); });
   EXPECT_EQ(progress, std::vector<double>{1.0});
@@ -114,7 +113,8 @@ TEST_F(AssetManagerTest, EnqueueSkipsMissingHiddenAndUnsupportedEntriesAndLogsEa
   writeText(dir_.path() / "pics" / "d.FNT", "<font/>");
 
   std::vector<std::string> lines;
-  AssetManager manager = verboseManager(lines);
+  AssetManager manager(1);
+  makeVerbose(manager, lines);
   manager.enqueue({dir_.path() / "pics", dir_.path() / "missing"});
 
   const auto queued = manager.queuedAssets();
@@ -145,7 +145,8 @@ TEST_F(AssetManagerTest, LoadsOneAtATimeMostRecentFirstWithStepProgress) {
   writePicture(dir_.path() / "first.png", 4, 2);
   writePicture(dir_.path() / "second.png", 2, 4);
   std::vector<std::string> lines;
-  AssetManager manager = verboseManager(lines);
+  AssetManager manager(1);
+  makeVerbose(manager, lines);
   manager.enqueue(dir_.path() / "first.png");
   manager.enqueueAddress((dir_.path() / "second.png").string());
   lines.clear();
@@ -221,10 +222,11 @@ TEST_F(AssetManagerTest, TheBuildsAssetFoldersGiveTheFontAndEveryIcon) {
   for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_LE(progress[i - 1], progress[i]);
 
   for (const char* name :
-       {"QUAD", "ICON_ACCESSIBLE", "ICON_ALERT", "ICON_BACKSPACE", "ICON_BEARING", "ICON_BOOKMARK",
-        "ICON_BUS", "ICON_CIRCLE", "ICON_DOWN", "ICON_GEAR", "ICON_LOCATION", "ICON_LOOP",
-        "ICON_MAP", "ICON_MRT", "ICON_NO", "ICON_RAIN", "ICON_RESTORE", "ICON_SPIN", "ICON_STAR",
-        "ICON_STOP", "ICON_SWIPE", "ICON_TARGET", "ICON_TIMER", "ICON_YES"}) {
+       {"QUAD",          "ICON_ACCESSIBLE", "ICON_ALERT",  "ICON_BACKSPACE", "ICON_BEARING",
+        "ICON_BOOKMARK", "ICON_BUS",        "ICON_CIRCLE", "ICON_DOWN",      "ICON_GEAR",
+        "ICON_LOCATION", "ICON_LOOP",       "ICON_MAP",    "ICON_MRT",       "ICON_NO",
+        "ICON_RAIN",     "ICON_RESTORE",    "ICON_SPIN",   "ICON_STAR",      "ICON_STOP",
+        "ICON_SWIPE",    "ICON_TARGET",     "ICON_TIMER",  "ICON_YES"}) {
     EXPECT_NE(manager.getTexture(name), nullptr) << name;
   }
   EXPECT_NE(fonts_.find("font"), nullptr);
@@ -275,7 +277,8 @@ TEST_F(AssetManagerTest, UnreadableAndUndecodableFilesAreSkipped) {
   writeText(dir_.path() / "broken.png", "not a picture");
   writePicture(dir_.path() / "good.png", 2, 2);
   std::vector<std::string> lines;
-  AssetManager manager = verboseManager(lines);
+  AssetManager manager(1);
+  makeVerbose(manager, lines);
   manager.enqueue(dir_.path());
   manager.enqueueAddress((dir_.path() / "gone.png").string());
   lines.clear();

@@ -1,0 +1,175 @@
+#include "platform/device/frame_loop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "platform/device/main_queue.h"
+#include "platform/device/sdl_event_pump.h"
+#include "platform/display/input_events.h"
+#include "platform/display/juggler.h"
+#include "platform/display/stage.h"
+#include "platform/render/headless_renderer.h"
+#include "platform/render/sdl_renderer.h"
+
+namespace platform {
+
+FrameLoop::FrameLoop(const Options& options, MainQueue& queue, display::Juggler& juggler,
+                     display::Stage& stage)
+    : options_(options), queue_(queue), juggler_(juggler), stage_(stage) {
+  if (options_.headless) {
+    renderer_ = render::createHeadlessRenderer(options_.width, options_.height, &error_);
+    // No window: only what SDL itself posts (a quit on Ctrl+C) or a test pushes.
+    pump_ = std::make_unique<SdlEventPump>(*this, stage_, nullptr);
+  } else {
+    render::SdlRenderer::Options o;
+    o.title = options_.title;
+    o.width = options_.width;
+    o.height = options_.height;
+    o.software = options_.softwareRenderer;
+    auto windowed = render::SdlRenderer::createWindowed(o, &error_);
+    if (windowed) {
+      pump_ = std::make_unique<SdlEventPump>(*this, stage_, windowed->window());
+      renderer_ = std::move(windowed);
+    }
+  }
+  // Until the app lays the stage out, it fills the drawable.
+  stage_.setViewport(
+      {0, 0, static_cast<double>(screenWidth()), static_cast<double>(screenHeight())});
+}
+
+FrameLoop::~FrameLoop() = default;
+
+int FrameLoop::screenWidth() const {
+  return renderer_ ? renderer_->pixelWidth() : options_.width;
+}
+
+int FrameLoop::screenHeight() const {
+  return renderer_ ? renderer_->pixelHeight() : options_.height;
+}
+
+display::Rectangle FrameLoop::visibleBounds() const {
+  return {0, 0, static_cast<double>(screenWidth()), static_cast<double>(screenHeight())};
+}
+
+void FrameLoop::setFrameRate(double framesPerSecond) {
+  if (framesPerSecond > 0) frameRate_ = framesPerSecond;
+}
+
+void FrameLoop::start() {
+  started_ = true;
+  rendering_ = true;
+}
+
+void FrameLoop::stop(bool suspendRendering) {
+  started_ = false;
+  if (suspendRendering) rendering_ = false;
+}
+
+void FrameLoop::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  if (!active) stage_.touchProcessor().endAll(elapsed_);
+  dispatchEventWith(
+      std::string(active ? display::event_type::kActivate : display::event_type::kDeactivate));
+}
+
+void FrameLoop::step(double dtSeconds) {
+  dtSeconds = std::max(0.0, dtSeconds);
+  ++frames_;
+  elapsed_ += dtSeconds;
+  if (pump_) pump_->pump();
+  stage_.touchProcessor().process(elapsed_);
+  queue_.drain();
+  if (started_) {
+    juggler_.advanceTime(dtSeconds);
+    stage_.advanceFrame(dtSeconds);
+  }
+  if (rendering_ && renderer_ && (!options_.headless || options_.renderEveryStep)) {
+    stage_.draw(*renderer_);
+  }
+}
+
+int FrameLoop::run() {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  while (!quit_) {
+    auto frameStart = Clock::now();
+    step(std::chrono::duration<double>(frameStart - last).count());
+    last = frameStart;
+    auto next = frameStart + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(1.0 / frameRate_));
+    while (!quit_) {
+      auto now = Clock::now();
+      if (now >= next) break;
+      int ms = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count());
+      if (ms <= 0) {
+        std::this_thread::yield();
+      } else if (pump_ && !active_) {
+        // In the background frames are far apart; an OS event (coming back) ends the wait.
+        if (pump_->waitForEvent(ms)) break;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      }
+    }
+  }
+  return 0;
+}
+
+void FrameLoop::touch(int id, display::TouchPhase phase, double stageX, double stageY) {
+  stage_.touchProcessor().enqueue(id, phase, stageX, stageY);
+}
+
+void FrameLoop::keyDown(int keyCode, bool shift, bool ctrl) {
+  display::KeyboardEvent event(std::string(display::event_type::kKeyDown), keyCode, shift, ctrl);
+  stage_.dispatchEvent(event);
+  if (keyCode != display::key_code::kBack || event.isDefaultPrevented()) return;
+  if (unconsumedBack_) {
+    unconsumedBack_();
+  } else {
+    minimise();
+  }
+}
+
+void FrameLoop::keyUp(int keyCode, bool shift, bool ctrl) {
+  display::KeyboardEvent event(std::string(display::event_type::kKeyUp), keyCode, shift, ctrl);
+  stage_.dispatchEvent(event);
+}
+
+void FrameLoop::scrollWheel(double deltaX, double deltaY, double stageX, double stageY) {
+  display::DisplayObject* target = stage_.hitTest({stageX, stageY}, true);
+  display::ScrollWheelEvent event(deltaX, deltaY, stageX, stageY);
+  target->dispatchEvent(event);
+}
+
+void FrameLoop::drawableResized(int pixelWidth, int pixelHeight) {
+  stage_.dispatchEventWith(
+      std::string(display::event_type::kResize), false,
+      display::Rectangle{0, 0, static_cast<double>(pixelWidth), static_cast<double>(pixelHeight)});
+}
+
+void FrameLoop::setUnconsumedBackHandler(std::function<void()> handler) {
+  unconsumedBack_ = std::move(handler);
+}
+
+void FrameLoop::minimise() {
+  // The window manager may not minimise at once (or at all); the app leaves the
+  // foreground either way, as on the phone.
+  if (pump_) pump_->minimise();
+  setActive(false);
+}
+
+std::optional<Bitmap> FrameLoop::screenshot() {
+  if (!renderer_) return std::nullopt;
+  stage_.draw(*renderer_);
+  return renderer_->readPixels();
+}
+
+bool FrameLoop::writeScreenshot(const std::string& pngPath) {
+  auto frame = screenshot();
+  return frame && writePngFile(*frame, pngPath);
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+// Turns SDL's events into the frame loop's input: the mouse as touch 0 (with the Ctrl-drag
+// pinch), fingers as touches, the wheel, keys and window notices. Internal to the frame loop.
+
+#include <SDL.h>
+
+#include <map>
+
+#include "platform/display/geometry.h"
+
+namespace platform {
+
+class FrameLoop;
+namespace display {
+class Stage;
+}
+
+class SdlEventPump {
+public:
+  SdlEventPump(FrameLoop& loop, display::Stage& stage, SDL_Window* window);
+
+  // Handles every event waiting.
+  void pump();
+  // Waits up to `ms` for an event (leaving it queued); true when one came.
+  bool waitForEvent(int ms);
+  // Asks the window manager to minimise the window.
+  void minimise();
+
+  // Touch ids: the mouse is 0, its pinch mirror 1, fingers from 10 on.
+  static constexpr int kMouseTouch = 0;
+  static constexpr int kMirrorTouch = 1;
+
+private:
+  void handle(const SDL_Event& event);
+  void mouseButton(const SDL_MouseButtonEvent& e, bool down);
+  void mouseMotion(const SDL_MouseMotionEvent& e);
+  void finger(const SDL_TouchFingerEvent& e);
+  void window(const SDL_WindowEvent& e);
+  void key(const SDL_KeyboardEvent& e, bool down);
+  // Window coordinates (screen units) as stage points.
+  display::Point toStage(double windowX, double windowY) const;
+  display::Point mirrored(display::Point p) const;
+
+  FrameLoop& loop_;
+  display::Stage& stage_;
+  SDL_Window* window_;
+  bool mouseDown_ = false;
+  bool pinching_ = false;
+  display::Point mouse_;  // stage points
+  std::map<SDL_FingerID, int> fingers_;
+  int nextFinger_ = 10;
+};
+
+// The key code of an SDL key, or -1 for keys the app does not hear.
+int keyCodeOf(SDL_Keycode key);
+
+}  // namespace platform

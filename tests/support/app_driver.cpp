@@ -1,0 +1,322 @@
+#include "tests/support/app_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "Application.h"
+#include "Root.h"
+#include "Startup_Mobile.h"
+#include "com/quorvane/googleplay/AppExtension.h"
+#include "core/Bookmarks.h"
+#include "core/Location.h"
+#include "core/SQL.h"
+#include "platform/device/clock.h"
+#include "platform/device/directories.h"
+#include "platform/device/frame_loop.h"
+#include "platform/device/main_queue.h"
+#include "platform/device/runtime.h"
+#include "platform/display/display_object_container.h"
+#include "platform/display/event.h"
+#include "platform/display/font_registry.h"
+#include "platform/display/input_events.h"
+#include "platform/display/juggler.h"
+#include "platform/display/stage.h"
+#include "platform/display/text_field.h"
+#include "platform/display/touch.h"
+#include "tests/support/fake_extension_host.h"
+#include "tests/support/paths.h"
+
+namespace testing_support {
+
+namespace display = platform::display;
+
+// The services as installed for the app; the scope restores the previous set on exit.
+struct AppDriver::Installed {
+  explicit Installed(const platform::Services& services) : scope(services) {}
+  platform::RuntimeScope scope;
+};
+
+namespace {
+
+// Visits every object under `object` (itself first), back to front.
+template <typename Visit>
+bool visitTree(display::DisplayObject& object, const Visit& visit) {
+  if (visit(object)) return true;
+  if (auto* container = dynamic_cast<display::DisplayObjectContainer*>(&object)) {
+    for (const auto& child : container->children()) {
+      if (visitTree(*child, visit)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+AppDriver::AppDriver(AppDriverOptions options) : options_(std::move(options)) {
+  resetSingletons();
+  if (options_.installDir.empty()) options_.installDir = installDir();
+
+  temp_ = std::make_unique<TempDir>();
+  clock_ = std::make_unique<platform::FakeClock>(options_.startMs);
+  queue_ = std::make_unique<platform::MainQueue>();
+  juggler_ = std::make_unique<display::Juggler>();
+  stage_ = std::make_unique<display::Stage>();
+  fonts_ = std::make_unique<display::FontRegistry>();
+  directories_ =
+      std::make_unique<platform::Directories>(options_.installDir, temp_->path() / "storage");
+  extension_ = std::make_unique<FakeExtensionHost>();
+  for (const auto& [name, answer] : options_.extensionAnswers) {
+    extension_->answers[name] = answer;
+  }
+  platform::FrameLoop::Options loopOptions;
+  loopOptions.headless = true;
+  loopOptions.width = options_.width;
+  loopOptions.height = options_.height;
+  loopOptions.renderEveryStep = false;
+  frameLoop_ = std::make_unique<platform::FrameLoop>(loopOptions, *queue_, *juggler_, *stage_);
+  frameLoop_->setUnconsumedBackHandler([this] {
+    backConsumed_ = false;
+    frameLoop_->setActive(false);
+  });
+
+  platform::Services services;
+  services.clock = clock_.get();
+  services.queue = queue_.get();
+  services.juggler = juggler_.get();
+  services.stage = stage_.get();
+  services.fonts = fonts_.get();
+  services.directories = directories_.get();
+  services.extension = extension_.get();
+  services.frameLoop = frameLoop_.get();
+  installed_ = std::make_unique<Installed>(services);
+
+  if (options_.boot) boot();
+}
+
+AppDriver::~AppDriver() {
+  // The app's objects go first, while the services they reach are still installed.
+  resetSingletons();
+  startup_.reset();
+  if (stage_) stage_->removeChildren();
+  juggler_->purge();
+  queue_->drain();
+  installed_.reset();
+}
+
+void AppDriver::resetSingletons() {
+  Application::resetForTesting();
+  Root::assets.reset();
+  SQL::resetForTesting();
+  Bookmarks::resetForTesting();
+  Location::resetForTesting();
+  AppExtension::resetForTesting();
+}
+
+const std::filesystem::path& AppDriver::storageDir() const {
+  return directories_->storageDir();
+}
+
+void AppDriver::boot() {
+  if (startup_) return;
+  Startup_Mobile::Options startupOptions;
+  startupOptions.verbose = options_.verbose;
+  startup_ = std::make_unique<Startup_Mobile>(startupOptions);
+}
+
+bool AppDriver::startUp(double timeoutSeconds) {
+  boot();
+  return runUntil([] { return Application::instance().getScreen() != nullptr; }, timeoutSeconds);
+}
+
+Application& AppDriver::app() const {
+  return Application::instance();
+}
+
+Screen* AppDriver::activeScreen() const {
+  return Application::instance().getScreen();
+}
+
+void AppDriver::frame(double seconds) {
+  clock_->advanceMs(seconds * 1000.0);
+  frameLoop_->step(seconds);
+}
+
+void AppDriver::step(double seconds) {
+  double left = seconds;
+  while (left > 1e-9) {
+    const double dt = std::min(kFrameSeconds, left);
+    frame(dt);
+    left -= dt;
+  }
+}
+
+bool AppDriver::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
+  for (double passed = 0; passed <= timeoutSeconds; passed += kFrameSeconds) {
+    if (done()) return true;
+    // Give worker threads (database, files) a moment to post before the next frame.
+    if (queue_->empty()) queue_->waitFor(std::chrono::milliseconds(2));
+    frame();
+  }
+  return done();
+}
+
+void AppDriver::pump(std::chrono::milliseconds wait) {
+  if (queue_->empty()) queue_->waitFor(wait);
+  queue_->drain();
+}
+
+void AppDriver::touchBegin(int id, Point at) {
+  frameLoop_->touch(id, display::TouchPhase::kBegan, at.x, at.y);
+}
+
+void AppDriver::touchMove(int id, Point to) {
+  frameLoop_->touch(id, display::TouchPhase::kMoved, to.x, to.y);
+}
+
+void AppDriver::touchEnd(int id, Point at) {
+  frameLoop_->touch(id, display::TouchPhase::kEnded, at.x, at.y);
+}
+
+void AppDriver::tap(Point at) {
+  touchBegin(1, at);
+  frame();
+  touchEnd(1, at);
+  frame();
+}
+
+void AppDriver::tap(const DisplayObject& object) {
+  tap(centreOf(object));
+}
+
+void AppDriver::drag(Point from, Point to, double seconds) {
+  touchBegin(1, from);
+  frame();
+  const int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrameSeconds)));
+  for (int i = 1; i <= steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    touchMove(1, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    frame(seconds / steps);
+  }
+  touchEnd(1, to);
+  frame();
+}
+
+void AppDriver::fling(Point from, Point to) {
+  drag(from, to, 0.1);
+}
+
+void AppDriver::hold(Point at, double seconds) {
+  touchBegin(1, at);
+  frame();
+  step(seconds);
+  touchEnd(1, at);
+  frame();
+}
+
+void AppDriver::pinch(Point centre, double fromDistance, double toDistance, double seconds) {
+  const auto fingers = [&](double distance) {
+    return std::pair<Point, Point>{{centre.x - distance / 2, centre.y},
+                                   {centre.x + distance / 2, centre.y}};
+  };
+  auto [a, b] = fingers(fromDistance);
+  touchBegin(1, a);
+  touchBegin(2, b);
+  frame();
+  const int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrameSeconds)));
+  for (int i = 1; i <= steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    std::tie(a, b) = fingers(fromDistance + (toDistance - fromDistance) * t);
+    touchMove(1, a);
+    touchMove(2, b);
+    frame(seconds / steps);
+  }
+  touchEnd(1, a);
+  touchEnd(2, b);
+  frame();
+}
+
+bool AppDriver::back() {
+  backConsumed_ = true;
+  frameLoop_->keyDown(display::key_code::kBack);
+  frameLoop_->keyUp(display::key_code::kBack);
+  const bool consumed = backConsumed_;
+  frame();
+  return consumed;
+}
+
+void AppDriver::deactivate() {
+  frameLoop_->setActive(false);
+  frame();
+}
+
+void AppDriver::activate() {
+  frameLoop_->setActive(true);
+  frame();
+}
+
+bool AppDriver::isShown(const DisplayObject& object) const {
+  if (object.stage() != stage_.get()) return false;
+  for (const DisplayObject* at = &object; at; at = at->parent()) {
+    if (!at->visible() || at->alpha() <= 0) return false;
+  }
+  return true;
+}
+
+AppDriver::Point AppDriver::centreOf(const DisplayObject& object) const {
+  const platform::display::Rectangle bounds = object.boundsIn(nullptr);
+  return {bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+}
+
+AppDriver::DisplayObject* AppDriver::find(std::string_view name) const {
+  DisplayObject* found = nullptr;
+  visitTree(*stage_, [&](DisplayObject& object) {
+    if (object.name() != name || !isShown(object)) return false;
+    found = &object;
+    return true;
+  });
+  return found;
+}
+
+AppDriver::DisplayObject* AppDriver::findAny(std::string_view name) const {
+  DisplayObject* found = nullptr;
+  visitTree(*stage_, [&](DisplayObject& object) {
+    if (object.name() != name) return false;
+    found = &object;
+    return true;
+  });
+  return found;
+}
+
+platform::display::TextField* AppDriver::findText(std::string_view text) const {
+  display::TextField* found = nullptr;
+  visitTree(*stage_, [&](DisplayObject& object) {
+    auto* field = dynamic_cast<display::TextField*>(&object);
+    if (!field || field->text() != text || !isShown(*field)) return false;
+    found = field;
+    return true;
+  });
+  return found;
+}
+
+std::vector<std::string> AppDriver::shownTexts() const {
+  std::vector<std::string> texts;
+  visitTree(*stage_, [&](DisplayObject& object) {
+    auto* field = dynamic_cast<display::TextField*>(&object);
+    if (field && isShown(*field)) texts.push_back(field->text());
+    return false;
+  });
+  return texts;
+}
+
+std::optional<platform::Bitmap> AppDriver::screenshot() {
+  return frameLoop_->screenshot();
+}
+
+bool AppDriver::writeScreenshot(const std::filesystem::path& file) {
+  const auto picture = screenshot();
+  return picture && platform::writePngFile(*picture, file.string());
+}
+
+}  // namespace testing_support
