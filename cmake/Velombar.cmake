@@ -4,8 +4,11 @@ find_package(PkgConfig REQUIRED)
 
 set(VELOMBAR_WARNINGS -Wall -Wextra)
 if(VELOMBAR_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # Without the vptr check: WebKit's JavaScriptCore (C++, uninstrumented) runs libstdc++'s
+  # inline helpers on its own objects through our executables' copies, which that check takes
+  # for objects of an unknown type and aborts.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
 endif()
 
 # Applies the project's warning level to a target of ours (not to third-party code).

@@ -11,11 +11,12 @@ void MainQueue::post(Task task) {
 }
 
 std::size_t MainQueue::drain() {
+  std::unique_lock lock(mutex_);
+  // Most frames have nothing to run; an empty deque would still allocate.
+  if (tasks_.empty()) return 0;
   std::deque<Task> batch;
-  {
-    std::lock_guard lock(mutex_);
-    batch.swap(tasks_);
-  }
+  batch.swap(tasks_);
+  lock.unlock();
   for (auto& task : batch) {
     if (task) task();
   }

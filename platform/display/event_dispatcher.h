@@ -15,6 +15,7 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +75,7 @@ private:
     std::weak_ptr<char> life;
   };
 
-  static void run(Event& event, const std::vector<Step>& steps);
+  static void run(Event& event, std::span<const Step> steps);
   // Runs this object's listeners of the event's type; false when the object died meanwhile.
   bool invoke(Event& event);
   void compact();

@@ -69,6 +69,9 @@ public:
   virtual void endFrame() = 0;
   // The last finished frame, top row first; nullopt when the backend cannot read it back.
   virtual std::optional<Bitmap> readPixels() = 0;
+  // Waits until the graphics hardware (or Mesa's threads) has drawn everything submitted,
+  // so that a measurement includes the drawing itself.
+  virtual void finish() {}
 
 private:
   std::shared_ptr<char> life_;

@@ -172,6 +172,14 @@ void SdlRenderer::endFrame() {
   SDL_RenderPresent(renderer_);
 }
 
+void SdlRenderer::finish() {
+  // Reading a pixel back cannot complete before everything before it has been drawn.
+  std::uint8_t pixel[4];
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_SetRenderTarget(renderer_, target_);
+  SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, pixel, 4);
+}
+
 std::optional<Bitmap> SdlRenderer::readPixels() {
   Bitmap bitmap;
   bitmap.width = width_;

@@ -42,6 +42,7 @@ public:
                      std::span<const int> indices) override;
   void endFrame() override;
   std::optional<Bitmap> readPixels() override;
+  void finish() override;
 
 protected:
   // Takes ownership of the window and renderer. `present` copies each frame to the window.

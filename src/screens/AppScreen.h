@@ -1,0 +1,235 @@
+#pragma once
+// The scrolling list screen every screen is built on: a full-stage list of fixed-height rows
+// under a header bar that hides while the rider scrolls down and comes back when they scroll
+// up, with pull-down-and-release, tap, tap-and-hold and left/right swipe gestures, and a Back
+// key that returns to the screen named in `HISTORY`.
+//
+// Rows are not display objects. A redraw empties two batches, the row layer (textured
+// rectangles: backgrounds, boxes, icons) and the text layer (glyphs), and refills them for the
+// rows in view only, so the cost of a frame does not grow with the list. A redraw happens only
+// when something marked the screen (`mRedrawRequired`); scrolling moves numbers until then.
+//
+// A list screen fills `mListData`, implements `redraw()` as `renderList()` (plus whatever else
+// it draws), draws one row in `renderListItem` with the drawing helpers below, answers the
+// gesture hooks, and in `restart`/`exit` calls listenForTouches()/stopListeningForTouches()
+// (and listenForKeys() when Back should return somewhere).
+//
+// Coordinates are points of the logical stage. The row and text layers sit at x = scrollX,
+// y = 0, so a row's rectangle is (0, scrollY + 88 i, STAGE_WIDTH, 88) in their space.
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "STYLES.h"
+#include "platform/display/geometry.h"
+#include "platform/display/juggler.h"
+#include "platform/display/painter.h"
+#include "platform/display/text_format.h"
+#include "screens/Screen.h"
+
+namespace platform::display {
+class BitmapFont;
+class DisplayObject;
+class Event;
+class Image;
+class Quad;
+class QuadBatch;
+class Sprite;
+class TextField;
+class Texture;
+class Touch;
+class TouchEvent;
+}  // namespace platform::display
+
+class AppScreen : public Screen {
+public:
+  // Set by the map overlay while it lies over the active screen: closes it and reports
+  // whether it closed something. Back closes the overlay before anything else.
+  static std::function<bool()> closeOverlay;
+
+  AppScreen();
+  ~AppScreen() override;
+
+  // Builds the display order: a transparent rectangle over the stage (so touches anywhere
+  // reach the screen), the background layer, the row layer, the text layer, the header.
+  // Screens call it first and add their own parts above.
+  void createScreen() override;
+
+  // The y of row 0's top edge relative to the screen's top: 48 with the header shown and the
+  // list at its start, negative once scrolled down. Setting it marks the screen for redraw.
+  double scrollY() const { return mScrollY; }
+  void setScrollY(double value);
+  // The horizontal drag offset of rows and header; 0 when nothing is dragged.
+  double scrollX() const { return mScrollX; }
+  void setScrollX(double value);
+
+  // Rebuilds the rows; empty here. List screens implement it, normally with renderList().
+  virtual void redraw() {}
+
+  // Brings row itemIndex to the top: just below the header when it is shown, at the very top
+  // when it is hidden.
+  void scrollToIndex(int itemIndex, bool animated = false);
+  // scrollToIndex(0, true); the argument is ignored, so it can be a button's click callback.
+  void scrollToTop(const std::any& ignored = {});
+  // Brings scrollY back within the content.
+  void clampScroll(bool animated = true);
+
+  // The touch handler (see listenForTouches).
+  void onListTouch(platform::display::Event& event);
+  // The key handler: Back closes the map overlay, else returns to HISTORY (see listenForKeys).
+  void handleKeys(platform::display::Event& event);
+
+  // The larger of the rows' total height and the bottom edge of the background layer in the
+  // screen's space (that edge is measured on first use and remembered).
+  double contentHeight();
+  // "Now" for the rows of one redraw (device clock, ms since the epoch): taken at every
+  // redraw, or at first use.
+  double frameNow();
+
+  // Gesture hooks; each returns false here.
+  // A tap on a row; tapX and tapY in the row layer's space. The result is ignored.
+  virtual bool onGestureTapItem(int itemIndex, double tapX, double tapY);
+  // A row held for 1 s. The result is ignored.
+  virtual bool onGestureTapAndHold(int itemIndex);
+  // Pulled down far enough for long enough and released; true skips the fling.
+  virtual bool onGesturePullDownAndRelease();
+  // True means handled: the release is finished; false lets the rows spring back.
+  virtual bool onGestureSwipeRight();
+  virtual bool onGestureSwipeLeft();
+
+  void render(platform::display::Painter& painter,
+              const platform::display::RenderState& state) const override;
+
+protected:
+  // Registers onListTouch for this screen's touches, and the mouse wheel with it.
+  void listenForTouches();
+  void stopListeningForTouches();
+  // Registers handleKeys with the stage's key-down events.
+  void listenForKeys();
+  void stopListeningForKeys();
+
+  // Whether row i exists: within the list and not null.
+  bool rowExists(int index) const;
+  // The row whose band contains y (screen space); -1 when there is none.
+  int rowAt(double y) const;
+
+  // The row drawing every list screen follows: returns false, leaving the screen marked,
+  // when this is not the active screen; otherwise empties both layers, calls renderListItem
+  // for every existing row in view and clears the mark.
+  bool renderList();
+  // Draws one row into its rectangle (row layer space) with the helpers below.
+  virtual void renderListItem(int index, const nlohmann::json& item,
+                              const platform::display::Rectangle& rect);
+
+  // Drawing into the row layer, in its space. Rectangles use the atlas's "QUAD", so the
+  // layer stays one texture and one draw call.
+  void drawRectangle(const platform::display::Rectangle& rect, std::uint32_t color,
+                     double alpha = 1.0);
+  // The alternating row background (STYLES): odd indexes darker, even ones lighter.
+  void drawItemBackground(int index, const platform::display::Rectangle& rect);
+  // A texture by name with its top left at (x, y), `width` wide and as high as its
+  // proportion gives, tinted; returns that height (0 when the texture is unknown).
+  double drawIcon(std::string_view textureName, double x, double y, double width,
+                  std::uint32_t color, double alpha = 1.0);
+  double drawIcon(const std::shared_ptr<platform::display::Texture>& texture, double x, double y,
+                  double width, std::uint32_t color, double alpha = 1.0);
+  // Drawing into the text layer: a single line of `text` in `box`, aligned; returns the
+  // text's width (0 without a font).
+  double drawText(std::string_view text, const platform::display::Rectangle& box, double fontSize,
+                  std::uint32_t color,
+                  platform::display::HAlign hAlign = platform::display::HAlign::kLeft,
+                  platform::display::VAlign vAlign = platform::display::VAlign::kCenter,
+                  double alpha = 1.0);
+  // ... with every option of the format (wrapping, shrinking to fit, kerning).
+  double drawText(std::string_view text, const platform::display::Rectangle& box,
+                  const platform::display::TextFormat& format, double alpha = 1.0);
+
+  // The data model.
+  std::vector<nlohmann::json> mListData;
+  double mScrollY = STYLES::HEADER_HEIGHT;
+  double mScrollX = 0;
+  bool mRedrawRequired = true;
+  double mRenderHeight = 0;
+  std::shared_ptr<platform::display::Sprite> mHeader;
+  std::shared_ptr<platform::display::Image> mHeaderIcon;
+  std::shared_ptr<platform::display::TextField> mHeaderTitleText;
+  std::shared_ptr<platform::display::TextField> mHeaderSubtitleText;
+  bool mAlwaysShowHeader = false;
+  std::shared_ptr<platform::display::Sprite> mBackgroundLayer;
+  std::shared_ptr<platform::display::QuadBatch> mRowLayer;
+  std::shared_ptr<platform::display::QuadBatch> mTextLayer;
+  std::shared_ptr<platform::display::TextField> mPullDownText;
+  std::shared_ptr<platform::display::DisplayObject> mPullDownArrow;
+  std::string mPullDownMessage = "Pull down to refresh...";
+  std::string mPullDownReleaseMessage = "Release to refresh...";
+  std::shared_ptr<platform::display::DisplayObject> mCover;
+
+  // Gesture state.
+  bool mIsScrolling = false;   // scrolling vertically
+  bool mIsScrollingX = false;  // dragging horizontally
+  double startDragTime = 0;    // device clock, ms
+  double startDragX = 0;       // stage points
+  double startDragY = 0;
+  platform::display::AnimationId mHoldTimer = platform::display::kNoAnimation;
+  // The one tracked animation of scrollY (settle, fling, scrollToIndex, clampScroll); kept
+  // after it ends and forgotten when a touch begins.
+  platform::display::AnimationId mScrollTween = platform::display::kNoAnimation;
+
+private:
+  struct TrackedTouch {
+    int id;
+    double x, y;  // where its movement was last taken into account, stage points
+  };
+
+  // The rendering rule, run just before the screen is drawn.
+  void prepareFrame();
+  void updatePullDownText();
+
+  void onTouchMoved(const platform::display::TouchEvent& touches, bool& stop);
+  void onTouchBegan(const platform::display::TouchEvent& touches);
+  void onTouchEnded(const platform::display::TouchEvent& touches, bool& stop);
+  void onRowTouchBegan(const platform::display::TouchEvent& touches);
+  void onRowTouchEnded(const platform::display::TouchEvent& touches);
+  // The release of a vertical scroll: settle to the top or bottom, pull-down-and-release,
+  // then the fling to `speed` × 500 ms past the release (points per ms, signed).
+  void releaseVerticalScroll(double durationMs, double speed, bool movedUp);
+  void onScrollWheel(platform::display::Event& event);
+  void settleWheel();
+
+  // The y of the list's top edge: under the header when it is shown or always shown.
+  double listTop() const;
+  void animateScrollY(double target, double seconds, platform::display::Transition transition);
+  void cancelScrollTween();
+  void cancelHoldTimer();
+  void moveHeader(double y);
+  void turnArrow(double rotation, double seconds, platform::display::Transition transition);
+  // The movement of a touch since it was last taken into account; `take` makes the current
+  // position the new reference.
+  platform::display::Point movementOf(const platform::display::Touch& touch);
+  void takeMovement(const platform::display::Touch& touch);
+  void forgetTouch(int id);
+
+  std::shared_ptr<platform::display::BitmapFont> rowFont() const;
+  const std::shared_ptr<platform::display::Texture>& quadTexture();
+
+  std::optional<double> mBackgroundBottom;
+  std::optional<double> mFrameNow;
+  std::vector<TrackedTouch> mTrackedTouches;
+  std::shared_ptr<platform::display::Texture> mQuadTexture;
+  // Reused for every icon, so filling the row layer makes no display objects.
+  std::unique_ptr<platform::display::Image> mIconScratch;
+
+  // The wheel: its movement since the first notch, when that came, and the quiet-time call
+  // that then settles the list.
+  double mWheelStartTime = 0;
+  double mWheelTravel = 0;
+  platform::display::AnimationId mWheelSettle = platform::display::kNoAnimation;
+};

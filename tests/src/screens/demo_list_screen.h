@@ -1,0 +1,133 @@
+#pragma once
+// A small list screen for the tests: rows of numbered records ({"NUMBER": i}), each drawn
+// as its alternating background, a square icon and "Row i". It logs every gesture hook and
+// redraw, answers the hooks as told, and exposes the list state to the tests.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "STYLES.h"
+#include "platform/display/quad_batch.h"
+#include "platform/display/sprite.h"
+#include "platform/display/text_field.h"
+#include "screens/AppScreen.h"
+#include "screens/ScreenClass.h"
+
+namespace list_test {
+
+class DemoListScreen : public AppScreen {
+public:
+  static const ScreenClass& screenClass() {
+    static const ScreenClass kClass = ScreenClass::of<DemoListScreen>("list_test::DemoListScreen");
+    return kClass;
+  }
+  // A second class of the same kind, to have somewhere to go and come back from.
+  class Other;
+
+  void setRows(int count) {
+    mListData.clear();
+    for (int i = 0; i < count; ++i) mListData.push_back({{"NUMBER", i}});
+    mRedrawRequired = true;
+  }
+
+  void restart() override {
+    listenForTouches();
+    listenForKeys();
+  }
+  void exit() override {
+    stopListeningForTouches();
+    stopListeningForKeys();
+  }
+
+  void redraw() override {
+    ++redrawCalls;
+    if (renderList()) ++redrawsDone;
+  }
+
+  void renderListItem(int index, const nlohmann::json& item,
+                      const platform::display::Rectangle& rect) override {
+    drawnRows.push_back(index);
+    drawItemBackground(index, rect);
+    drawIcon("ICON_SQUARE", 8, rect.y + 36, 16, STYLES::kMainTextColor);
+    drawText("Row " + std::to_string(item.value("NUMBER", -1)), {40, rect.y, 240, rect.height},
+             STYLES::FONTSIZE_TINY, STYLES::kMainTextColor);
+  }
+
+  bool onGestureTapItem(int itemIndex, double tapX, double tapY) override {
+    log.push_back("tap " + std::to_string(itemIndex));
+    lastTap = {tapX, tapY};
+    return false;
+  }
+  bool onGestureTapAndHold(int itemIndex) override {
+    log.push_back("hold " + std::to_string(itemIndex));
+    return false;
+  }
+  bool onGesturePullDownAndRelease() override {
+    log.push_back("pull");
+    return pullDownResult;
+  }
+  bool onGestureSwipeRight() override {
+    log.push_back("swipe right");
+    return swipeResult;
+  }
+  bool onGestureSwipeLeft() override {
+    log.push_back("swipe left");
+    return swipeResult;
+  }
+
+  // The pull-down text and arrow above row 0, in the background layer.
+  void addPullDown() {
+    mPullDownText = std::make_shared<platform::display::TextField>(
+        200, 40, mPullDownMessage, "font", STYLES::FONTSIZE_TINY, STYLES::kSecondaryTextColor);
+    mPullDownText->setY(-60);
+    mBackgroundLayer->addChild(mPullDownText);
+    auto arrow = std::make_shared<platform::display::Sprite>();
+    arrow->setPosition(260, -40);
+    mPullDownArrow = arrow;
+    mBackgroundLayer->addChild(arrow);
+  }
+
+  std::vector<std::string> takeLog() { return std::exchange(log, {}); }
+
+  using AppScreen::contentHeight;
+  using AppScreen::drawIcon;
+  using AppScreen::drawRectangle;
+  using AppScreen::drawText;
+  using AppScreen::listenForKeys;
+  using AppScreen::listenForTouches;
+  using AppScreen::mAlwaysShowHeader;
+  using AppScreen::mBackgroundLayer;
+  using AppScreen::mCover;
+  using AppScreen::mHeader;
+  using AppScreen::mIsScrolling;
+  using AppScreen::mListData;
+  using AppScreen::mPullDownArrow;
+  using AppScreen::mPullDownText;
+  using AppScreen::mRedrawRequired;
+  using AppScreen::mRenderHeight;
+  using AppScreen::mRowLayer;
+  using AppScreen::mTextLayer;
+  using AppScreen::rowAt;
+
+  bool pullDownResult = false;
+  bool swipeResult = false;
+  std::vector<std::string> log;
+  std::pair<double, double> lastTap{-1, -1};
+  std::vector<int> drawnRows;
+  int redrawCalls = 0;
+  int redrawsDone = 0;
+};
+
+class DemoListScreen::Other : public DemoListScreen {
+public:
+  static const ScreenClass& screenClass() {
+    static const ScreenClass kClass =
+        ScreenClass::of<DemoListScreen::Other>("list_test::DemoListScreen::Other");
+    return kClass;
+  }
+};
+
+}  // namespace list_test
