@@ -1,7 +1,270 @@
-// Entry point of the desktop build.
-#include <cstdio>
+// The desktop entry: builds the runtime's services (window or headless drawable, clocks, the
+// main queue, storage), installs them and starts the app through Startup_Mobile, then runs
+// the frame loop until the window closes, or, headless, for a number of frames.
 
-int main() {
-  std::puts("velombar: the app is not assembled yet");
-  return 0;
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "Startup_Mobile.h"
+#include "platform/device/app_version.h"
+#include "platform/device/clock.h"
+#include "platform/device/directories.h"
+#include "platform/device/frame_loop.h"
+#include "platform/device/main_queue.h"
+#include "platform/device/runtime.h"
+#include "platform/device/system_link_opener.h"
+#include "platform/display/font_registry.h"
+#include "platform/display/juggler.h"
+#include "platform/display/stage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUsage = R"(Usage: velombar [options]
+
+Runs Velombar, Singapore public transport, on the desktop. The window stands in for the
+phone's screen: its size sets the stage and the content scale.
+
+Display:
+  --window WxH          window (or headless drawable) size in pixels; default 480x800
+  --headless            no window: draw offscreen (no display server needed)
+  --frames N            headless: run N frames of 1/30 s, then exit; default 90
+  --screenshot FILE     headless: write the last frame to FILE (PNG)
+  --verbose             log every step of the asset loader
+
+Storage:
+  --data-dir DIR        private storage (settings, bookmarks, the database copy);
+                        default $XDG_DATA_HOME/velombar, else ~/.local/share/velombar
+  --install-dir DIR     what the build produced (assets, shipped database, resources);
+                        default: the build's app folder
+
+Native extension (device location, geocoder, platform):
+  --position LAT,LON    the device position the location service reports
+  --location-unavailable
+                        the location service reports itself muted
+  --geocoder URL        base address of the geocoding web service
+  --api-level N         the platform API level the extension reports
+  --app-data-text TEXT  the extension's "getAppData" text (the configuration key text);
+                        also read from the environment variable VELOMBAR_APP_DATA_TEXT
+
+  --version             print the app's version
+  --help                this text
+)";
+
+struct LaunchOptions {
+  int width = 480;
+  int height = 800;
+  bool headless = false;
+  int frames = 90;
+  fs::path screenshot;
+  bool verbose = false;
+  fs::path dataDir;
+  fs::path installDir = VELOMBAR_DEFAULT_INSTALL_DIR;
+  std::optional<std::pair<double, double>> position;
+  bool locationUnavailable = false;
+  std::string geocoder;
+  std::optional<int> apiLevel;
+  std::optional<std::string> appDataText;
+  bool help = false;
+  bool version = false;
+};
+
+bool parseSize(std::string_view text, int& width, int& height) {
+  std::istringstream in{std::string(text)};
+  char x = 0;
+  int w = 0, h = 0;
+  if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || w <= 0 || h <= 0) return false;
+  in >> std::ws;
+  if (!in.eof()) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+bool parsePosition(std::string_view text, std::pair<double, double>& position) {
+  std::istringstream in{std::string(text)};
+  char comma = 0;
+  double lat = 0, lon = 0;
+  if (!(in >> lat >> comma >> lon) || comma != ',') return false;
+  if (lat < -90 || lat > 90 || lon < -180 || lon > 180) return false;
+  position = {lat, lon};
+  return true;
+}
+
+bool parseInt(std::string_view text, int& value) {
+  std::istringstream in{std::string(text)};
+  int v = 0;
+  if (!(in >> v)) return false;
+  in >> std::ws;
+  if (!in.eof()) return false;
+  value = v;
+  return true;
+}
+
+// The options, or the message saying what is wrong with them.
+std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& error) {
+  LaunchOptions options;
+  if (const char* text = std::getenv("VELOMBAR_APP_DATA_TEXT")) options.appDataText = text;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--verbose") {
+      options.verbose = true;
+    } else if (arg == "--location-unavailable") {
+      options.locationUnavailable = true;
+    } else if (arg == "--window") {
+      if (!value(v)) return std::nullopt;
+      if (!parseSize(v, options.width, options.height)) {
+        error = "--window takes WIDTHxHEIGHT in pixels, e.g. 480x800";
+        return std::nullopt;
+      }
+    } else if (arg == "--frames") {
+      if (!value(v)) return std::nullopt;
+      if (!parseInt(v, options.frames) || options.frames < 1) {
+        error = "--frames takes a positive whole number";
+        return std::nullopt;
+      }
+    } else if (arg == "--screenshot") {
+      if (!value(v)) return std::nullopt;
+      options.screenshot = std::string(v);
+    } else if (arg == "--data-dir") {
+      if (!value(v)) return std::nullopt;
+      options.dataDir = std::string(v);
+    } else if (arg == "--install-dir") {
+      if (!value(v)) return std::nullopt;
+      options.installDir = std::string(v);
+    } else if (arg == "--position") {
+      if (!value(v)) return std::nullopt;
+      std::pair<double, double> position;
+      if (!parsePosition(v, position)) {
+        error = "--position takes LATITUDE,LONGITUDE in degrees, e.g. 1.2966,103.8522";
+        return std::nullopt;
+      }
+      options.position = position;
+    } else if (arg == "--geocoder") {
+      if (!value(v)) return std::nullopt;
+      options.geocoder = std::string(v);
+    } else if (arg == "--api-level") {
+      if (!value(v)) return std::nullopt;
+      int level = 0;
+      if (!parseInt(v, level) || level < 0) {
+        error = "--api-level takes a whole number";
+        return std::nullopt;
+      }
+      options.apiLevel = level;
+    } else if (arg == "--app-data-text") {
+      if (!value(v)) return std::nullopt;
+      options.appDataText = std::string(v);
+    } else {
+      error = "unknown option " + std::string(arg) + " (see --help)";
+      return std::nullopt;
+    }
+  }
+  if (!options.screenshot.empty() && !options.headless) {
+    error = "--screenshot needs --headless";
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto parsed = parseOptions(argc, argv, error);
+  if (!parsed) {
+    std::cerr << "velombar: " << error << '\n';
+    return 2;
+  }
+  const LaunchOptions& options = *parsed;
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "velombar " << platform::appVersion() << '\n';
+    return 0;
+  }
+
+  platform::SystemClock clock;
+  platform::MainQueue queue;
+  platform::display::Juggler juggler;
+  platform::display::Stage stage;
+  platform::display::FontRegistry fonts;
+  platform::Directories directories(
+      options.installDir,
+      options.dataDir.empty() ? platform::Directories::defaultStorageDir() : options.dataDir);
+  if (!directories.storageError().empty()) {
+    std::cerr << "velombar: " << directories.storageError() << '\n';
+  }
+  platform::SystemLinkOpener links;
+
+  platform::FrameLoop::Options loopOptions;
+  loopOptions.headless = options.headless;
+  loopOptions.width = options.width;
+  loopOptions.height = options.height;
+  loopOptions.renderEveryStep = options.screenshot.empty();
+  platform::FrameLoop frameLoop(loopOptions, queue, juggler, stage);
+  if (!frameLoop.ok()) {
+    std::cerr << "velombar: " << frameLoop.error() << '\n';
+    if (!options.headless) return 1;
+  }
+
+  platform::Services services;
+  services.clock = &clock;
+  services.queue = &queue;
+  services.juggler = &juggler;
+  services.stage = &stage;
+  services.fonts = &fonts;
+  services.directories = &directories;
+  services.frameLoop = &frameLoop;
+  services.links = &links;
+  platform::RuntimeScope scope(services);
+
+  Startup_Mobile::Options startupOptions;
+  startupOptions.verbose = options.verbose;
+  Startup_Mobile startup(startupOptions);
+
+  int code = 0;
+  if (!options.headless) {
+    code = frameLoop.run();
+  } else {
+    for (int i = 0; i < options.frames && !frameLoop.quitRequested(); ++i) {
+      frameLoop.step(1.0 / 30);
+      // Headless frames do not wait for the clock; let the workers keep up.
+      queue.waitFor(std::chrono::milliseconds(5));
+    }
+    if (!options.screenshot.empty() && !frameLoop.writeScreenshot(options.screenshot.string())) {
+      std::cerr << "velombar: cannot write " << options.screenshot << '\n';
+      code = 1;
+    }
+  }
+  // The app's singletons live until the process ends and reach the services above; ending
+  // here, with everything still in place, spares them a teardown in the wrong order. Every
+  // store was already saved atomically, and the database keeps its own journal.
+  std::cout.flush();
+  std::cerr.flush();
+  std::_Exit(code);
 }

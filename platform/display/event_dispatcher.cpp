@@ -70,9 +70,9 @@ std::vector<EventDispatcher*> EventDispatcher::bubblePath() {
 
 void EventDispatcher::dispatchEvent(Event& event) {
   if (!event.bubbles()) {
-    // The per-frame event goes this way every frame: no list to build.
-    const Step step{this, this, life_};
-    run(event, std::span<const Step>(&step, 1));
+    // The common case, every frame: no path to build.
+    Step self{this, this, life_};
+    run(event, std::span<const Step>(&self, 1));
     return;
   }
   std::vector<Step> steps;
@@ -116,17 +116,33 @@ bool EventDispatcher::invoke(Event& event) {
   if (entries_.empty()) return true;
   std::weak_ptr<char> life = life_;
   // The listeners as they stand now; changes made by a listener apply to later dispatches.
-  std::vector<std::shared_ptr<Entry>> snapshot;
+  // Holding the entries keeps a handler that removes itself alive while it runs. A single
+  // listener (the usual case) needs no list.
+  std::shared_ptr<Entry> single;
+  std::vector<std::shared_ptr<Entry>> several;
   for (const auto& entry : entries_) {
-    if (!entry->removed && entry->type == event.type()) snapshot.push_back(entry);
+    if (entry->removed || entry->type != event.type()) continue;
+    if (!single) {
+      single = entry;
+    } else {
+      if (several.empty()) several.push_back(single);
+      several.push_back(entry);
+    }
   }
+  if (!single) return true;
   ++dispatching_;
-  for (const auto& entry : snapshot) {
-    if (entry->removed) continue;
-    // The snapshot keeps the entry, so a handler that removes itself stays alive while it runs.
+  auto call = [&](const std::shared_ptr<Entry>& entry) {
+    if (entry->removed) return true;
     entry->handler(event);
-    if (life.expired()) return false;
-    if (event.stopsImmediately_) break;
+    return !life.expired();
+  };
+  if (several.empty()) {
+    if (!call(single)) return false;
+  } else {
+    for (const auto& entry : several) {
+      if (!call(entry)) return false;
+      if (event.stopsImmediately_) break;
+    }
   }
   --dispatching_;
   if (dispatching_ == 0 && needsCompaction_) compact();

@@ -8,8 +8,13 @@ namespace platform::render {
 
 SdlVideo::SdlVideo(Mode mode) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-    if (mode == Mode::kHeadless && std::getenv("SDL_VIDEODRIVER") == nullptr) {
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+      // A headless run earlier in the process must not leave a window offscreen.
+      if (mode == Mode::kHeadless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+      } else {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+      }
     }
     // Real fingers arrive as touches; the mouse must not echo them, nor they the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -78,3 +78,52 @@ std::optional<nlohmann::json> ServiceConfig::load() {
   auto resource = platform::Runtime::directories().installDir() / kResourceName;
   return openFile(resource, AppExtension::getInstance().getAppData());
 }
+
+std::optional<platform::HttpRequest> ServiceConfig::requestFrom(const nlohmann::json& entry,
+                                                                std::string_view addressKey) {
+  if (!entry.is_object()) return std::nullopt;
+  platform::HttpRequest request;
+  if (auto method = entry.find("method"); method != entry.end()) {
+    if (!method->is_string() || method->get_ref<const std::string&>().empty()) return std::nullopt;
+    request.setMethod(method->get<std::string>());
+  }
+  auto address = entry.find(addressKey);
+  if (address == entry.end() || !address->is_string() ||
+      address->get_ref<const std::string&>().empty())
+    return std::nullopt;
+  request.setUrl(address->get<std::string>());
+  if (auto headers = entry.find("headers"); headers != entry.end()) {
+    if (!headers->is_array()) return std::nullopt;
+    for (const auto& header : *headers) {
+      if (header.is_array() && header.size() == 2 && header[0].is_string() &&
+          header[1].is_string()) {
+        request.addHeader(header[0].get<std::string>(), header[1].get<std::string>());
+      } else if (header.is_object() && header.contains("name") && header.contains("value") &&
+                 header["name"].is_string() && header["value"].is_string()) {
+        request.addHeader(header["name"].get<std::string>(), header["value"].get<std::string>());
+      } else {
+        return std::nullopt;
+      }
+    }
+  }
+  if (request.problem()) return std::nullopt;
+  return request;
+}
+
+std::optional<platform::HttpRequest> ServiceConfig::dataMallRequest(const nlohmann::json& config) {
+  if (!config.is_object() || !config.contains("DATA_MALL")) return std::nullopt;
+  return requestFrom(config["DATA_MALL"], "baseUrl");
+}
+
+std::optional<platform::HttpRequest> ServiceConfig::nowcastRequest(const nlohmann::json& config) {
+  if (!config.is_object() || !config.contains("NOWCAST")) return std::nullopt;
+  return requestFrom(config["NOWCAST"], "url");
+}
+
+std::optional<std::string> ServiceConfig::staticMapPrefix(const nlohmann::json& config) {
+  if (!config.is_object()) return std::nullopt;
+  auto gmaps = config.find("GMAPS");
+  if (gmaps == config.end() || !gmaps->is_string() || gmaps->get_ref<const std::string&>().empty())
+    return std::nullopt;
+  return gmaps->get<std::string>();
+}

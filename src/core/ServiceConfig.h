@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto/sealed_box.h"
+#include "platform/net/http_request.h"
 
 class ServiceConfig {
 public:
@@ -38,6 +39,17 @@ public:
   // The configuration the app runs with: `app_data` of the runtime's install directory,
   // opened with the extension's "getAppData" text; nullopt without either.
   static std::optional<nlohmann::json> load();
+
+  // The configuration's entries in the forms their clients use; nullopt when the entry is
+  // missing or malformed. A request entry is {"method", "url" or "baseUrl", "headers"},
+  // headers as [name, value] pairs (or {"name", "value"} objects); the method defaults to GET.
+  // DATA_MALL's request is addressed at its baseUrl, which its client extends per query.
+  static std::optional<platform::HttpRequest> dataMallRequest(const nlohmann::json& config);
+  static std::optional<platform::HttpRequest> nowcastRequest(const nlohmann::json& config);
+  static std::optional<std::string> staticMapPrefix(const nlohmann::json& config);
+  // Any request entry, its address taken from addressKey.
+  static std::optional<platform::HttpRequest> requestFrom(const nlohmann::json& entry,
+                                                          std::string_view addressKey);
 
   static std::optional<nlohmann::json> openFile(const std::filesystem::path& resource,
                                                 std::string_view appDataText);

@@ -46,9 +46,8 @@ class ApplicationTest : public ::testing::Test {
 protected:
   ApplicationTest() {
     const auto make = [this](const std::string& label) {
-      return ScreenClass("test::" + label + "Screen", [this, label] {
-        return std::make_shared<RecordingScreen>(label, log);
-      });
+      return ScreenClass("test::" + label + "Screen",
+                         [this, label] { return std::make_shared<RecordingScreen>(label, log); });
     };
     A = make("A");
     B = make("B");
@@ -61,9 +60,7 @@ protected:
   RecordingScreen* screen(const ScreenClass& cls) {
     return static_cast<RecordingScreen*>(app().getScreen(cls));
   }
-  int indexInRoot(const ScreenClass& cls) {
-    return app().root()->childIndex(app().getScreen(cls));
-  }
+  int indexInRoot(const ScreenClass& cls) { return app().root()->childIndex(app().getScreen(cls)); }
   std::vector<std::string> takeLog() {
     std::vector<std::string> out = *log;
     log->clear();

@@ -269,7 +269,7 @@ AppDriver::Point AppDriver::centreOf(const DisplayObject& object) const {
   return {bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
 }
 
-DisplayObject* AppDriver::find(std::string_view name) const {
+AppDriver::DisplayObject* AppDriver::find(std::string_view name) const {
   DisplayObject* found = nullptr;
   visitTree(*stage_, [&](DisplayObject& object) {
     if (object.name() != name || !isShown(object)) return false;
@@ -279,7 +279,7 @@ DisplayObject* AppDriver::find(std::string_view name) const {
   return found;
 }
 
-DisplayObject* AppDriver::findAny(std::string_view name) const {
+AppDriver::DisplayObject* AppDriver::findAny(std::string_view name) const {
   DisplayObject* found = nullptr;
   visitTree(*stage_, [&](DisplayObject& object) {
     if (object.name() != name) return false;

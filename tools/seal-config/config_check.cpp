@@ -1,5 +1,7 @@
 #include "tools/seal-config/config_check.h"
 
+#include "platform/net/http_request.h"
+
 namespace seal_config {
 
 namespace {
@@ -13,9 +15,12 @@ void checkHeaders(const nlohmann::json& request, const std::string& field,
     return;
   }
   for (std::size_t i = 0; i < headers->size(); ++i) {
-    const auto& pair = (*headers)[i];
-    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string() ||
-        pair[0].get_ref<const std::string&>().empty()) {
+    const auto& header = (*headers)[i];
+    bool pair = header.is_array() && header.size() == 2 && header[0].is_string() &&
+                header[1].is_string() && !header[0].get_ref<const std::string&>().empty();
+    bool object = header.is_object() && header.contains("name") && header.contains("value") &&
+                  header["name"].is_string() && header["value"].is_string();
+    if (!pair && !object) {
       problems.push_back(field + ".headers[" + std::to_string(i) +
                          "] must be a [name, value] pair of texts");
     }
@@ -41,7 +46,24 @@ void checkRequest(const nlohmann::json& config, const std::string& field, const 
   if (address == request->end() || !address->is_string() ||
       address->get_ref<const std::string&>().empty())
     problems.push_back(field + "." + addressKey + " must be a non-empty text");
+  std::size_t before = problems.size();
   checkHeaders(*request, field, problems);
+  if (problems.size() != before) return;
+  // What the HTTP client itself would refuse (its message never repeats a header value).
+  platform::HttpRequest prepared;
+  if (auto m = request->find("method"); m != request->end() && m->is_string())
+    prepared.setMethod(m->get<std::string>());
+  if (address != request->end() && address->is_string())
+    prepared.setUrl(address->get<std::string>());
+  if (auto headers = request->find("headers"); headers != request->end()) {
+    for (const auto& header : *headers) {
+      if (header.is_array())
+        prepared.addHeader(header[0].get<std::string>(), header[1].get<std::string>());
+      else
+        prepared.addHeader(header["name"].get<std::string>(), header["value"].get<std::string>());
+    }
+  }
+  if (auto problem = prepared.problem()) problems.push_back(field + ": " + *problem);
 }
 
 }  // namespace

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "com/quorvane/googleplay/AppExtension.h"
 #include "platform/codec/zlib_stream.h"
 #include "platform/crypto/sealed_box.h"
+#include "platform/device/directories.h"
+#include "platform/device/runtime.h"
+#include "tests/support/fake_extension_host.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -132,6 +136,91 @@ TEST(ServiceConfig, OpenFileReadsTheResourceAndMissingFileGivesNothing) {
 TEST(ServiceConfig, SealRefusesWhatCannotBeAConfiguration) {
   EXPECT_FALSE(ServiceConfig::seal(nlohmann::json::array(), kKeyText).ok());
   EXPECT_FALSE(ServiceConfig::seal(sampleConfig(), "bad \xFF").ok());
+}
+
+TEST(ServiceConfigEntries, RequestsAndPrefixInTheFormsTheirClientsUse) {
+  auto dataMall = ServiceConfig::dataMallRequest(sampleConfig());
+  ASSERT_TRUE(dataMall.has_value());
+  EXPECT_EQ(dataMall->method(), "GET");
+  EXPECT_EQ(dataMall->url(), "http://127.0.0.1:8080");
+  EXPECT_EQ(dataMall->headers(), (platform::HttpHeaders{{"AccountKey", "test-account-key"},
+                                                        {"accept", "application/json"}}));
+  auto nowcast = ServiceConfig::nowcastRequest(sampleConfig());
+  ASSERT_TRUE(nowcast.has_value());
+  EXPECT_EQ(nowcast->url(), "http://127.0.0.1:8080/nowcast");
+  EXPECT_TRUE(nowcast->headers().empty());
+  EXPECT_EQ(ServiceConfig::staticMapPrefix(sampleConfig()),
+            "http://127.0.0.1:8080/staticmap?center=");
+
+  // Headers may also be {"name", "value"} objects; the method defaults to GET.
+  auto objects = ServiceConfig::requestFrom(
+      nlohmann::json::parse(R"({"url":"http://h/x","headers":[{"name":"a","value":"b"}]})"), "url");
+  ASSERT_TRUE(objects.has_value());
+  EXPECT_EQ(objects->method(), "GET");
+  EXPECT_EQ(objects->headers(), (platform::HttpHeaders{{"a", "b"}}));
+}
+
+TEST(ServiceConfigEntries, MalformedEntriesGiveNothing) {
+  const char* entries[] = {
+      R"([])",
+      R"({})",
+      R"({"url": ""})",
+      R"({"url": "ftp://h"})",
+      R"({"url": "http://h", "method": ""})",
+      R"({"url": "http://h", "method": "G T"})",
+      R"({"url": "http://h", "headers": {"a": "b"}})",
+      R"({"url": "http://h", "headers": [["a"]]})",
+      R"({"url": "http://h", "headers": [["a", 1]]})",
+      R"({"url": "http://h", "headers": [["a", "b\r\nX: y"]]})",
+  };
+  for (const char* entry : entries)
+    EXPECT_FALSE(ServiceConfig::requestFrom(nlohmann::json::parse(entry), "url")) << entry;
+  EXPECT_FALSE(ServiceConfig::dataMallRequest(nlohmann::json::object()));
+  EXPECT_FALSE(ServiceConfig::nowcastRequest(nlohmann::json::array()));
+  EXPECT_FALSE(ServiceConfig::staticMapPrefix(nlohmann::json{{"GMAPS", 5}}));
+}
+
+class ServiceConfigLoad : public testing::Test {
+protected:
+  ServiceConfigLoad()
+      : directories_(dir_.path() / "install", dir_.path() / "storage"), scope_(services()) {
+    std::filesystem::create_directories(directories_.installDir());
+    AppExtension::resetForTesting();
+  }
+  ~ServiceConfigLoad() override { AppExtension::resetForTesting(); }
+  platform::Services services() {
+    platform::Services s;
+    s.directories = &directories_;
+    s.extension = &host_;
+    return s;
+  }
+  void install(const Bytes& bytes) {
+    std::ofstream(directories_.installDir() / "app_data", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+
+  testing_support::TempDir dir_;
+  platform::Directories directories_;
+  testing_support::FakeExtensionHost host_;
+  platform::RuntimeScope scope_;
+};
+
+TEST_F(ServiceConfigLoad, OpensTheInstalledResourceWithTheExtensionsText) {
+  install(ServiceConfig::seal(sampleConfig(), kKeyText).bytes);
+  host_.answers["getAppData"] = kKeyText;
+  EXPECT_EQ(ServiceConfig::load(), sampleConfig());
+  EXPECT_EQ(host_.count("getAppData"), 1);
+}
+
+TEST_F(ServiceConfigLoad, WrongTextMissingResourceOrFailingCallGiveNothing) {
+  host_.answers["getAppData"] = kKeyText;
+  EXPECT_FALSE(ServiceConfig::load()) << "no resource installed";
+  install(ServiceConfig::seal(sampleConfig(), kKeyText).bytes);
+  host_.answers["getAppData"] = "another text entirely";
+  EXPECT_FALSE(ServiceConfig::load());
+  host_.failing = {"getAppData"};
+  EXPECT_FALSE(ServiceConfig::load());
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// What the desktop side of the extension answers with, set from the command line and the
+// environment. Every field has a default that lets the app run on its own:
+//
+//   --position=LAT,LNG          where the device is (default near Dhoby Ghaut, Singapore)
+//   --location-accuracy=A,B,..  the accuracy radii (metres) of one series of position
+//                               reports, most coarse first (default 65,40,18)
+//   --location-interval=SEC     frame-clock seconds between reports (default 0.4)
+//   --location-unavailable      every request is answered "muted" and no position comes
+//   --geocoder=URL              base address of the geocoding web service (default none:
+//                               address searches fail with LOCATION_ERROR)
+//   --api-level=N               the platform API level reported (default 19)
+//   --app-data-text=TEXT        the "getAppData" text; prefer the environment variable
+//                               VELOMBAR_APP_DATA_TEXT, which other users cannot see
+//   --toast-seconds=SEC         how long a toast stays on screen (default 2)
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::ext {
+
+struct GeoPosition {
+  double latitude = 0;
+  double longitude = 0;
+};
+
+struct DesktopExtensionOptions {
+  // Between Dhoby Ghaut's three lines and the bus stops of Orchard Road and Bras Basah Road.
+  GeoPosition position{1.2990, 103.8456};
+  std::vector<double> accuracySeries{65, 40, 18};
+  double reportIntervalSeconds = 0.4;
+  bool locationUnavailable = false;
+
+  std::string geocoderBaseUrl;
+
+  int apiLevel = 19;
+  // A deployment setting: the configuration's key is derived from it. Never printed.
+  std::string appDataText;
+
+  double toastSeconds = 2.0;
+};
+
+inline constexpr const char* kAppDataTextVariable = "VELOMBAR_APP_DATA_TEXT";
+
+// The outcome of offering one command-line argument.
+struct OptionOutcome {
+  bool matched = false;  // the argument is one of the options above
+  std::string error;     // why its value was refused; never quotes --app-data-text
+};
+
+OptionOutcome applyDesktopExtensionOption(DesktopExtensionOptions& options, std::string_view arg);
+
+// Takes the "getAppData" text from VELOMBAR_APP_DATA_TEXT when it is set; a command-line
+// value given afterwards wins.
+void applyDesktopExtensionEnvironment(DesktopExtensionOptions& options);
+
+// The lines of --help for these options.
+extern const char* const kDesktopExtensionOptionsHelp;
+
+}  // namespace platform::ext

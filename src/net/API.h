@@ -1,0 +1,143 @@
+#pragma once
+// The one client of the bus-arrival service, and the keeper of the three caches every list
+// screen reads while drawing: the latest arrival data per stop (BUS_ARRIVAL_INFO), bus stop
+// records loaded in batches (BUS_STOP_INFO) and the services calling at each stop
+// (BUS_SERVICES_AT_BUS_STOP). Newly loaded stop records are announced with
+// "BUS_INFO_UPDATE", without payload.
+//
+// Everything runs on the app's one thread: the batch timer and the rate-limit replays are
+// delayed calls on the frame clock, database results and HTTP replies arrive between frames.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "net/ArrivalRateLimit.h"
+#include "net/ArrivalReply.h"
+#include "net/ArrivalRequest.h"
+#include "net/ArrivalTime.h"
+#include "platform/display/event_dispatcher.h"
+#include "platform/display/juggler.h"
+#include "platform/net/http_client.h"
+
+class API : public platform::display::EventDispatcher {
+public:
+  static constexpr std::string_view EVENT_BUS_INFO_UPDATED = "BUS_INFO_UPDATE";
+  static constexpr std::string_view BUS_ARRIVAL_PENDING = "PENDING";
+  static constexpr std::string_view BUS_ARRIVAL_SUCCESS = "SUCCESS";
+  static constexpr std::string_view BUS_ARRIVAL_ERROR = "ERROR";
+  // The error text of a query refused by the rate limit.
+  static constexpr std::string_view RATE_LIMITED = "Rate limited";
+  // Stop codes bound in one statement of the batch loader; more wait for the next statement.
+  static constexpr std::size_t MAX_CODES_PER_STATEMENT = 500;
+
+  // The body text and the response headers in the order received.
+  using SuccessCallback =
+      std::function<void(const std::string& body, const platform::HttpHeaders& headers)>;
+  // "Rate limited", or the body of a failed request (possibly empty).
+  using ErrorCallback = std::function<void(const std::string& error)>;
+  // The service row records of a stop.
+  using RoutesCallback = std::function<void(const nlohmann::json& rows)>;
+  // Sees every statement the caches run, with its bound parameters.
+  using StatementObserver =
+      std::function<void(const std::string& text, const nlohmann::json& params)>;
+
+  static API& instance();
+  // Drops the singleton with its caches, pending timers and requests in flight (their
+  // callbacks never run); the next instance() starts afresh. For tests.
+  static void resetForTesting();
+
+  ~API() override;
+  API(const API&) = delete;
+  API& operator=(const API&) = delete;
+
+  // The service configuration: its "DATA_MALL" member is the prepared request of the
+  // arrival service, {"method", "baseUrl", "headers": [[name, value], ...]}. Without a usable
+  // one every query fails through its error callback.
+  void setServiceConfig(const nlohmann::json& config);
+  bool hasArrivalService() const { return dataMall_.has_value(); }
+
+  // Stop code -> stop arrival entry: "__STATUS__", "__TIMESTAMP__" and one stored service
+  // record per "ServiceNo". Entries are created on demand and never dropped.
+  nlohmann::json BUS_ARRIVAL_INFO = nlohmann::json::object();
+  // Stop code -> bus stop record (BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE).
+  nlohmann::json BUS_STOP_INFO = nlohmann::json::object();
+  // Stop code -> list of service row records, in the order of the services query.
+  nlohmann::json BUS_SERVICES_AT_BUS_STOP = nlohmann::json::object();
+
+  // Arrivals at stop `code`: of every service when `bus` is empty or absent (two distinct
+  // rate-limit keys), else of service `bus`. A call refused by the rate limit is answered
+  // "Rate limited" before this returns; the first refused call of a minute is replayed once
+  // when the minute is over, with its own callbacks.
+  void queryBusArrivalInfo(const std::string& code,
+                           const std::optional<std::string>& bus = std::string(),
+                           SuccessCallback success = {}, ErrorCallback error = {});
+  // Cancels the waiting replays of every key of stop `code`, without calling them back.
+  void cancelPendingQueryBusArrivalInfo(const std::string& code);
+  // Sends the prepared request with address `url`; returns its id, 0 when nothing could be
+  // sent (then `failure` gets the empty text on the main queue).
+  platform::HttpRequestId query(const std::string& url, SuccessCallback success,
+                                ErrorCallback failure);
+
+  // The shared part of the arrival screens' reply handlers: takes a reply into
+  // BUS_ARRIVAL_INFO at the device clock now.
+  ArrivalReply::Intake takeArrivalReply(std::string_view body,
+                                        const platform::HttpHeaders& headers);
+
+  static std::optional<double> parseDate(std::optional<std::string_view> str) {
+    return ArrivalTime::parseDate(str);
+  }
+
+  // The cached record, or none after queuing the code for the next batch.
+  std::optional<nlohmann::json> getBusStopInfo(const std::string& code);
+  void purgeBusStopInfo(const std::string& code);
+  void queryBusStopInfo(const std::string& code);
+
+  // Loads the services at a stop once; `callback` gets the rows, and nothing comes when the
+  // stop has none or the statement fails.
+  static void queryBusRoutesAtBusStop(const std::string& code, RoutesCallback callback = {});
+  // A copy of the cached rows of `code`; none when `code` is empty or nothing is cached.
+  static std::optional<nlohmann::json> GetBusRoutesAtBusStop(const std::string& code);
+
+  void setStatementObserver(StatementObserver observer) { observer_ = std::move(observer); }
+  // Rate-limit keys holding a waiting replay.
+  std::size_t pendingRetryCount() const { return _recent.waitingReplays(); }
+
+private:
+  API();
+
+  struct InFlight {
+    SuccessCallback success;
+    ErrorCallback failure;
+    platform::HttpHeaders headers;
+  };
+
+  void arrivalQuery(const std::string& code, const std::optional<std::string>& bus,
+                    SuccessCallback success, ErrorCallback error,
+                    platform::display::AnimationId firing);
+  void failLater(ErrorCallback failure);
+
+  void _queryBusStopInfo();
+  void onBusStopInfo(const nlohmann::json& result);
+  void queryRoutes(const std::string& code, RoutesCallback callback);
+  void onRoutes(const nlohmann::json& result, const RoutesCallback& callback);
+  void runStatement(const std::string& text, const nlohmann::json& params,
+                    std::function<void(const nlohmann::json&)> callback);
+
+  ArrivalRateLimit _recent;
+  std::vector<std::string> queryBusStopInfoPending;
+  platform::display::AnimationId queryBusStopInfoPendingFlag = platform::display::kNoAnimation;
+  std::map<platform::HttpRequestId, std::shared_ptr<InFlight>> _callbacks;
+
+  std::optional<ArrivalRequest> dataMall_;
+  StatementObserver observer_;
+  // Expires with this object, so callbacks that outlive it (database results, replies,
+  // frame-clock calls) do nothing.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
+};
