@@ -50,7 +50,7 @@ TEST_F(AppScreenKeysTest, BackReturnsToHistorySlidingFromTheLeft) {
 }
 
 TEST_F(AppScreenKeysTest, AnOpenOverlayClosesFirst) {
-  app.show<DemoListScreen>();
+  app.show(3);
   Screen* other =
       Application::instance().setScreen(DemoListScreen::Other::screenClass(), Screen::TRANSIT_NONE,
                                         {{"HISTORY", DemoListScreen::screenClass()}});

@@ -11,7 +11,10 @@
 #include <cmath>
 
 #include "Application.h"
+#include "platform/device/clock.h"
 #include "platform/device/frame_loop.h"
+#include "platform/display/input_events.h"
+#include "platform/display/stage.h"
 #include "platform/display/touch.h"
 #include "tests/src/screens/demo_list_screen.h"
 #include "tests/support/app_driver.h"

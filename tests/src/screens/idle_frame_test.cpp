@@ -79,7 +79,8 @@ TEST(IdleFrameTest, DrawingAnUnmarkedListScreenAllocatesNothing) {
   ASSERT_GT(rowQuads, 0u);
   const int redraws = screen.redrawCalls;
   platform::render::Renderer& renderer = *app.frameLoop().renderer();
-  app.stage().draw(renderer);  // the first draw uploads the textures
+  // The first draws upload the textures, and the software GL driver compiles its shaders.
+  for (int i = 0; i < 3; ++i) app.stage().draw(renderer);
 
   long counted = 0;
   {
