@@ -90,9 +90,8 @@ CallResult DesktopExtension::searchAddress(const nlohmann::json& args) {
     done(geocoder::searchReplyNotice(reply.body.text()));
   };
   handlers.onFailure = [done](HttpFailure) { done({geocoder::kLocationError, ""}); };
-  http->send(
-      HttpRequest(geocoder::searchUrl(options_.geocoderBaseUrl, args[0].get<std::string>())),
-      std::move(handlers));
+  http->send(HttpRequest(geocoder::searchUrl(options_.geocoderBaseUrl, args[0].get<std::string>())),
+             std::move(handlers));
   return CallResult::success();
 }
 
