@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Application.h"
 #include "core/SQL.h"
 #include "platform/device/clock.h"
 #include "platform/device/main_queue.h"
@@ -57,6 +58,16 @@ API::~API() {
 
 void API::setServiceConfig(const json& config) {
   dataMall_ = ArrivalRequest::fromServiceConfig(config);
+  configured_ = true;
+}
+
+const std::optional<ArrivalRequest>& API::dataMall() {
+  if (!configured_ && Application::VELOMBAR) setServiceConfig(*Application::VELOMBAR);
+  return dataMall_;
+}
+
+bool API::hasArrivalService() {
+  return dataMall().has_value();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -94,7 +105,7 @@ void API::arrivalQuery(const std::string& code, const std::optional<std::string>
     if (error) error(std::string(RATE_LIMITED));
     return;
   }
-  if (!dataMall_) {
+  if (!dataMall()) {
     failLater(std::move(error));
     return;
   }
@@ -111,7 +122,7 @@ void API::cancelPendingQueryBusArrivalInfo(const std::string& code) {
 
 platform::HttpRequestId API::query(const std::string& url, SuccessCallback success,
                                    ErrorCallback failure) {
-  if (!dataMall_) {
+  if (!dataMall()) {
     failLater(std::move(failure));
     return 0;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "net/API.h"
 #include "net/ArrivalTime.h"
 #include "platform/device/clock.h"
@@ -198,6 +199,27 @@ TEST_F(ClientTest, WithoutAUsableDataMallRequestEveryQueryFailsLater) {
 
   API::instance().setServiceConfig(dataMall(server_.url("")));
   EXPECT_TRUE(API::instance().hasArrivalService());
+}
+
+TEST_F(ClientTest, TheAppsOwnConfigurationIsTakenUnlessOneWasSet) {
+  struct Restore {
+    ~Restore() { Application::VELOMBAR.reset(); }
+  } restore;
+  Application::VELOMBAR = dataMall(server_.url(""), {{"AccountKey", "app-key"}});
+  Reply reply;
+  ask("11111", "", reply);
+  ASSERT_TRUE(runtime_.pumpUntil([&] { return reply.done; }));
+  EXPECT_TRUE(reply.body);
+  ASSERT_EQ(requests().size(), 1u);
+  EXPECT_EQ(requests()[0].get_header_value("AccountKey"), "app-key");
+
+  // One set explicitly wins, even one without a usable request.
+  API::instance().setServiceConfig(json::object());
+  Reply refused;
+  ask("22222", "", refused);
+  ASSERT_TRUE(runtime_.pumpUntil([&] { return refused.done; }));
+  EXPECT_EQ(refused.error, "");
+  EXPECT_EQ(requests().size(), 1u);
 }
 
 TEST_F(ClientTest, NothingComesBackAfterAReset) {
