@@ -100,8 +100,8 @@ public:
   void purgeBusStopInfo(const std::string& code);
   void queryBusStopInfo(const std::string& code);
 
-  // Loads the services at a stop once; `callback` gets the rows, and nothing comes when the
-  // stop has none or the statement fails.
+  // Loads the services at a stop into the cache; `callback` gets the rows, and nothing comes when
+  // the stop has none or the statement fails.
   static void queryBusRoutesAtBusStop(const std::string& code, RoutesCallback callback = {});
   // A copy of the cached rows of `code`; none when `code` is empty or nothing is cached.
   static std::optional<nlohmann::json> GetBusRoutesAtBusStop(const std::string& code);
