@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Application.h"
+#include "core/SQL.h"
 #include "platform/device/clock.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
@@ -15,6 +17,19 @@ using nlohmann::json;
 std::unique_ptr<API>& slot() {
   static std::unique_ptr<API> sInstance;
   return sInstance;
+}
+
+// The rows of a database callback result; none for an error or when no row matched.
+const json* resultRows(const json& result) {
+  auto outcome = result.find("result");
+  if (outcome == result.end() || !outcome->is_object()) return nullptr;
+  auto data = outcome->find("data");
+  return data != outcome->end() && data->is_array() ? &*data : nullptr;
+}
+
+std::string textOf(const json& row, const char* key) {
+  auto it = row.find(key);
+  return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 }  // namespace
@@ -32,17 +47,27 @@ void API::resetForTesting() {
 API::API() = default;
 
 API::~API() {
-  // Nothing of this object may run once it is gone.
+  // Callbacks that outlive this object find alive_ expired and do nothing; the frame-clock
+  // calls are also taken off the juggler when it is still there. Requests in flight are left
+  // to finish: the client they went out on may be gone, and ids are only unique per client.
   if (platform::Runtime::installed()) {
-    platform::Services& services = platform::Runtime::current();
-    if (services.juggler) services.juggler->removeDelayedCalls(this);
-    if (services.http)
-      for (const auto& [id, pending] : _callbacks) services.http->cancel(id);
+    if (platform::display::Juggler* juggler = platform::Runtime::current().juggler)
+      juggler->removeDelayedCalls(this);
   }
 }
 
 void API::setServiceConfig(const json& config) {
   dataMall_ = ArrivalRequest::fromServiceConfig(config);
+  configured_ = true;
+}
+
+const std::optional<ArrivalRequest>& API::dataMall() {
+  if (!configured_ && Application::VELOMBAR) setServiceConfig(*Application::VELOMBAR);
+  return dataMall_;
+}
+
+bool API::hasArrivalService() {
+  return dataMall().has_value();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -80,7 +105,7 @@ void API::arrivalQuery(const std::string& code, const std::optional<std::string>
     if (error) error(std::string(RATE_LIMITED));
     return;
   }
-  if (!dataMall_) {
+  if (!dataMall()) {
     failLater(std::move(error));
     return;
   }
@@ -97,7 +122,7 @@ void API::cancelPendingQueryBusArrivalInfo(const std::string& code) {
 
 platform::HttpRequestId API::query(const std::string& url, SuccessCallback success,
                                    ErrorCallback failure) {
-  if (!dataMall_) {
+  if (!dataMall()) {
     failLater(std::move(failure));
     return 0;
   }
@@ -139,4 +164,130 @@ void API::failLater(ErrorCallback failure) {
 ArrivalReply::Intake API::takeArrivalReply(std::string_view body,
                                            const platform::HttpHeaders& headers) {
   return ArrivalReply::take(body, headers, BUS_ARRIVAL_INFO, platform::Runtime::clock().nowMs());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bus stop records, loaded in batches
+
+std::optional<json> API::getBusStopInfo(const std::string& code) {
+  if (auto it = BUS_STOP_INFO.find(code); it != BUS_STOP_INFO.end()) return *it;
+  queryBusStopInfo(code);
+  return std::nullopt;
+}
+
+void API::purgeBusStopInfo(const std::string& code) {
+  BUS_STOP_INFO.erase(code);
+}
+
+void API::queryBusStopInfo(const std::string& code) {
+  if (code.empty() || BUS_STOP_INFO.contains(code) ||
+      std::find(queryBusStopInfoPending.begin(), queryBusStopInfoPending.end(), code) !=
+          queryBusStopInfoPending.end())
+    return;
+  queryBusStopInfoPending.push_back(code);
+  // Every miss of one pass (one redraw of a list) ends in one statement.
+  platform::display::Juggler& juggler = platform::Runtime::juggler();
+  if (queryBusStopInfoPendingFlag != platform::display::kNoAnimation)
+    juggler.remove(queryBusStopInfoPendingFlag);
+  std::weak_ptr<char> alive = alive_;
+  queryBusStopInfoPendingFlag = juggler.delayCall(
+      [this, alive] {
+        if (!alive.expired()) _queryBusStopInfo();
+      },
+      0.001, 1, this);
+}
+
+void API::_queryBusStopInfo() {
+  for (std::size_t i = queryBusStopInfoPending.size(); i-- > 0;) {
+    if (BUS_STOP_INFO.contains(queryBusStopInfoPending[i]))
+      queryBusStopInfoPending.erase(queryBusStopInfoPending.begin() + i);
+  }
+  if (queryBusStopInfoPending.empty()) return;
+
+  std::size_t count = std::min(queryBusStopInfoPending.size(), MAX_CODES_PER_STATEMENT);
+  json params = json::array();
+  std::string text = "SELECT BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE FROM BUS_STOPS WHERE ";
+  if (count == 1) {
+    text += "BS_CODE = ?";
+  } else {
+    text += "BS_CODE IN (";
+    for (std::size_t i = 0; i < count; ++i) text += i ? ", ?" : "?";
+    text += ")";
+  }
+  for (std::size_t i = 0; i < count; ++i) params.push_back(queryBusStopInfoPending[i]);
+  queryBusStopInfoPending.erase(queryBusStopInfoPending.begin(),
+                                queryBusStopInfoPending.begin() + count);
+
+  std::weak_ptr<char> alive = alive_;
+  runStatement(text, params, [this, alive](const json& result) {
+    if (!alive.expired()) onBusStopInfo(result);
+  });
+}
+
+void API::onBusStopInfo(const json& result) {
+  queryBusStopInfoPendingFlag = platform::display::kNoAnimation;
+  bool stored = false;
+  if (const json* rows = resultRows(result)) {
+    for (const json& row : *rows) {
+      auto code = row.find("BS_CODE");
+      if (code == row.end() || !code->is_string()) continue;
+      BUS_STOP_INFO[code->get<std::string>()] = row;
+      stored = true;
+    }
+  }
+  if (stored) dispatchEventWith(std::string(EVENT_BUS_INFO_UPDATED));
+  if (!queryBusStopInfoPending.empty()) _queryBusStopInfo();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services at a stop
+
+void API::queryBusRoutesAtBusStop(const std::string& code, RoutesCallback callback) {
+  instance().queryRoutes(code, std::move(callback));
+}
+
+std::optional<json> API::GetBusRoutesAtBusStop(const std::string& code) {
+  if (code.empty()) return std::nullopt;
+  const json& cache = instance().BUS_SERVICES_AT_BUS_STOP;
+  auto it = cache.find(code);
+  if (it == cache.end()) return std::nullopt;
+  return *it;
+}
+
+void API::queryRoutes(const std::string& code, RoutesCallback callback) {
+  // A service that ends at this stop boards nobody here, unless it also starts here (a loop).
+  static const std::string kText =
+      "SELECT SR_SVC_NUM AS SVC_NUM, SR_ROUT_SEQ AS SVC_SEQ, SR_SVC_DIR AS SVC_DIR, "
+      "SI_OP AS SVC_OP, SR_BS_CODE AS BS_CODE, SI_BS_CODE_ST AS SVC_BS_CODE_ST, "
+      "SI_BS_CODE_END AS SVC_BS_CODE_END, SI_SVC_CAT AS SVC_CAT "
+      "FROM BUS_ROUTES JOIN BUS_SERVICES "
+      "ON SR_SVC_NUM = SI_SVC_NUM AND SR_SVC_DIR = SI_SVC_DIR "
+      "WHERE SR_BS_CODE = ? AND (SR_ROUT_SEQ = 1 OR SR_BS_CODE <> SI_BS_CODE_END) "
+      "ORDER BY CAST(SR_SVC_NUM AS INTEGER)";
+  std::weak_ptr<char> alive = alive_;
+  runStatement(kText, json::array({code}),
+               [this, alive, callback = std::move(callback)](const json& result) {
+                 if (!alive.expired()) onRoutes(result, callback);
+               });
+}
+
+void API::onRoutes(const json& result, const RoutesCallback& callback) {
+  const json* rows = resultRows(result);
+  if (!rows || rows->empty()) return;
+  for (const json& row : *rows) {
+    std::string start = textOf(row, "SVC_BS_CODE_ST");
+    std::string end = textOf(row, "SVC_BS_CODE_END");
+    getBusStopInfo(start);
+    if (end != start) getBusStopInfo(end);
+  }
+  const json& first = rows->front();
+  if (auto code = first.find("BS_CODE"); code != first.end() && code->is_string())
+    BUS_SERVICES_AT_BUS_STOP[code->get<std::string>()] = *rows;
+  if (callback) callback(*rows);
+}
+
+void API::runStatement(const std::string& text, const json& params,
+                       std::function<void(const json&)> callback) {
+  if (observer_) observer_(text, params);
+  SQL::instance().run(text, params, std::move(callback));
 }

@@ -58,10 +58,11 @@ public:
   API& operator=(const API&) = delete;
 
   // The service configuration: its "DATA_MALL" member is the prepared request of the
-  // arrival service, {"method", "baseUrl", "headers": [[name, value], ...]}. Without a usable
+  // arrival service, {"method", "baseUrl", "headers": [[name, value], ...]}. Until one is set
+  // here, the app's own (Application::VELOMBAR) is taken once it is there. Without a usable
   // one every query fails through its error callback.
   void setServiceConfig(const nlohmann::json& config);
-  bool hasArrivalService() const { return dataMall_.has_value(); }
+  bool hasArrivalService();
 
   // Stop code -> stop arrival entry: "__STATUS__", "__TIMESTAMP__" and one stored service
   // record per "ServiceNo". Entries are created on demand and never dropped.
@@ -99,8 +100,8 @@ public:
   void purgeBusStopInfo(const std::string& code);
   void queryBusStopInfo(const std::string& code);
 
-  // Loads the services at a stop once; `callback` gets the rows, and nothing comes when the
-  // stop has none or the statement fails.
+  // Loads the services at a stop into the cache; `callback` gets the rows, and nothing comes when
+  // the stop has none or the statement fails.
   static void queryBusRoutesAtBusStop(const std::string& code, RoutesCallback callback = {});
   // A copy of the cached rows of `code`; none when `code` is empty or nothing is cached.
   static std::optional<nlohmann::json> GetBusRoutesAtBusStop(const std::string& code);
@@ -135,7 +136,11 @@ private:
   platform::display::AnimationId queryBusStopInfoPendingFlag = platform::display::kNoAnimation;
   std::map<platform::HttpRequestId, std::shared_ptr<InFlight>> _callbacks;
 
+  // The prepared arrival request, taken from the configuration on first use.
+  const std::optional<ArrivalRequest>& dataMall();
+
   std::optional<ArrivalRequest> dataMall_;
+  bool configured_ = false;
   StatementObserver observer_;
   // Expires with this object, so callbacks that outlive it (database results, replies,
   // frame-clock calls) do nothing.

@@ -29,6 +29,13 @@ public:
   // clock text of that moment.
   static double fromInstant(double epochMs);
 
+  // Whether estimate value `estimate` lies before the device clock `deviceNowMs`: the bus stop
+  // screen's check that drops a second bus already gone by the device's own clock. Both sides
+  // are compared in the estimates' frame, so the device's zone does not matter.
+  static bool isBeforeDeviceClock(double estimate, double deviceNowMs) {
+    return estimate < fromInstant(deviceNowMs);
+  }
+
   // The device clock cut down to a whole multiple of a minute.
   static double minuteStamp(double ms);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "net/API.h"
 #include "net/ArrivalTime.h"
 #include "platform/device/clock.h"
@@ -200,6 +201,27 @@ TEST_F(ClientTest, WithoutAUsableDataMallRequestEveryQueryFailsLater) {
   EXPECT_TRUE(API::instance().hasArrivalService());
 }
 
+TEST_F(ClientTest, TheAppsOwnConfigurationIsTakenUnlessOneWasSet) {
+  struct Restore {
+    ~Restore() { Application::VELOMBAR.reset(); }
+  } restore;
+  Application::VELOMBAR = dataMall(server_.url(""), {{"AccountKey", "app-key"}});
+  Reply reply;
+  ask("11111", "", reply);
+  ASSERT_TRUE(runtime_.pumpUntil([&] { return reply.done; }));
+  EXPECT_TRUE(reply.body);
+  ASSERT_EQ(requests().size(), 1u);
+  EXPECT_EQ(requests()[0].get_header_value("AccountKey"), "app-key");
+
+  // One set explicitly wins, even one without a usable request.
+  API::instance().setServiceConfig(json::object());
+  Reply refused;
+  ask("22222", "", refused);
+  ASSERT_TRUE(runtime_.pumpUntil([&] { return refused.done; }));
+  EXPECT_EQ(refused.error, "");
+  EXPECT_EQ(requests().size(), 1u);
+}
+
 TEST_F(ClientTest, NothingComesBackAfterAReset) {
   API::instance().setServiceConfig(dataMall(server_.url("")));
   Reply reply;
@@ -305,6 +327,43 @@ TEST(ClientAgainstSimulator, WithoutTheAccountKeyTheServiceAnswers401) {
     EXPECT_EQ(API::instance().BUS_ARRIVAL_INFO["83139"]["__STATUS__"], "PENDING");
     EXPECT_EQ(API::instance().BUS_ARRIVAL_INFO["83139"].size(), 1u);
   }
+}
+
+// Faults the simulator plays on request: a reply cut off half way leaves the cache as it was;
+// a reply without "Date" is still taken, against the device clock.
+TEST(ClientAgainstSimulator, CutRepliesChangeNothingAndDatelessOnesAreStillTaken) {
+  net_test::ZoneGuard zone("Asia/Singapore");
+  net_test::SimProcess sim({"--time", kSimTime, "--frozen-clock"});
+  ASSERT_GT(sim.port(), 0);
+  net_test::ApiRuntime runtime(kSimMs);
+  API& api = API::instance();
+  api.setServiceConfig(dataMall(sim.baseUrl()));
+  httplib::Client controls("127.0.0.1", sim.port());
+
+  ASSERT_TRUE(controls.Post("/__sim/stop/83139", R"({"mode": "malformed"})", "application/json"));
+  Reply cut;
+  ask("83139", "", cut);
+  ASSERT_TRUE(runtime.pumpUntil([&] { return cut.done; }));
+  ASSERT_TRUE(cut.body) << cut.error.value_or("");
+  const json before = api.BUS_ARRIVAL_INFO;
+  ArrivalReply::Intake intake = api.takeArrivalReply(*cut.body, cut.headers);
+  EXPECT_TRUE(intake.hadBody);
+  EXPECT_FALSE(intake.parsed);
+  EXPECT_EQ(api.BUS_ARRIVAL_INFO, before);
+
+  ASSERT_TRUE(controls.Post("/__sim/stop/83139", R"({"mode": "normal", "noDate": true})",
+                            "application/json"));
+  runtime.clock.advanceMs(60'000);  // the next clock minute
+  Reply dateless;
+  ask("83139", "", dateless);
+  ASSERT_TRUE(runtime.pumpUntil([&] { return dateless.done; }));
+  ASSERT_TRUE(dateless.body) << dateless.error.value_or("");
+  intake = api.takeArrivalReply(*dateless.body, dateless.headers);
+  EXPECT_TRUE(intake.parsed);
+  EXPECT_FALSE(intake.serverTimeFromHeader);
+  EXPECT_DOUBLE_EQ(intake.serverTime, kSimMs + 60'000);
+  EXPECT_GT(intake.servicesStored, 0u);
+  EXPECT_EQ(api.BUS_ARRIVAL_INFO["83139"]["__STATUS__"], "SUCCESS");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/SQL.h"
 #include "net/API.h"
 #include "platform/device/clock.h"
 #include "platform/device/directories.h"
@@ -34,11 +35,16 @@ public:
     services.http = &http;
     scope = std::make_unique<platform::RuntimeScope>(services);
     API::resetForTesting();
+    SQL::resetForTesting();
   }
   ~ApiRuntime() {
     API::resetForTesting();
+    SQL::resetForTesting();
     queue.drain();
   }
+
+  // The shipped database, copied into this test's private storage and opened.
+  void openDatabase() { SQL::instance().openAsync("20150627b.db"); }
 
   bool pumpUntil(const std::function<bool()>& done) {
     return testing_support::pumpUntil(queue, done);

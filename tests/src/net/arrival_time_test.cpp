@@ -81,6 +81,16 @@ TEST(FromInstant, IsTheIdentityOnASingaporeDevice) {
   EXPECT_DOUBLE_EQ(ArrivalTime::fromInstant(kMoment + 123), kMoment + 123);
 }
 
+TEST(IsBeforeDeviceClock, ComparesAnEstimateWithTheDeviceClockInAnyZone) {
+  for (const char* zone : {"Asia/Singapore", "UTC", "America/New_York"}) {
+    ZoneGuard guard(zone);
+    double estimate = *ArrivalTime::parseDate(std::string("2015-06-27T14:05:30+08:00"));
+    EXPECT_FALSE(ArrivalTime::isBeforeDeviceClock(estimate, kMoment - 1000)) << zone;
+    EXPECT_FALSE(ArrivalTime::isBeforeDeviceClock(estimate, kMoment)) << zone;
+    EXPECT_TRUE(ArrivalTime::isBeforeDeviceClock(estimate, kMoment + 1000)) << zone;
+  }
+}
+
 TEST(MinuteStamp, CutsDownToTheClockMinute) {
   EXPECT_DOUBLE_EQ(ArrivalTime::minuteStamp(kMoment), kMoment - 30'000);
   EXPECT_DOUBLE_EQ(ArrivalTime::minuteStamp(kMoment + 29'999), kMoment - 30'000);
