@@ -22,14 +22,16 @@ constexpr const char* kStopsInBox =
     "SELECT BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE FROM BUS_STOPS "
     "WHERE LATITUDE BETWEEN ? AND ? AND LONGITUDE BETWEEN ? AND ?";
 
-fs::path builtDatabase() { return fs::path(VELOMBAR_BUILD_DIR) / "data" / "20150627b.db"; }
+fs::path builtDatabase() {
+  return fs::path(VELOMBAR_BUILD_DIR) / "data" / "20150627b.db";
+}
 
 fs::path unindexedCopy() {
   fs::path copy = fs::temp_directory_path() / "velombar-bench-unindexed.db";
   fs::copy_file(builtDatabase(), copy, fs::copy_options::overwrite_existing);
   auto db = std::get<platform::SqlDatabase>(platform::SqlDatabase::open(copy));
-  auto indexes = std::get<platform::SqlResult>(db.execute(
-      "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+  auto indexes = std::get<platform::SqlResult>(
+      db.execute("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
   for (const json& row : indexes.rows) {
     db.execute("DROP INDEX \"" + row["name"].get<std::string>() + "\"");
   }
@@ -91,8 +93,7 @@ private:
 
 int main(int argc, char** argv) {
   if (!fs::exists(builtDatabase())) {
-    std::fprintf(stderr, "no database at %s: build the project first\n",
-                 builtDatabase().c_str());
+    std::fprintf(stderr, "no database at %s: build the project first\n", builtDatabase().c_str());
     return 1;
   }
   const fs::path unindexed = unindexedCopy();
