@@ -78,6 +78,7 @@ void nearbyStops(benchmark::State& state, const fs::path& file, const char* stat
 // Keeps the medians of the aggregate rows while passing everything to the console.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+  MedianReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
