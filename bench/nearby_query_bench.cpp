@@ -21,15 +21,20 @@ constexpr double kHalfBox = 0.003549;
 constexpr const char* kStopsInBox =
     "SELECT BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE FROM BUS_STOPS "
     "WHERE LATITUDE BETWEEN ? AND ? AND LONGITUDE BETWEEN ? AND ?";
+// The same parameters through the same layer without reading a table: what every statement
+// costs before the search itself (preparing, binding, building the row objects).
+constexpr const char* kNoTable = "SELECT ? AS A, ? AS B, ? AS C, ? AS D WHERE 1";
 
-fs::path builtDatabase() { return fs::path(VELOMBAR_BUILD_DIR) / "data" / "20150627b.db"; }
+fs::path builtDatabase() {
+  return fs::path(VELOMBAR_BUILD_DIR) / "data" / "20150627b.db";
+}
 
 fs::path unindexedCopy() {
   fs::path copy = fs::temp_directory_path() / "velombar-bench-unindexed.db";
   fs::copy_file(builtDatabase(), copy, fs::copy_options::overwrite_existing);
   auto db = std::get<platform::SqlDatabase>(platform::SqlDatabase::open(copy));
-  auto indexes = std::get<platform::SqlResult>(db.execute(
-      "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+  auto indexes = std::get<platform::SqlResult>(
+      db.execute("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
   for (const json& row : indexes.rows) {
     db.execute("DROP INDEX \"" + row["name"].get<std::string>() + "\"");
   }
@@ -45,7 +50,7 @@ std::vector<std::pair<double, double>> positions(platform::SqlDatabase& db) {
   return out;
 }
 
-void nearbyStops(benchmark::State& state, const fs::path& file) {
+void nearbyStops(benchmark::State& state, const fs::path& file, const char* statement) {
   auto opened = platform::SqlDatabase::open(file);
   if (auto* error = std::get_if<platform::SqlError>(&opened)) {
     state.SkipWithError(error->message.c_str());
@@ -62,7 +67,7 @@ void nearbyStops(benchmark::State& state, const fs::path& file) {
   for (auto _ : state) {
     auto [lat, lng] = places[next++ % places.size()];
     auto outcome = db.execute(
-        kStopsInBox, json::array({lat - kHalfBox, lat + kHalfBox, lng - kHalfBox, lng + kHalfBox}));
+        statement, json::array({lat - kHalfBox, lat + kHalfBox, lng - kHalfBox, lng + kHalfBox}));
     rows += std::get<platform::SqlResult>(outcome).rows.size();
     benchmark::DoNotOptimize(rows);
   }
@@ -73,6 +78,7 @@ void nearbyStops(benchmark::State& state, const fs::path& file) {
 // Keeps the medians of the aggregate rows while passing everything to the console.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+  MedianReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
@@ -91,16 +97,19 @@ private:
 
 int main(int argc, char** argv) {
   if (!fs::exists(builtDatabase())) {
-    std::fprintf(stderr, "no database at %s: build the project first\n",
-                 builtDatabase().c_str());
+    std::fprintf(stderr, "no database at %s: build the project first\n", builtDatabase().c_str());
     return 1;
   }
   const fs::path unindexed = unindexedCopy();
-  benchmark::RegisterBenchmark("NearbyStops/indexed", nearbyStops, builtDatabase())
-      ->Repetitions(9)
-      ->ReportAggregatesOnly(true)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("NearbyStops/no_index", nearbyStops, unindexed)
+  const std::pair<const char*, fs::path> runs[] = {{"NearbyStops/indexed", builtDatabase()},
+                                                   {"NearbyStops/no_index", unindexed}};
+  for (const auto& [name, file] : runs) {
+    benchmark::RegisterBenchmark(name, nearbyStops, file, kStopsInBox)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("StatementOverhead", nearbyStops, builtDatabase(), kNoTable)
       ->Repetitions(9)
       ->ReportAggregatesOnly(true)
       ->Unit(benchmark::kMicrosecond);
@@ -112,9 +121,14 @@ int main(int argc, char** argv) {
   const auto& m = reporter.medians();
   auto indexed = m.find("NearbyStops/indexed");
   auto none = m.find("NearbyStops/no_index");
+  auto overhead = m.find("StatementOverhead");
   if (indexed != m.end() && none != m.end() && indexed->second > 0) {
     std::printf("median per query: %.1f us with indexes, %.1f us without: %.1fx faster\n",
                 indexed->second, none->second, none->second / indexed->second);
+    if (overhead != m.end() && indexed->second > overhead->second) {
+      std::printf("less the %.1f us every statement costs: %.1fx faster\n", overhead->second,
+                  (none->second - overhead->second) / (indexed->second - overhead->second));
+    }
   }
   std::error_code ec;
   fs::remove(unindexed, ec);

@@ -5,8 +5,11 @@
 -- directions and sequence numbers with integers, positions and distances with reals.
 --
 -- Statement                          served by
--- stops in a box (Nearby, search)    BUS_STOPS_POSITION: range on LATITUDE, LONGITUDE
---                                    checked inside the index
+-- stops in a box (Nearby, search)    BUS_STOPS_POSITION: a range on LONGITUDE (the island
+--                                    is wider than tall, so a longitude band holds fewer
+--                                    stops than a latitude band), LATITUDE checked inside
+--                                    the index, which also holds the columns the statement
+--                                    reads, so no row is looked up
 -- stations in a box                  MRT_STATIONS_POSITION, the same way
 -- stop records by code or code list  the primary key of BUS_STOPS
 -- stop codes by prefix (LIKE)        BUS_STOPS_CODE_NOCASE: LIKE ignores letter case, so only
@@ -32,7 +35,7 @@ CREATE TABLE BUS_STOPS (
   LATITUDE REAL,
   LONGITUDE REAL
 );
-CREATE INDEX BUS_STOPS_POSITION ON BUS_STOPS (LATITUDE, LONGITUDE);
+CREATE INDEX BUS_STOPS_POSITION ON BUS_STOPS (LONGITUDE, LATITUDE, BS_CODE, BS_ROAD, BS_NAME);
 CREATE INDEX BUS_STOPS_CODE_NOCASE ON BUS_STOPS (BS_CODE COLLATE NOCASE);
 
 CREATE TABLE BUS_SERVICES (
@@ -65,7 +68,7 @@ CREATE TABLE MRT_STATIONS (
   LATITUDE REAL,
   LONGITUDE REAL
 );
-CREATE INDEX MRT_STATIONS_POSITION ON MRT_STATIONS (LATITUDE, LONGITUDE);
+CREATE INDEX MRT_STATIONS_POSITION ON MRT_STATIONS (LONGITUDE, LATITUDE);
 
 CREATE TABLE LANDMARKS (
   CAT TEXT NOT NULL,

@@ -256,7 +256,7 @@ TEST_F(Statements, EachSearchIsServedByAnIndex) {
   };
   const Plan plans[] = {
       {kStationsInBox, box(1.3, 103.845, kNearbyHalfBox), {"USING INDEX MRT_STATIONS_POSITION"}},
-      {kStopsInBox, box(1.3, 103.845, kNearbyHalfBox), {"USING INDEX BUS_STOPS_POSITION"}},
+      {kStopsInBox, box(1.3, 103.845, kNearbyHalfBox), {"USING COVERING INDEX BUS_STOPS_POSITION"}},
       {kServicesAtStop,
        json::array({"75009"}),
        {"USING INDEX BUS_ROUTES_STOP", "SEARCH BUS_SERVICES USING INDEX"}},
