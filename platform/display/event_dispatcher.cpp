@@ -1,6 +1,7 @@
 #include "platform/display/event_dispatcher.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 #include <utility>
 
@@ -116,33 +117,34 @@ bool EventDispatcher::invoke(Event& event) {
   if (entries_.empty()) return true;
   std::weak_ptr<char> life = life_;
   // The listeners as they stand now; changes made by a listener apply to later dispatches.
-  // Holding the entries keeps a handler that removes itself alive while it runs. A single
-  // listener (the usual case) needs no list.
-  std::shared_ptr<Entry> single;
-  std::vector<std::shared_ptr<Entry>> several;
+  // Holding the entries keeps a handler that removes itself alive while it runs. The first
+  // few are held on the stack, so that the usual dispatch (the per-frame event with a few
+  // listeners) allocates nothing.
+  constexpr std::size_t kHeld = 8;
+  std::array<std::shared_ptr<Entry>, kHeld> held;
+  std::size_t count = 0;
+  std::vector<std::shared_ptr<Entry>> more;
   for (const auto& entry : entries_) {
     if (entry->removed || entry->type != event.type()) continue;
-    if (!single) {
-      single = entry;
+    if (count < kHeld) {
+      held[count++] = entry;
     } else {
-      if (several.empty()) several.push_back(single);
-      several.push_back(entry);
+      more.push_back(entry);
     }
   }
-  if (!single) return true;
+  if (count == 0) return true;
   ++dispatching_;
   auto call = [&](const std::shared_ptr<Entry>& entry) {
     if (entry->removed) return true;
     entry->handler(event);
     return !life.expired();
   };
-  if (several.empty()) {
-    if (!call(single)) return false;
-  } else {
-    for (const auto& entry : several) {
-      if (!call(entry)) return false;
-      if (event.stopsImmediately_) break;
-    }
+  for (std::size_t i = 0; i < count && !event.stopsImmediately_; ++i) {
+    if (!call(held[i])) return false;
+  }
+  for (const auto& entry : more) {
+    if (event.stopsImmediately_) break;
+    if (!call(entry)) return false;
   }
   --dispatching_;
   if (dispatching_ == 0 && needsCompaction_) compact();

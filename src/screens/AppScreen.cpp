@@ -111,6 +111,13 @@ void AppScreen::createScreen() {
   addChild(mHeader);
 
   mIconScratch = std::make_unique<display::Image>(nullptr);
+
+  // The per-frame event comes after touches, results and animations of the frame and right
+  // before it is drawn: the moment to rebuild what changed.
+  if (platform::Runtime::installed() && platform::Runtime::current().stage) {
+    platform::Runtime::stage().addEventListener(display::event_type::kEnterFrame, this,
+                                                [this](display::Event&) { prepareFrame(); });
+  }
 }
 
 void AppScreen::setScrollY(double value) {
@@ -126,15 +133,16 @@ void AppScreen::setScrollX(double value) {
 // ---------------------------------------------------------------------------------------
 // Rendering
 
-void AppScreen::render(display::Painter& painter, const display::RenderState& state) const {
-  // The rows are rebuilt right before the screen is drawn, so a screen that is not drawn
-  // (hidden, or the app in the background) does no work. Screens are never const objects.
-  const_cast<AppScreen*>(this)->prepareFrame();
-  Screen::render(painter, state);
+bool AppScreen::isDrawn() const {
+  if (!stage()) return false;
+  for (const display::DisplayObject* object = this; object; object = object->parent()) {
+    if (!object->visible()) return false;
+  }
+  return true;
 }
 
 void AppScreen::prepareFrame() {
-  if (!mRedrawRequired || !mRowLayer) return;
+  if (!mRedrawRequired || !mRowLayer || !isDrawn()) return;
   mRowLayer->setX(mScrollX);
   mTextLayer->setX(mScrollX);
   mHeader->setX(mScrollX);

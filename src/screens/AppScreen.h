@@ -7,7 +7,8 @@
 // Rows are not display objects. A redraw empties two batches, the row layer (textured
 // rectangles: backgrounds, boxes, icons) and the text layer (glyphs), and refills them for the
 // rows in view only, so the cost of a frame does not grow with the list. A redraw happens only
-// when something marked the screen (`mRedrawRequired`); scrolling moves numbers until then.
+// when something marked the screen (`mRedrawRequired`), at the per-frame event right before
+// drawing, and only for a screen that is shown; scrolling moves numbers until then.
 //
 // A list screen fills `mListData`, implements `redraw()` as `renderList()` (plus whatever else
 // it draws), draws one row in `renderListItem` with the drawing helpers below, answers the
@@ -31,7 +32,6 @@
 #include "STYLES.h"
 #include "platform/display/geometry.h"
 #include "platform/display/juggler.h"
-#include "platform/display/painter.h"
 #include "platform/display/text_format.h"
 #include "screens/Screen.h"
 
@@ -101,12 +101,11 @@ public:
   virtual bool onGestureTapAndHold(int itemIndex);
   // Pulled down far enough for long enough and released; true skips the fling.
   virtual bool onGesturePullDownAndRelease();
-  // True means handled: the release is finished; false lets the rows spring back.
+  // True means handled: the release is finished and scrollX stays where the finger left
+  // it (a screen that navigates away puts it back to 0 when it returns); false lets the
+  // rows spring back.
   virtual bool onGestureSwipeRight();
   virtual bool onGestureSwipeLeft();
-
-  void render(platform::display::Painter& painter,
-              const platform::display::RenderState& state) const override;
 
 protected:
   // Registers onListTouch for this screen's touches, and the mouse wheel with it.
@@ -189,8 +188,10 @@ private:
     double x, y;  // where its movement was last taken into account, stage points
   };
 
-  // The rendering rule, run just before the screen is drawn.
+  // The rendering rule, run every frame just before drawing, for a screen that is drawn.
   void prepareFrame();
+  // On the stage, and it and its parents visible.
+  bool isDrawn() const;
   void updatePullDownText();
 
   void onTouchMoved(const platform::display::TouchEvent& touches, bool& stop);

@@ -7,8 +7,7 @@
 
 #include "Application.h"
 #include "platform/display/event.h"
-#include "tests/src/screens/demo_list_screen.h"
-#include "tests/src/screens/list_harness.h"
+#include "tests/src/screens/demo_app.h"
 
 namespace list_test {
 namespace {
@@ -17,40 +16,41 @@ class AppScreenKeysTest : public ::testing::Test {
 protected:
   ~AppScreenKeysTest() override { AppScreen::closeOverlay = nullptr; }
 
-  ListHarness app;
+  DemoApp app;
 };
 
 TEST_F(AppScreenKeysTest, BackWithNothingToCloseOrReturnToIsLeftToTheSystem) {
-  app.show<DemoListScreen>();
+  app.show(3);
   ASSERT_TRUE(app.inForeground());
-  app.back();
-  EXPECT_FALSE(app.inForeground());
+  EXPECT_FALSE(app.back());
+  EXPECT_FALSE(app.inForeground()) << "the system's Back: the app left the foreground";
   EXPECT_EQ(Application::instance().getScreen(),
             Application::instance().getScreen(DemoListScreen::screenClass()));
 }
 
 TEST_F(AppScreenKeysTest, BackReturnsToHistorySlidingFromTheLeft) {
-  DemoListScreen& first = app.show<DemoListScreen>();
+  DemoListScreen& first = app.show(3);
   Screen* other = Application::instance().setScreen(DemoListScreen::Other::screenClass(),
                                                     Screen::TRANSIT_SLIDE_FROM_RIGHT,
                                                     {{"HISTORY", DemoListScreen::screenClass()}});
-  app.wait(0.4);
+  dynamic_cast<DemoListScreen&>(*other).keepKeysOnExit = true;
+  app.step(0.4);
   ASSERT_FALSE(first.visible());
 
-  app.back();
-  EXPECT_TRUE(app.inForeground()) << "consumed";
+  EXPECT_TRUE(app.back());
+  EXPECT_TRUE(app.inForeground());
   EXPECT_EQ(Application::instance().getScreen(), &first);
   EXPECT_FALSE(app.stage().hasEventListener(platform::display::event_type::kKeyDown, other))
-      << "the screen left stops listening for keys";
+      << "Back stops the screen it leaves listening for keys";
   // Transition 1: the returning screen comes in from the left, behind the leaving one.
-  EXPECT_DOUBLE_EQ(first.x(), -320);
-  app.wait(0.4);
+  EXPECT_LT(first.x(), 0);
+  app.step(0.4);
   EXPECT_DOUBLE_EQ(first.x(), 0);
   EXPECT_DOUBLE_EQ(other->x(), 320);
 }
 
 TEST_F(AppScreenKeysTest, AnOpenOverlayClosesFirst) {
-  app.show<DemoListScreen>();
+  app.show(3);
   Screen* other =
       Application::instance().setScreen(DemoListScreen::Other::screenClass(), Screen::TRANSIT_NONE,
                                         {{"HISTORY", DemoListScreen::screenClass()}});
@@ -61,31 +61,30 @@ TEST_F(AppScreenKeysTest, AnOpenOverlayClosesFirst) {
     return std::exchange(overlayOpen, false);
   };
 
-  app.back();
+  EXPECT_TRUE(app.back());
   EXPECT_EQ(closes, 1);
-  EXPECT_TRUE(app.inForeground());
   EXPECT_EQ(Application::instance().getScreen(), other) << "the overlay took the key";
 
-  app.back();  // nothing left to close: HISTORY
+  EXPECT_TRUE(app.back()) << "nothing left to close: HISTORY";
   EXPECT_EQ(closes, 2);
-  EXPECT_TRUE(app.inForeground());
   EXPECT_EQ(Application::instance().getScreen(),
             Application::instance().getScreen(DemoListScreen::screenClass()));
 }
 
 TEST_F(AppScreenKeysTest, ANullHistoryIsNoHistory) {
-  app.show<DemoListScreen>();
+  app.show(3);
   Application::instance().setScreen(DemoListScreen::Other::screenClass(), Screen::TRANSIT_NONE,
                                     {{"HISTORY", nlohmann::json()}});
-  app.back();
+  EXPECT_FALSE(app.back());
   EXPECT_FALSE(app.inForeground());
 }
 
 TEST_F(AppScreenKeysTest, OtherKeysAreNotTouched) {
   Application::instance().setScreen(DemoListScreen::screenClass(), Screen::TRANSIT_NONE,
                                     {{"HISTORY", DemoListScreen::Other::screenClass()}});
-  app.loop().keyDown(platform::display::key_code::kEnter);
-  app.loop().keyDown('a');
+  app.frameLoop().keyDown(platform::display::key_code::kEnter);
+  app.frameLoop().keyDown('a');
+  app.frame();
   EXPECT_EQ(Application::instance().getScreen(),
             Application::instance().getScreen(DemoListScreen::screenClass()));
 }

@@ -7,25 +7,16 @@
 #include <memory>
 
 #include "platform/display/quad.h"
-#include "tests/src/screens/demo_list_screen.h"
-#include "tests/src/screens/list_harness.h"
+#include "tests/src/screens/demo_app.h"
 
 namespace list_test {
 namespace {
 
-class AppScreenScrollTest : public ::testing::Test {
-protected:
-  DemoListScreen& showRows(int rows) {
-    DemoListScreen& screen = app.show<DemoListScreen>();
-    screen.setRows(rows);
-    app.frame();
-    return screen;
-  }
+// Durations are read from a clock of milliseconds since the epoch, exact to about a
+// microsecond; speeds and fling targets inherit that.
+constexpr double kNear = 0.01;
 
-  ListHarness app;
-};
-
-TEST_F(AppScreenScrollTest, AShortListEndsADragAtItsTop) {
+TEST(AppScreenScrollTest, AShortListEndsADragAtItsTop) {
   // Three rows (264 points) are fewer than the 440 points rows are drawn into.
   const struct {
     bool alwaysShowHeader;
@@ -39,74 +30,76 @@ TEST_F(AppScreenScrollTest, AShortListEndsADragAtItsTop) {
       {true, 100, 48, 0},
   };
   for (const auto& c : cases) {
-    ListHarness app;
-    DemoListScreen& screen = app.show<DemoListScreen>();
-    screen.setRows(3);
+    DemoApp app;
+    DemoListScreen& screen = app.show(3);
     screen.mAlwaysShowHeader = c.alwaysShowHeader;
-    app.drag({160, 300}, {160, 300 + c.dy}, 300);
-    app.wait(0.6);
+    app.drag({160, 300}, {160, 300 + c.dy}, 0.3);
+    app.step(0.6);
     SCOPED_TRACE(testing::Message() << "always " << c.alwaysShowHeader << " dy " << c.dy);
     EXPECT_DOUBLE_EQ(screen.scrollY(), c.scrollY);
     EXPECT_DOUBLE_EQ(screen.mHeader->y(), c.headerY);
-    EXPECT_TRUE(screen.takeLog().empty()) << "a 300 ms drag is no pull-down";
+    EXPECT_TRUE(screen.takeLog().empty()) << "a 0.3 s drag is no pull-down";
   }
 }
 
-TEST_F(AppScreenScrollTest, AFlingCarriesOnAndHidesTheHeaderThenADownwardOneShowsIt) {
-  DemoListScreen& screen = showRows(20);
-  // 200 points up in 200 ms: 1 point per ms carries the list 500 points further.
-  app.drag({160, 400}, {160, 200}, 200);
-  app.wait(0.6);
-  // (Durations are read from a clock in ms since the epoch: exact to about a microsecond.)
-  EXPECT_NEAR(screen.scrollY(), 48 - 200 - 500, 0.01);
+TEST(AppScreenScrollTest, AFlingCarriesOnAndHidesTheHeaderThenADownwardOneShowsIt) {
+  DemoApp app;
+  DemoListScreen& screen = app.show(20);
+  // 200 points up: released at that speed, the list travels on for 500 ms.
+  app.drag({160, 400}, {160, 200}, 0.2);
+  app.step(0.6);
+  const double afterFling = 48 - 200 - 200 / releaseMs(0.2) * 500;
+  EXPECT_NEAR(screen.scrollY(), afterFling, kNear);
   EXPECT_DOUBLE_EQ(screen.mHeader->y(), -48);
 
   // A slow drag down barely carries on, and brings the header back.
-  app.drag({160, 200}, {160, 300}, 2000);
-  app.wait(0.6);
-  EXPECT_NEAR(screen.scrollY(), -652 + 100 + 100.0 / 2000 * 500, 0.01);
+  app.drag({160, 200}, {160, 300}, 2);
+  app.step(0.6);
+  EXPECT_NEAR(screen.scrollY(), afterFling + 100 + 100 / releaseMs(2) * 500, kNear);
   EXPECT_DOUBLE_EQ(screen.mHeader->y(), 0);
 }
 
-TEST_F(AppScreenScrollTest, AFlingPastTheEndStopsAtTheLastRowsAboveTheFooter) {
-  DemoListScreen& screen = showRows(20);
+TEST(AppScreenScrollTest, AFlingPastTheEndStopsAtTheLastRowAboveTheFooter) {
+  DemoApp app;
+  DemoListScreen& screen = app.show(20);
   // 20 rows are 1760 points; the last one ends 50 points above the stage's bottom when
   // scrollY = -(1760 - 430).
   screen.setScrollY(-1200);
-  app.frame();
-  app.drag({160, 400}, {160, 100}, 150);
-  app.wait(0.6);
+  app.fling({160, 400}, {160, 100});
+  app.step(0.6);
   EXPECT_DOUBLE_EQ(screen.scrollY(), -1330);
-  // Dragged beyond it and let go slowly, it springs back to the same place.
-  app.drag({160, 400}, {160, 200}, 3000);
+  // Dragged beyond it and let go slowly, it comes back to the same place.
+  app.drag({160, 400}, {160, 200}, 3);
   EXPECT_LT(screen.scrollY(), -1330);
-  app.wait(0.6);
+  app.step(0.6);
   EXPECT_DOUBLE_EQ(screen.scrollY(), -1330);
 }
 
-TEST_F(AppScreenScrollTest, ManySmallReportsAddUpToAScroll) {
-  DemoListScreen& screen = showRows(20);
+TEST(AppScreenScrollTest, ManySmallReportsAddUpToAScroll) {
+  DemoApp app;
+  DemoListScreen& screen = app.show(20);
   // 90 reports of 1 point each, as a mouse moved slowly gives them: none alone passes the
   // 2-point threshold, together they scroll the list by the whole way.
-  app.press(160, 300);
-  for (int i = 1; i <= 90; ++i) app.move(160, 300 - i);
+  app.press({160, 300});
+  for (int i = 1; i <= 90; ++i) app.move({160, 300.0 - i});
   EXPECT_TRUE(screen.mIsScrolling);
   EXPECT_DOUBLE_EQ(screen.scrollY(), 48 - 90);
 }
 
-TEST_F(AppScreenScrollTest, TheWheelScrollsAndSettlesWithoutMomentum) {
-  DemoListScreen& screen = showRows(20);
+TEST(AppScreenScrollTest, TheWheelScrollsAndSettlesWithoutMomentum) {
+  DemoApp app;
+  DemoListScreen& screen = app.show(20);
   for (int i = 0; i < 3; ++i) {
     app.wheel(-40);
     app.frame();
   }
   EXPECT_DOUBLE_EQ(screen.scrollY(), 48 - 120);
-  app.wait(0.8);
+  app.step(0.8);
   EXPECT_DOUBLE_EQ(screen.scrollY(), -72) << "stays where the wheel left it";
   EXPECT_DOUBLE_EQ(screen.mHeader->y(), -48) << "scrolling down hides the header";
 
   app.wheel(40);
-  app.wait(0.8);
+  app.step(0.8);
   EXPECT_DOUBLE_EQ(screen.scrollY(), -32);
   EXPECT_DOUBLE_EQ(screen.mHeader->y(), 0) << "scrolling up shows it";
 
@@ -115,22 +108,38 @@ TEST_F(AppScreenScrollTest, TheWheelScrollsAndSettlesWithoutMomentum) {
   app.frame();
   app.wheel(80);
   EXPECT_DOUBLE_EQ(screen.scrollY(), 128);
-  app.wait(0.8);
+  app.step(0.8);
   EXPECT_DOUBLE_EQ(screen.scrollY(), 48);
-  EXPECT_TRUE(screen.takeLog().empty());
+  EXPECT_TRUE(screen.takeLog().empty()) << "too quick for a pull-down";
 }
 
-TEST_F(AppScreenScrollTest, TheWheelStopsARunningFling) {
-  DemoListScreen& screen = showRows(50);
-  app.drag({160, 400}, {160, 200}, 200);
-  app.frame(3);
+TEST(AppScreenScrollTest, TurningTheWheelUpPastTheTopForHalfASecondIsAPullDown) {
+  DemoApp app;
+  DemoListScreen& screen = app.show(20);
+  for (int i = 0; i < 4; ++i) {
+    app.wheel(40);
+    app.step(0.15);
+  }
+  EXPECT_DOUBLE_EQ(screen.scrollY(), 48 + 160);
+  app.step(0.3);
+  EXPECT_EQ(screen.takeLog(), std::vector<std::string>{"pull"});
+  app.step(0.6);
+  EXPECT_DOUBLE_EQ(screen.scrollY(), 48);
+}
+
+TEST(AppScreenScrollTest, TheWheelStopsARunningFling) {
+  DemoApp app;
+  DemoListScreen& screen = app.show(50);
+  app.fling({160, 400}, {160, 200});
+  app.frame();
+  app.frame();
   const double during = screen.scrollY();
   app.wheel(-40);
-  app.wait(0.8);
+  app.step(0.8);
   EXPECT_DOUBLE_EQ(screen.scrollY(), during - 40);
 }
 
-TEST_F(AppScreenScrollTest, ScrollToIndexPutsTheRowUnderTheHeaderOrAtTheTop) {
+TEST(AppScreenScrollTest, ScrollToIndexPutsTheRowUnderTheHeaderOrAtTheTop) {
   const struct {
     double headerY;
     int index;
@@ -142,40 +151,43 @@ TEST_F(AppScreenScrollTest, ScrollToIndexPutsTheRowUnderTheHeaderOrAtTheTop) {
       {0, 99, -19 * 88 + 48},  // beyond the last row: the last row
       {-48, -3, 0},            // before the first: the first
   };
+  DemoApp app;
+  DemoListScreen& screen = app.show(20);
   for (const auto& c : cases) {
-    ListHarness app;
-    DemoListScreen& screen = app.show<DemoListScreen>();
-    screen.setRows(20);
     screen.mHeader->setY(c.headerY);
     screen.scrollToIndex(c.index);
     EXPECT_DOUBLE_EQ(screen.scrollY(), c.scrollY) << "header " << c.headerY << " index " << c.index;
     EXPECT_TRUE(screen.mRedrawRequired);
+    app.frame();
   }
 }
 
-TEST_F(AppScreenScrollTest, ScrollToIndexAnimatedTakesAThirdOfASecond) {
-  DemoListScreen& screen = showRows(20);
+TEST(AppScreenScrollTest, ScrollToIndexAnimatedTakesAThirdOfASecond) {
+  DemoApp app;
+  DemoListScreen& screen = app.show(20);
   screen.scrollToIndex(10, true);
-  app.frame(5);
+  app.step(0.15);
   EXPECT_GT(screen.scrollY(), -10 * 88 + 48);
-  app.frame(6);
+  EXPECT_LT(screen.scrollY(), 48);
+  app.step(0.2);
   EXPECT_DOUBLE_EQ(screen.scrollY(), -10 * 88 + 48);
 
-  // scrollToTop, as a button's click callback would call it.
+  // scrollToTop, as a button's click callback calls it.
   screen.scrollToTop(std::any(7));
-  app.wait(0.34);
+  app.step(0.35);
   EXPECT_DOUBLE_EQ(screen.scrollY(), 48);
 }
 
-TEST_F(AppScreenScrollTest, ScrollToIndexWithoutRowsDoesNothing) {
-  DemoListScreen& screen = showRows(0);
+TEST(AppScreenScrollTest, WithoutRowsScrollToIndexAndClampScrollDoNothing) {
+  DemoApp app;
+  DemoListScreen& screen = app.show(0);
   screen.setScrollY(30);
   screen.scrollToIndex(3);
   screen.clampScroll(false);
   EXPECT_DOUBLE_EQ(screen.scrollY(), 30);
 }
 
-TEST_F(AppScreenScrollTest, ClampScrollBringsTheListBackWithinItsContent) {
+TEST(AppScreenScrollTest, ClampScrollBringsTheListBackWithinItsContent) {
   // 20 rows: the bottom limit is -(1760 - (480 - 50 - 48)) = -1378.
   const struct {
     int rows;
@@ -192,10 +204,10 @@ TEST_F(AppScreenScrollTest, ClampScrollBringsTheListBackWithinItsContent) {
       {20, 0, false, -2000, -1378},  // past the end
       {3, 0, false, -100, 48},       // a short list is always at its top
   };
+  DemoApp app;
+  DemoListScreen& screen = app.show(0);
   for (const auto& c : cases) {
     for (bool animated : {false, true}) {
-      ListHarness app;
-      DemoListScreen& screen = app.show<DemoListScreen>();
       screen.setRows(c.rows);
       screen.mHeader->setY(c.headerY);
       screen.mAlwaysShowHeader = c.always;
@@ -205,7 +217,7 @@ TEST_F(AppScreenScrollTest, ClampScrollBringsTheListBackWithinItsContent) {
         if (c.expected != c.scrollY) {
           EXPECT_DOUBLE_EQ(screen.scrollY(), c.scrollY) << "moves over time";
         }
-        app.wait(0.34);
+        app.step(0.35);
       }
       EXPECT_DOUBLE_EQ(screen.scrollY(), c.expected)
           << c.rows << " rows, header " << c.headerY << ", from " << c.scrollY
@@ -214,9 +226,9 @@ TEST_F(AppScreenScrollTest, ClampScrollBringsTheListBackWithinItsContent) {
   }
 }
 
-TEST_F(AppScreenScrollTest, ContentHeightCountsTheBackgroundLayerMeasuredOnce) {
-  DemoListScreen& screen = app.show<DemoListScreen>();
-  screen.setRows(2);
+TEST(AppScreenScrollTest, ContentHeightCountsTheBackgroundLayerMeasuredOnce) {
+  DemoApp app;
+  DemoListScreen& screen = app.show(2);
   auto status = std::make_shared<display::Quad>(100, 20);
   status->setY(500);
   screen.mBackgroundLayer->addChild(status);
@@ -226,6 +238,12 @@ TEST_F(AppScreenScrollTest, ContentHeightCountsTheBackgroundLayerMeasuredOnce) {
   EXPECT_DOUBLE_EQ(screen.contentHeight(), 568) << "remembered from the first use";
   screen.setRows(10);
   EXPECT_DOUBLE_EQ(screen.contentHeight(), 880);
+
+  // A drag settles against it: 568 - 430 = 138 points of scrolling.
+  screen.setRows(2);
+  app.drag({160, 400}, {160, 100}, 1);
+  app.step(0.6);
+  EXPECT_DOUBLE_EQ(screen.scrollY(), -138);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // A small list screen for the tests: rows of numbered records ({"NUMBER": i}), each drawn
-// as its alternating background, a square icon and "Row i". It logs every gesture hook and
+// as its alternating background, a box, a bus icon and "Row i". It logs every gesture hook and
 // redraw, answers the hooks as told, and exposes the list state to the tests.
 
 #include <string>
@@ -32,6 +32,8 @@ public:
     for (int i = 0; i < count; ++i) mListData.push_back({{"NUMBER", i}});
     mRedrawRequired = true;
   }
+  // Rows drawn into the row layer each: background, box, icon.
+  static constexpr int kQuadsPerRow = 3;
 
   void restart() override {
     listenForTouches();
@@ -39,7 +41,7 @@ public:
   }
   void exit() override {
     stopListeningForTouches();
-    stopListeningForKeys();
+    if (!keepKeysOnExit) stopListeningForKeys();
   }
 
   void redraw() override {
@@ -47,12 +49,14 @@ public:
     if (renderList()) ++redrawsDone;
   }
 
+  // A row: its background, a box, an icon and its number.
   void renderListItem(int index, const nlohmann::json& item,
                       const platform::display::Rectangle& rect) override {
     drawnRows.push_back(index);
     drawItemBackground(index, rect);
-    drawIcon("ICON_SQUARE", 8, rect.y + 36, 16, STYLES::kMainTextColor);
-    drawText("Row " + std::to_string(item.value("NUMBER", -1)), {40, rect.y, 240, rect.height},
+    drawRectangle({8, rect.y + 36, 16, 16}, STYLES::kSbstColor);
+    drawIcon("ICON_BUS", 280, rect.y + 28, 32, STYLES::kMainTextColor);
+    drawText("Row " + std::to_string(item.value("NUMBER", -1)), {40, rect.y, 230, rect.height},
              STYLES::FONTSIZE_TINY, STYLES::kMainTextColor);
   }
 
@@ -105,6 +109,8 @@ public:
   using AppScreen::mIsScrolling;
   using AppScreen::mListData;
   using AppScreen::mPullDownArrow;
+  using AppScreen::mPullDownMessage;
+  using AppScreen::mPullDownReleaseMessage;
   using AppScreen::mPullDownText;
   using AppScreen::mRedrawRequired;
   using AppScreen::mRenderHeight;
@@ -112,6 +118,8 @@ public:
   using AppScreen::mTextLayer;
   using AppScreen::rowAt;
 
+  // Leaves the key listener to Back itself to remove.
+  bool keepKeysOnExit = false;
   bool pullDownResult = false;
   bool swipeResult = false;
   std::vector<std::string> log;

@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "tests/src/screens/demo_list_screen.h"
-#include "tests/src/screens/list_harness.h"
+#include "platform/device/frame_loop.h"
+#include "platform/display/quad_batch.h"
+#include "platform/display/stage.h"
+#include "platform/render/renderer.h"
+#include "tests/src/screens/demo_app.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -67,20 +70,22 @@ namespace list_test {
 namespace {
 
 TEST(IdleFrameTest, DrawingAnUnmarkedListScreenAllocatesNothing) {
-  ListHarness app;
-  DemoListScreen& screen = app.show<DemoListScreen>();
-  screen.setRows(1000);
+  DemoApp app;
+  DemoListScreen& screen = app.show(1000);
   screen.setScrollY(-2000);
-  app.frame(3);
+  app.frame();
   ASSERT_FALSE(screen.mRedrawRequired);
   const std::size_t rowQuads = screen.mRowLayer->numQuads();
   ASSERT_GT(rowQuads, 0u);
   const int redraws = screen.redrawCalls;
+  platform::render::Renderer& renderer = *app.frameLoop().renderer();
+  // The first draws upload the textures, and the software GL driver compiles its shaders.
+  for (int i = 0; i < 3; ++i) app.stage().draw(renderer);
 
   long counted = 0;
   {
     CountAllocations count;
-    for (int i = 0; i < 10; ++i) app.draw();
+    for (int i = 0; i < 10; ++i) app.stage().draw(renderer);
     counted = count.count();
   }
   EXPECT_EQ(counted, 0);
@@ -89,17 +94,28 @@ TEST(IdleFrameTest, DrawingAnUnmarkedListScreenAllocatesNothing) {
 }
 
 TEST(IdleFrameTest, AWholeIdleFrameAllocatesNothing) {
-  ListHarness app;
-  DemoListScreen& screen = app.show<DemoListScreen>();
-  screen.setRows(1000);
-  app.frame(3);
+  DemoApp app;
+  DemoListScreen& screen = app.show(1000);
+  app.step(0.2);
+  const int redraws = screen.redrawCalls;
   long counted = 0;
   {
     CountAllocations count;
-    app.frame(10);
+    for (int i = 0; i < 10; ++i) app.frame();
     counted = count.count();
   }
   EXPECT_EQ(counted, 0);
+  EXPECT_EQ(screen.redrawCalls, redraws);
+
+  // The same frames with a mark do allocate (the rows' texts are laid out): the count sees
+  // what it should.
+  {
+    CountAllocations count;
+    screen.setScrollY(-100);
+    app.frame();
+    counted = count.count();
+  }
+  EXPECT_GT(counted, 0);
 }
 
 }  // namespace
