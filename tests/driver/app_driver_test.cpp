@@ -7,11 +7,13 @@
 #include "Application.h"
 #include "Root.h"
 #include "Startup_Mobile.h"
+#include "com/quorvane/googleplay/AppExtension.h"
 #include "display/ImageButton.h"
 #include "platform/device/bitmap.h"
 #include "platform/device/frame_loop.h"
 #include "screens/Screen.h"
 #include "tests/support/app_driver.h"
+#include "tests/support/fake_extension_host.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -129,6 +131,32 @@ TEST(AppDriverTest, BackWithNothingToGoBackToLeavesTheForeground) {
   ASSERT_TRUE(driver.startUp());
   EXPECT_FALSE(driver.back());
   EXPECT_FALSE(driver.frameLoop().isActive());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AppDriverTest, TheDesktopExtensionCanStandInForTheFakeHost) {
+  testing_support::AppDriverOptions options;
+  platform::ext::DesktopExtensionOptions desktop;
+  desktop.apiLevel = 23;
+  options.desktopExtension = desktop;
+  AppDriver driver(options);
+  ASSERT_TRUE(driver.startUp());
+  ASSERT_NE(driver.desktopExtension(), nullptr);
+  EXPECT_EQ(AppExtension::getInstance().getAPILevel(), 23);
+  EXPECT_TRUE(driver.extension().calls.empty());
+}
+
+TEST(AppDriverTest, TheFakeHostAnswersFromItsTable) {
+  testing_support::AppDriverOptions options;
+  options.extensionAnswers["getAPILevel"] = 21;
+  AppDriver driver(options);
+  ASSERT_TRUE(driver.startUp());
+  EXPECT_EQ(AppExtension::getInstance().getAPILevel(), 21);
+  // Start-up asked for the configuration's key text.
+  EXPECT_EQ(driver.extension().count("getAppData"), 1);
 }
 
 }  // namespace

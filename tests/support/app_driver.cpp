@@ -15,6 +15,7 @@
 #include "platform/device/clock.h"
 #include "platform/device/directories.h"
 #include "platform/device/frame_loop.h"
+#include "platform/device/link_opener.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
 #include "platform/display/display_object_container.h"
@@ -25,6 +26,9 @@
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "platform/display/touch.h"
+#include "platform/ext/desktop_extension.h"
+#include "platform/net/http_client.h"
+#include "platform/web/null_web_view.h"
 #include "tests/support/fake_extension_host.h"
 #include "tests/support/paths.h"
 
@@ -70,6 +74,12 @@ AppDriver::AppDriver(AppDriverOptions options) : options_(std::move(options)) {
   for (const auto& [name, answer] : options_.extensionAnswers) {
     extension_->answers[name] = answer;
   }
+  if (options_.desktopExtension) {
+    desktop_ = std::make_unique<platform::ext::DesktopExtension>(*options_.desktopExtension);
+  }
+  http_ = std::make_unique<platform::HttpClient>(*queue_);
+  webViews_ = std::make_unique<platform::NullWebViewFactory>();
+  links_ = std::make_unique<platform::RecordingLinkOpener>();
   platform::FrameLoop::Options loopOptions;
   loopOptions.headless = true;
   loopOptions.width = options_.width;
@@ -88,7 +98,11 @@ AppDriver::AppDriver(AppDriverOptions options) : options_(std::move(options)) {
   services.stage = stage_.get();
   services.fonts = fonts_.get();
   services.directories = directories_.get();
-  services.extension = extension_.get();
+  services.extension =
+      desktop_ ? static_cast<platform::ext::ExtensionHost*>(desktop_.get()) : extension_.get();
+  services.http = http_.get();
+  services.webViews = webViews_.get();
+  services.links = links_.get();
   services.frameLoop = frameLoop_.get();
   installed_ = std::make_unique<Installed>(services);
 

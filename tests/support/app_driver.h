@@ -32,6 +32,7 @@
 
 #include "platform/device/bitmap.h"
 #include "platform/display/geometry.h"
+#include "platform/ext/desktop_options.h"
 
 class Application;
 class Screen;
@@ -41,6 +42,9 @@ namespace platform {
 class Directories;
 class FakeClock;
 class FrameLoop;
+class HttpClient;
+class NullWebViewFactory;
+class RecordingLinkOpener;
 class MainQueue;
 namespace display {
 class DisplayObject;
@@ -49,6 +53,9 @@ class Juggler;
 class Stage;
 class TextField;
 }  // namespace display
+namespace ext {
+class DesktopExtension;
+}
 }  // namespace platform
 
 namespace testing_support {
@@ -70,6 +77,9 @@ struct AppDriverOptions {
   bool boot = true;
   // Answers of the fake extension host by call name ("getAppData", "getAPILevel", ...).
   std::map<std::string, nlohmann::json, std::less<>> extensionAnswers;
+  // When set, the desktop extension (position reports on the frame clock, geocoder over
+  // HTTP, toasts) with these options instead of the fake host.
+  std::optional<platform::ext::DesktopExtensionOptions> desktopExtension;
 };
 
 class AppDriver {
@@ -149,7 +159,15 @@ public:
   platform::display::Stage& stage() const { return *stage_; }
   platform::FrameLoop& frameLoop() const { return *frameLoop_; }
   platform::Directories& directories() const { return *directories_; }
+  // The fake extension host (unused when the desktop extension was chosen).
   FakeExtensionHost& extension() const { return *extension_; }
+  // The desktop extension, when chosen; else null.
+  platform::ext::DesktopExtension* desktopExtension() const { return desktop_.get(); }
+  // Real HTTP (tests talk to servers on 127.0.0.1), web views that record what they are
+  // asked, and links recorded instead of opened.
+  platform::HttpClient& http() const { return *http_; }
+  platform::NullWebViewFactory& webViews() const { return *webViews_; }
+  platform::RecordingLinkOpener& links() const { return *links_; }
   const std::filesystem::path& storageDir() const;
   const AppDriverOptions& options() const { return options_; }
 
@@ -168,6 +186,10 @@ private:
   std::unique_ptr<platform::display::FontRegistry> fonts_;
   std::unique_ptr<platform::Directories> directories_;
   std::unique_ptr<FakeExtensionHost> extension_;
+  std::unique_ptr<platform::ext::DesktopExtension> desktop_;
+  std::unique_ptr<platform::HttpClient> http_;
+  std::unique_ptr<platform::NullWebViewFactory> webViews_;
+  std::unique_ptr<platform::RecordingLinkOpener> links_;
   std::unique_ptr<platform::FrameLoop> frameLoop_;
   std::unique_ptr<Installed> installed_;
   bool backConsumed_ = true;
