@@ -23,6 +23,10 @@
 #include "platform/display/font_registry.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
+#include "platform/ext/desktop_extension.h"
+#include "platform/ext/desktop_options.h"
+#include "platform/net/http_client.h"
+#include "platform/web/null_web_view.h"
 
 namespace {
 
@@ -31,32 +35,28 @@ namespace fs = std::filesystem;
 constexpr std::string_view kUsage = R"(Usage: velombar [options]
 
 Runs Velombar, Singapore public transport, on the desktop. The window stands in for the
-phone's screen: its size sets the stage and the content scale.
+phone's screen: its size sets the stage and the content scale. Options take their value
+after a space or after "=".
 
 Display:
-  --window WxH          window (or headless drawable) size in pixels; default 480x800
-  --headless            no window: draw offscreen (no display server needed)
-  --frames N            headless: run N frames of 1/30 s, then exit; default 90
-  --screenshot FILE     headless: write the last frame to FILE (PNG)
-  --verbose             log every step of the asset loader
+  --window WxH                window (or headless drawable) size in pixels; default 480x800
+  --headless                  no window: draw offscreen (no display server needed)
+  --frames N                  headless: run N frames of 1/30 s, then exit; default 90
+  --screenshot FILE           headless: write the last frame to FILE (PNG)
+  --verbose                   log every step of the asset loader
 
 Storage:
-  --data-dir DIR        private storage (settings, bookmarks, the database copy);
-                        default $XDG_DATA_HOME/velombar, else ~/.local/share/velombar
-  --install-dir DIR     what the build produced (assets, shipped database, resources);
-                        default: the build's app folder
+  --data-dir DIR              private storage (settings, bookmarks, the database copy);
+                              default $XDG_DATA_HOME/velombar, else ~/.local/share/velombar
+  --install-dir DIR           what the build produced (assets, shipped database,
+                              resources); default: the build's app folder
 
 Native extension (device location, geocoder, platform):
-  --position LAT,LON    the device position the location service reports
-  --location-unavailable
-                        the location service reports itself muted
-  --geocoder URL        base address of the geocoding web service
-  --api-level N         the platform API level the extension reports
-  --app-data-text TEXT  the extension's "getAppData" text (the configuration key text);
-                        also read from the environment variable VELOMBAR_APP_DATA_TEXT
+)";
 
-  --version             print the app's version
-  --help                this text
+constexpr std::string_view kUsageEnd = R"(
+  --version                   print the app's version
+  --help                      this text
 )";
 
 struct LaunchOptions {
@@ -68,11 +68,7 @@ struct LaunchOptions {
   bool verbose = false;
   fs::path dataDir;
   fs::path installDir = VELOMBAR_DEFAULT_INSTALL_DIR;
-  std::optional<std::pair<double, double>> position;
-  bool locationUnavailable = false;
-  std::string geocoder;
-  std::optional<int> apiLevel;
-  std::optional<std::string> appDataText;
+  platform::ext::DesktopExtensionOptions extension;
   bool help = false;
   bool version = false;
 };
@@ -89,16 +85,6 @@ bool parseSize(std::string_view text, int& width, int& height) {
   return true;
 }
 
-bool parsePosition(std::string_view text, std::pair<double, double>& position) {
-  std::istringstream in{std::string(text)};
-  char comma = 0;
-  double lat = 0, lon = 0;
-  if (!(in >> lat >> comma >> lon) || comma != ',') return false;
-  if (lat < -90 || lat > 90 || lon < -180 || lon > 180) return false;
-  position = {lat, lon};
-  return true;
-}
-
 bool parseInt(std::string_view text, int& value) {
   std::istringstream in{std::string(text)};
   int v = 0;
@@ -112,74 +98,74 @@ bool parseInt(std::string_view text, int& value) {
 // The options, or the message saying what is wrong with them.
 std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& error) {
   LaunchOptions options;
-  if (const char* text = std::getenv("VELOMBAR_APP_DATA_TEXT")) options.appDataText = text;
+  platform::ext::applyDesktopExtensionEnvironment(options.extension);
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    std::optional<std::string_view> inlineValue;
+    if (equals != std::string_view::npos) inlineValue = arg.substr(equals + 1);
     const auto value = [&](std::string_view& out) {
+      if (inlineValue) {
+        out = *inlineValue;
+        return true;
+      }
       if (i + 1 >= argc) {
-        error = std::string(arg) + " needs a value";
+        error = std::string(name) + " needs a value";
         return false;
       }
       out = argv[++i];
       return true;
     };
     std::string_view v;
-    if (arg == "--help" || arg == "-h") {
+    if (name == "--help" || name == "-h") {
       options.help = true;
-    } else if (arg == "--version") {
+    } else if (name == "--version") {
       options.version = true;
-    } else if (arg == "--headless") {
+    } else if (name == "--headless") {
       options.headless = true;
-    } else if (arg == "--verbose") {
+    } else if (name == "--verbose") {
       options.verbose = true;
-    } else if (arg == "--location-unavailable") {
-      options.locationUnavailable = true;
-    } else if (arg == "--window") {
+    } else if (name == "--window") {
       if (!value(v)) return std::nullopt;
       if (!parseSize(v, options.width, options.height)) {
         error = "--window takes WIDTHxHEIGHT in pixels, e.g. 480x800";
         return std::nullopt;
       }
-    } else if (arg == "--frames") {
+    } else if (name == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!parseInt(v, options.frames) || options.frames < 1) {
         error = "--frames takes a positive whole number";
         return std::nullopt;
       }
-    } else if (arg == "--screenshot") {
+    } else if (name == "--screenshot") {
       if (!value(v)) return std::nullopt;
       options.screenshot = std::string(v);
-    } else if (arg == "--data-dir") {
+    } else if (name == "--data-dir") {
       if (!value(v)) return std::nullopt;
       options.dataDir = std::string(v);
-    } else if (arg == "--install-dir") {
+    } else if (name == "--install-dir") {
       if (!value(v)) return std::nullopt;
       options.installDir = std::string(v);
-    } else if (arg == "--position") {
-      if (!value(v)) return std::nullopt;
-      std::pair<double, double> position;
-      if (!parsePosition(v, position)) {
-        error = "--position takes LATITUDE,LONGITUDE in degrees, e.g. 1.2966,103.8522";
-        return std::nullopt;
-      }
-      options.position = position;
-    } else if (arg == "--geocoder") {
-      if (!value(v)) return std::nullopt;
-      options.geocoder = std::string(v);
-    } else if (arg == "--api-level") {
-      if (!value(v)) return std::nullopt;
-      int level = 0;
-      if (!parseInt(v, level) || level < 0) {
-        error = "--api-level takes a whole number";
-        return std::nullopt;
-      }
-      options.apiLevel = level;
-    } else if (arg == "--app-data-text") {
-      if (!value(v)) return std::nullopt;
-      options.appDataText = std::string(v);
     } else {
-      error = "unknown option " + std::string(arg) + " (see --help)";
-      return std::nullopt;
+      // The extension's options, as "--name=value" or "--name value".
+      auto outcome = platform::ext::applyDesktopExtensionOption(options.extension, arg);
+      if ((!outcome.matched || !outcome.error.empty()) && !inlineValue && i + 1 < argc) {
+        auto spaced = platform::ext::applyDesktopExtensionOption(
+            options.extension, std::string(arg) + "=" + argv[i + 1]);
+        if (spaced.matched) {
+          ++i;
+          outcome = std::move(spaced);
+        }
+      }
+      if (!outcome.matched) {
+        error = "unknown option " + std::string(name) + " (see --help)";
+        return std::nullopt;
+      }
+      if (!outcome.error.empty()) {
+        error = outcome.error;
+        return std::nullopt;
+      }
     }
   }
   if (!options.screenshot.empty() && !options.headless) {
@@ -200,7 +186,7 @@ int main(int argc, char** argv) {
   }
   const LaunchOptions& options = *parsed;
   if (options.help) {
-    std::cout << kUsage;
+    std::cout << kUsage << platform::ext::kDesktopExtensionOptionsHelp << kUsageEnd;
     return 0;
   }
   if (options.version) {
@@ -220,6 +206,11 @@ int main(int argc, char** argv) {
     std::cerr << "velombar: " << directories.storageError() << '\n';
   }
   platform::SystemLinkOpener links;
+  platform::HttpClient http(queue);
+  // Real web views need the frame loop to run their toolkit each frame; until it does, the
+  // views record what they are asked and show nothing.
+  platform::NullWebViewFactory webViews;
+  platform::ext::DesktopExtension extension(options.extension);
 
   platform::FrameLoop::Options loopOptions;
   loopOptions.headless = options.headless;
@@ -241,6 +232,9 @@ int main(int argc, char** argv) {
   services.directories = &directories;
   services.frameLoop = &frameLoop;
   services.links = &links;
+  services.http = &http;
+  services.webViews = &webViews;
+  services.extension = &extension;
   platform::RuntimeScope scope(services);
 
   Startup_Mobile::Options startupOptions;

@@ -42,64 +42,71 @@ std::optional<std::vector<double>> parseList(std::string_view text) {
   return values;
 }
 
-// "--name=value" gives value; "--name" alone gives an empty value; anything else nullopt.
-std::optional<std::string_view> valueOf(std::string_view arg, std::string_view name) {
-  if (arg.substr(0, name.size()) != name) return std::nullopt;
-  arg.remove_prefix(name.size());
-  if (arg.empty()) return arg;
-  if (arg.front() != '=') return std::nullopt;
-  return arg.substr(1);
-}
+constexpr std::string_view kValued[] = {
+    "--position",  "--location-accuracy", "--location-interval", "--geocoder",
+    "--api-level", "--app-data-text",     "--toast-seconds"};
 
 }  // namespace
 
+bool desktopExtensionOptionTakesValue(std::string_view name) {
+  for (auto valued : kValued)
+    if (name == valued) return true;
+  return false;
+}
+
 OptionOutcome applyDesktopExtensionOption(DesktopExtensionOptions& options, std::string_view arg) {
+  if (arg == "--location-unavailable") {
+    options.locationUnavailable = true;
+    return {true, {}};
+  }
+  auto equals = arg.find('=');
+  std::string_view name = arg.substr(0, equals);
+  if (!desktopExtensionOptionTakesValue(name)) return {};
+  if (equals == std::string_view::npos)
+    return {true, std::string(name) + " needs a value (" + std::string(name) + "=...)"};
+  return applyDesktopExtensionOption(options, name, arg.substr(equals + 1));
+}
+
+OptionOutcome applyDesktopExtensionOption(DesktopExtensionOptions& options, std::string_view name,
+                                          std::string_view value) {
   OptionOutcome out;
+  out.matched = desktopExtensionOptionTakesValue(name);
   auto refuse = [&](std::string message) {
     out.error = std::move(message);
     return out;
   };
-  if (auto v = valueOf(arg, "--position")) {
-    out.matched = true;
-    auto list = parseList(*v);
+  if (name == "--position") {
+    auto list = parseList(value);
     if (!list || list->size() != 2 || std::abs((*list)[0]) > 90 || std::abs((*list)[1]) > 180)
-      return refuse("--position needs LAT,LNG in degrees, e.g. --position=1.2990,103.8456");
+      return refuse("--position needs LAT,LNG in degrees, e.g. 1.2990,103.8456");
     options.position = {(*list)[0], (*list)[1]};
-  } else if (auto v = valueOf(arg, "--location-accuracy")) {
-    out.matched = true;
-    auto list = parseList(*v);
+  } else if (name == "--location-accuracy") {
+    auto list = parseList(value);
     bool valid = list && !list->empty();
     for (double a : list.value_or(std::vector<double>{})) valid = valid && a >= 0;
     if (!valid)
       return refuse("--location-accuracy needs metres >= 0 separated by commas, e.g. 65,40,18");
     options.accuracySeries = *list;
-  } else if (auto v = valueOf(arg, "--location-interval")) {
-    out.matched = true;
-    auto seconds = parseNumber(*v);
+  } else if (name == "--location-interval") {
+    auto seconds = parseNumber(value);
     if (!seconds || *seconds <= 0 || *seconds > 60)
       return refuse("--location-interval needs seconds above 0 (at most 60)");
     options.reportIntervalSeconds = *seconds;
-  } else if (arg == "--location-unavailable") {
-    out.matched = true;
-    options.locationUnavailable = true;
-  } else if (auto v = valueOf(arg, "--geocoder")) {
-    out.matched = true;
-    if (v->substr(0, 7) != "http://" && v->substr(0, 8) != "https://")
+  } else if (name == "--geocoder") {
+    if (value.substr(0, 7) != "http://" && value.substr(0, 8) != "https://")
       return refuse("--geocoder needs an http:// or https:// address");
-    options.geocoderBaseUrl = std::string(*v);
-  } else if (auto v = valueOf(arg, "--api-level")) {
-    out.matched = true;
-    auto level = parseNumber(*v);
+    options.geocoderBaseUrl = std::string(value);
+  } else if (name == "--api-level") {
+    auto level = parseNumber(value);
     if (!level || *level < 0 || *level > 1000 || *level != std::trunc(*level))
       return refuse("--api-level needs a whole number");
     options.apiLevel = static_cast<int>(*level);
-  } else if (auto v = valueOf(arg, "--app-data-text")) {
-    out.matched = true;
-    if (v->empty()) return refuse("--app-data-text needs a value");
-    options.appDataText = std::string(*v);
-  } else if (auto v = valueOf(arg, "--toast-seconds")) {
-    out.matched = true;
-    auto seconds = parseNumber(*v);
+  } else if (name == "--app-data-text") {
+    // The value is key material: no message repeats it.
+    if (value.empty()) return refuse("--app-data-text needs a value");
+    options.appDataText = std::string(value);
+  } else if (name == "--toast-seconds") {
+    auto seconds = parseNumber(value);
     if (!seconds || *seconds <= 0 || *seconds > 60)
       return refuse("--toast-seconds needs seconds above 0 (at most 60)");
     options.toastSeconds = *seconds;

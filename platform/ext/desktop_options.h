@@ -2,6 +2,8 @@
 // What the desktop side of the extension answers with, set from the command line and the
 // environment. Every field has a default that lets the app run on its own:
 //
+// Each option takes its value after "=" or as the next argument.
+//
 //   --position=LAT,LNG          where the device is (default near Dhoby Ghaut, Singapore)
 //   --location-accuracy=A,B,..  the accuracy radii (metres) of one series of position
 //                               reports, most coarse first (default 65,40,18)
@@ -49,7 +51,13 @@ struct OptionOutcome {
   std::string error;     // why its value was refused; never quotes --app-data-text
 };
 
+// One argument, "--name=value" or a switch ("--location-unavailable").
 OptionOutcome applyDesktopExtensionOption(DesktopExtensionOptions& options, std::string_view arg);
+// For command lines that give a value as the next argument ("--position 1.3,103.8"): whether
+// the option named takes one, and applying it with that value.
+bool desktopExtensionOptionTakesValue(std::string_view name);
+OptionOutcome applyDesktopExtensionOption(DesktopExtensionOptions& options, std::string_view name,
+                                          std::string_view value);
 
 // Takes the "getAppData" text from VELOMBAR_APP_DATA_TEXT when it is set; a command-line
 // value given afterwards wins.

@@ -55,7 +55,8 @@ HttpAnswer httpGet(const std::string& url, const std::vector<std::string>& heade
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 20L);
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 120L);
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode
+  // Compressed replies are much smaller; gzip and deflate are cheap for both ends.
+  curl_easy_setopt(curl.get(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   CURLcode rc = curl_easy_perform(curl.get());
   if (rc != CURLE_OK) {
     answer.failure = error[0] != '\0' ? error : curl_easy_strerror(rc);

@@ -80,6 +80,23 @@ TEST(DesktopExtensionOptions, OtherArgumentsAreNotOurs) {
   }
 }
 
+TEST(DesktopExtensionOptions, ValuesMayFollowAsTheNextArgument) {
+  for (const char* name : {"--position", "--location-accuracy", "--location-interval", "--geocoder",
+                           "--api-level", "--app-data-text", "--toast-seconds"})
+    EXPECT_TRUE(platform::ext::desktopExtensionOptionTakesValue(name)) << name;
+  for (const char* name : {"--location-unavailable", "--window", "--position=1,2"})
+    EXPECT_FALSE(platform::ext::desktopExtensionOptionTakesValue(name)) << name;
+  DesktopExtensionOptions o;
+  EXPECT_EQ(applyDesktopExtensionOption(o, "--position", "1.3521,103.8198").error, "");
+  EXPECT_EQ(applyDesktopExtensionOption(o, "--geocoder", "http://127.0.0.1:1/").error, "");
+  EXPECT_EQ(o.position.latitude, 1.3521);
+  EXPECT_EQ(o.geocoderBaseUrl, "http://127.0.0.1:1/");
+  auto bad = applyDesktopExtensionOption(o, "--api-level", "high");
+  EXPECT_TRUE(bad.matched);
+  EXPECT_NE(bad.error, "");
+  EXPECT_FALSE(applyDesktopExtensionOption(o, "--frames", "3").matched);
+}
+
 TEST(DesktopExtensionOptions, DataTextComesFromTheEnvironmentAndIsNeverEchoed) {
   ::setenv(platform::ext::kAppDataTextVariable, "env-text-XYZ12345", 1);
   DesktopExtensionOptions o;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -221,17 +224,23 @@ TEST_F(FetchDatamall, APageThatKeepsFailingLeavesNoFileForItsDataset) {
     std::string body;
     const char* reason;
   };
-  const Case cases[] = {{"server error", 500, "{}", "HTTP 500"},
-                        {"not json", 200, "<html>maintenance</html>", "not JSON"},
-                        {"no value", 200, R"({"odata.metadata": "x"})", "no \"value\" list"}};
+  const Case cases[] = {
+      {"server error", 500, "{}", "HTTP 500"},
+      {"not json", 200, "<html>maintenance</html>", "the reply is not JSON"},
+      {"no value", 200, R"({"odata.metadata": "x"})", "the reply has no \"value\" list"}};
+  const json services = sharedRecords("BusServices");
+  // Enough records for the failing page to be a middle one.
+  json routes = json::array();
+  for (const json& record : sharedRecords("BusRoutes")) {
+    if (routes.size() == 1600) break;
+    routes.push_back(record);
+  }
   for (const Case& c : cases) {
-    PagedServer server({{"BusStops", sharedRecords("BusStops")},
-                        {"BusServices", sharedRecords("BusServices")},
-                        {"BusRoutes", sharedRecords("BusRoutes")}});
+    PagedServer server({{"BusServices", services}, {"BusRoutes", routes}});
     server.failPage("BusRoutes", 1000, -1, c.status, c.body);
     TempDir dir;
     fs::path out = dir.path() / "datamall";
-    ProgramRun run = fetch(server, out, {"--attempts", "2"});
+    ProgramRun run = fetch(server, out, {"--attempts", "2", "--datasets", "BusRoutes,BusServices"});
     EXPECT_EQ(run.exitCode, 1) << c.name;
     EXPECT_NE(run.output.find("BusRoutes page at $skip=1000 failed after 2 attempts: " +
                               std::string(c.reason)),
@@ -240,18 +249,25 @@ TEST_F(FetchDatamall, APageThatKeepsFailingLeavesNoFileForItsDataset) {
         << run.output;
     EXPECT_FALSE(fs::exists(out / "BusRoutes.json")) << c.name;
     EXPECT_FALSE(fs::exists(out / "BusRoutes.json.partial")) << c.name;
-    // The other datasets are still fetched.
-    EXPECT_TRUE(fs::exists(out / "BusStops.json")) << c.name;
+    // The next dataset is still fetched.
     EXPECT_TRUE(fs::exists(out / "BusServices.json")) << c.name;
   }
 }
 
 TEST_F(FetchDatamall, NoServerIsAFailureNamingThePage) {
+  // A port that was free a moment ago and has nothing listening now.
   int port = 0;
   {
-    // A port that was free a moment ago and has nothing listening now.
-    httplib::Server probe;
-    port = probe.bind_to_any_port("127.0.0.1");
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    port = ntohs(address.sin_port);
+    ::close(fd);
   }
   ProgramRun run = runProgram(
       toolPath("fetch-datamall"),

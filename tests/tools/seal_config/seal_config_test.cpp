@@ -91,8 +91,8 @@ TEST_F(SealConfigTool, SealsAFileWithTheKeyTextFromTheEnvironment) {
 
 TEST_F(SealConfigTool, ReadsStandardInputAndTakesTheKeyTextOption) {
   writeText(path("config.json"), configText());
-  ToolRun r =
-      run("--key-text 'other-text-Z9y8x7w6' --out sealed.bin -", nullptr, path("config.json").string());
+  ToolRun r = run("--key-text 'other-text-Z9y8x7w6' --out sealed.bin -", nullptr,
+                  path("config.json").string());
   ASSERT_EQ(r.status, 0) << r.err;
   expectNoSecret(r);
   EXPECT_TRUE(ServiceConfig::openFile(path("sealed.bin"), "other-text-Z9y8x7w6").has_value());
