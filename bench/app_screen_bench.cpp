@@ -22,6 +22,7 @@
 #include "platform/display/bitmap_font.h"
 #include "platform/display/font_registry.h"
 #include "platform/display/juggler.h"
+#include "platform/display/quad_batch.h"
 #include "platform/display/stage.h"
 #include "platform/display/texture_atlas.h"
 #include "screens/AppScreen.h"
@@ -42,13 +43,22 @@ public:
   void setRows(int count) {
     mListData.clear();
     for (int i = 0; i < count; ++i) {
-      mListData.push_back({{"BS_CODE", std::to_string(10000 + i)},
-                           {"BS_NAME", "Opp Blk " + std::to_string(i)},
-                           {"BS_ROAD", "Ang Mo Kio Ave 3"}});
+      // Texts of one length whatever the list's size, so that both lists draw alike.
+      const std::string number = std::to_string(10000 + i % 90000);
+      mListData.push_back(
+          {{"BS_CODE", number}, {"BS_NAME", "Opp Blk " + number}, {"BS_ROAD", "Ang Mo Kio Ave 3"}});
     }
-    setScrollY(-static_cast<double>(count / 2) * STYLES::ITEM_SIZE);
+    setScrollY(topFor(count));
+  }
+  // Where the list shows six whole or partial rows that all exist: from row count / 2 - 3.
+  static double topFor(int count) {
+    return -static_cast<double>(count / 2 - 3) * STYLES::ITEM_SIZE;
   }
   void redraw() override { renderList(); }
+  // What the last redraw put into both layers.
+  double quads() const {
+    return static_cast<double>(mRowLayer->numQuads() + mTextLayer->numQuads());
+  }
   void renderListItem(int index, const nlohmann::json& item,
                       const display::Rectangle& rect) override {
     drawItemBackground(index, rect);
@@ -142,10 +152,13 @@ void BM_Redraw(benchmark::State& state) {
   double offset = 0;
   for (auto _ : state) {
     offset = offset == 0 ? -1 : 0;
-    screen.setScrollY(-static_cast<double>(state.range(0) / 2) * STYLES::ITEM_SIZE + offset);
+    screen.setScrollY(BenchListScreen::topFor(static_cast<int>(state.range(0))) + offset);
     screen.redraw();
     benchmark::ClobberMemory();
   }
+  screen.setScrollY(BenchListScreen::topFor(static_cast<int>(state.range(0))) - 1);
+  screen.redraw();
+  state.counters["quads"] = screen.quads();
   label(state);
 }
 BENCHMARK(BM_Redraw)->Arg(10)->Arg(10000);
@@ -157,7 +170,7 @@ void BM_Frame(benchmark::State& state) {
   double offset = 0;
   for (auto _ : state) {
     offset = offset == 0 ? -1 : 0;
-    screen.setScrollY(-static_cast<double>(state.range(0) / 2) * STYLES::ITEM_SIZE + offset);
+    screen.setScrollY(BenchListScreen::topFor(static_cast<int>(state.range(0))) + offset);
     app().loop().step(1.0 / 30);
   }
   label(state);

@@ -1,3 +1,13 @@
+// The list screen base, in sections:
+//   Rendering        the redraw rule at the per-frame event, the pull-down text, frameNow,
+//                    contentHeight, the visible-rows loop (renderList)
+//   Drawing helpers  rectangles, icons and texts into the row and text layers
+//   Scrolling        settle and header animations, scrollToIndex, scrollToTop, clampScroll
+//   Touches          the touch state machine: moves, begins, ends, releases, taps, holds
+//   The mouse wheel  notches scrolled like one drag
+//   Keys             Back: the map overlay, HISTORY, else the system
+//   Gesture hooks    the defaults screens override
+
 #include "screens/AppScreen.h"
 
 #include <algorithm>

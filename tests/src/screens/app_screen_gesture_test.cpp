@@ -203,6 +203,22 @@ TEST(AppScreenGestureTest, TouchingDuringAFlingStopsItAndIsATap) {
   EXPECT_DOUBLE_EQ(screen.scrollY(), stopped);
 }
 
+TEST(AppScreenGestureTest, AfterAFlingANewTouchStartsAfresh) {
+  DemoApp app;
+  DemoListScreen& screen = app.show(100);
+  screen.swipeResult = true;
+  // A finger that stops a fling may hold the row under it.
+  app.fling({160, 400}, {160, 200});
+  app.frame();
+  app.hold({160, 300});
+  ASSERT_EQ(screen.takeLog().front().rfind("hold ", 0), 0u);
+  // A fling that ran its course stops nothing: the next drag may swipe.
+  app.fling({160, 400}, {160, 200});
+  app.step(0.6);
+  app.drag({100, 300}, {230, 300}, 3);
+  EXPECT_EQ(screen.takeLog(), Log{"swipe right"});
+}
+
 TEST(AppScreenGestureTest, NoTapAfterAScroll) {
   DemoApp app;
   DemoListScreen& screen = app.show(100);
