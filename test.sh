@@ -12,7 +12,8 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER=dummy
 export DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1
 cd "$build"
+# A test that hangs fails after two minutes instead of stalling the whole run.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 120 -j"$(nproc)" "$@"
 fi
-exec ctest --output-on-failure -j"$(nproc)" "$@"
+exec ctest --output-on-failure --timeout 120 -j"$(nproc)" "$@"
