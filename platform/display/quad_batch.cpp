@@ -24,7 +24,12 @@ void QuadBatch::reset() {
   textureOf_.clear();
   textures_.clear();
   clips_.clear();
+  labels_.clear();
   localBounds_.reset();
+}
+
+void QuadBatch::addLabel(std::string_view text, const Rectangle& bounds) {
+  labels_.push_back({std::string(text), bounds});
 }
 
 std::uint16_t QuadBatch::textureIndex(const std::shared_ptr<TextureSource>& texture) {

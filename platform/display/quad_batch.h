@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display/display_object.h"
@@ -47,6 +49,16 @@ public:
 
   // Raw corners in the batch's space.
   void addCorners(const std::shared_ptr<TextureSource>& texture, const QuadCorners& corners);
+  // A text drawn into the batch and where it stands (the batch's space), so that whoever
+  // drives the app from outside finds a row's text as it finds a text field's. Kept until
+  // the next reset.
+  struct Label {
+    std::string text;
+    Rectangle bounds;
+  };
+  void addLabel(std::string_view text, const Rectangle& bounds);
+  const std::vector<Label>& labels() const { return labels_; }
+
   // Clip rectangles (in the batch's space) around the quads added between push and pop.
   void pushClip(const Rectangle& rect);
   void popClip();
@@ -66,6 +78,7 @@ private:
   std::vector<std::uint16_t> textureOf_;  // per quad, into textures_
   std::vector<std::shared_ptr<TextureSource>> textures_;
   std::vector<ClipMark> clips_;
+  std::vector<Label> labels_;
   mutable std::optional<Rectangle> localBounds_;
 };
 

@@ -317,6 +317,10 @@ double AppScreen::drawText(std::string_view text, const display::Rectangle& box,
   const display::TextLayout layout = font->layout(text, box.width, box.height, format);
   font->appendLayout(*mTextLayer, layout, format.color, display::Matrix::translation(box.x, box.y),
                      alpha);
+  if (!layout.glyphs.empty()) {
+    const display::Rectangle& ink = layout.inkBounds;
+    mTextLayer->addLabel(text, {box.x + ink.x, box.y + ink.y, ink.width, ink.height});
+  }
   return layout.textWidth;
 }
 

@@ -11,7 +11,9 @@
 #include "com/quorvane/googleplay/AppExtension.h"
 #include "core/Bookmarks.h"
 #include "core/Location.h"
+#include "core/Maps.h"
 #include "core/SQL.h"
+#include "net/API.h"
 #include "platform/device/clock.h"
 #include "platform/device/directories.h"
 #include "platform/device/frame_loop.h"
@@ -23,6 +25,7 @@
 #include "platform/display/font_registry.h"
 #include "platform/display/input_events.h"
 #include "platform/display/juggler.h"
+#include "platform/display/shown_text.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "platform/display/touch.h"
@@ -126,6 +129,8 @@ void AppDriver::resetSingletons() {
   Bookmarks::resetForTesting();
   Location::resetForTesting();
   AppExtension::resetForTesting();
+  Maps::resetForTesting();
+  API::resetForTesting();
 }
 
 const std::filesystem::path& AppDriver::storageDir() const {
@@ -316,12 +321,16 @@ platform::display::TextField* AppDriver::findText(std::string_view text) const {
 
 std::vector<std::string> AppDriver::shownTexts() const {
   std::vector<std::string> texts;
-  visitTree(*stage_, [&](DisplayObject& object) {
-    auto* field = dynamic_cast<display::TextField*>(&object);
-    if (field && isShown(*field)) texts.push_back(field->text());
-    return false;
-  });
+  for (display::ShownText& shown : display::shownTexts(*stage_)) {
+    texts.push_back(std::move(shown.text));
+  }
   return texts;
+}
+
+std::optional<platform::display::Rectangle> AppDriver::textBounds(std::string_view text) const {
+  std::optional<display::ShownText> shown = display::findShownText(*stage_, text);
+  if (!shown) return std::nullopt;
+  return shown->bounds;
 }
 
 std::optional<platform::Bitmap> AppDriver::screenshot() {

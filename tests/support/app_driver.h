@@ -138,8 +138,11 @@ public:
   DisplayObject* findAny(std::string_view name) const;
   // The first shown text field showing exactly `text`, else null.
   platform::display::TextField* findText(std::string_view text) const;
-  // Every shown text field's text, in display order (back to front).
+  // Every shown text, in display order (back to front): text fields, and the texts drawn
+  // into list rows where they lie on the stage.
   std::vector<std::string> shownTexts() const;
+  // Where the first of those showing exactly `text` stands on the stage, else nullopt.
+  std::optional<platform::display::Rectangle> textBounds(std::string_view text) const;
   // Whether the object and all its parents are visible and it is on the stage.
   bool isShown(const DisplayObject& object) const;
   // The centre of the object's bounds on the stage.

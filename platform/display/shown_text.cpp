@@ -1,0 +1,67 @@
+#include "platform/display/shown_text.h"
+
+#include "platform/display/display_object.h"
+#include "platform/display/display_object_container.h"
+#include "platform/display/quad_batch.h"
+#include "platform/display/sprite.h"
+#include "platform/display/stage.h"
+#include "platform/display/text_field.h"
+
+namespace platform::display {
+
+namespace {
+
+// `visible` is the part of the stage the object's ancestors let through (their clips).
+template <typename Visit>
+void visitShown(DisplayObject& object, const Stage& stage, Rectangle visible, const Visit& visit) {
+  if (!object.visible() || object.alpha() <= 0) return;
+  if (auto* sprite = dynamic_cast<Sprite*>(&object); sprite && sprite->clipRect()) {
+    visible = visible.intersection(
+        sprite->transformationMatrixTo(&stage).transformBounds(*sprite->clipRect()));
+  }
+  visit(object, visible);
+  if (auto* container = dynamic_cast<DisplayObjectContainer*>(&object)) {
+    for (const auto& child : container->children()) visitShown(*child, stage, visible, visit);
+  }
+}
+
+bool overlaps(const Rectangle& a, const Rectangle& b) {
+  return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+}  // namespace
+
+bool isShownOn(const DisplayObject& object, const Stage& stage) {
+  if (object.stage() != &stage) return false;
+  for (const DisplayObject* at = &object; at; at = at->parent()) {
+    if (!at->visible() || at->alpha() <= 0) return false;
+  }
+  return true;
+}
+
+std::vector<ShownText> shownTexts(Stage& stage) {
+  std::vector<ShownText> found;
+  const Rectangle whole{0, 0, stage.stageWidth(), stage.stageHeight()};
+  visitShown(stage, stage, whole, [&](DisplayObject& object, const Rectangle& visible) {
+    if (auto* field = dynamic_cast<TextField*>(&object)) {
+      found.push_back({field->text(), field->boundsIn(&stage)});
+    } else if (auto* batch = dynamic_cast<QuadBatch*>(&object)) {
+      if (batch->labels().empty()) return;
+      const Matrix toStage = batch->transformationMatrixTo(&stage);
+      for (const QuadBatch::Label& label : batch->labels()) {
+        const Rectangle bounds = toStage.transformBounds(label.bounds);
+        if (overlaps(bounds, visible)) found.push_back({label.text, bounds});
+      }
+    }
+  });
+  return found;
+}
+
+std::optional<ShownText> findShownText(Stage& stage, std::string_view text) {
+  for (ShownText& shown : shownTexts(stage)) {
+    if (shown.text == text) return std::move(shown);
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform::display

@@ -1,0 +1,34 @@
+#pragma once
+// Finding what the stage shows as text: text fields and the texts drawn into batches (the
+// rows of list screens). Used by whatever drives the app from outside (tests, scripted runs)
+// to find a control by what it says.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display/geometry.h"
+
+namespace platform::display {
+
+class DisplayObject;
+class Stage;
+
+struct ShownText {
+  std::string text;
+  Rectangle bounds;  // on the stage
+};
+
+// Whether the object and all its parents are visible, not fully transparent, and on `stage`.
+bool isShownOn(const DisplayObject& object, const Stage& stage);
+
+// Every text shown, back to front; batch texts only where they overlap the stage and the
+// clip rectangles of their containers.
+std::vector<ShownText> shownTexts(Stage& stage);
+
+// The first shown text equal to `text` (front-most last, so this is the back-most: the same
+// order as shownTexts), else nullopt.
+std::optional<ShownText> findShownText(Stage& stage, std::string_view text);
+
+}  // namespace platform::display

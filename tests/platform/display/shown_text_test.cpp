@@ -1,0 +1,60 @@
+// What the stage shows as text: text fields and the labels of batches, clipped as drawn.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/display/quad_batch.h"
+#include "platform/display/shown_text.h"
+#include "platform/display/sprite.h"
+#include "platform/display/stage.h"
+
+namespace {
+
+using platform::display::QuadBatch;
+using platform::display::Rectangle;
+using platform::display::Sprite;
+using platform::display::Stage;
+
+struct Scene {
+  Stage stage{320, 480};
+  std::shared_ptr<Sprite> list = std::make_shared<Sprite>();
+  std::shared_ptr<QuadBatch> rows = std::make_shared<QuadBatch>();
+  Scene() {
+    stage.addChild(list);
+    list->addChild(rows);
+  }
+};
+
+TEST(ShownText, BatchLabelsStandWhereTheBatchIsOnTheStage) {
+  Scene scene;
+  scene.list->setX(10);
+  scene.rows->setY(100);
+  scene.rows->addLabel("12", {5, 6, 20, 10});
+  const auto shown = platform::display::findShownText(scene.stage, "12");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->bounds, (Rectangle{15, 106, 20, 10}));
+  EXPECT_FALSE(platform::display::findShownText(scene.stage, "1"));
+}
+
+TEST(ShownText, LabelsOutsideTheClipOrTheStageOrUnderAHiddenParentAreNotShown) {
+  Scene scene;
+  scene.list->setClipRect(Rectangle{0, 88, 320, 392});
+  scene.rows->addLabel("above the clip", {0, 10, 50, 10});
+  scene.rows->addLabel("in view", {0, 200, 50, 10});
+  scene.rows->addLabel("below the stage", {0, 900, 50, 10});
+  auto texts = platform::display::shownTexts(scene.stage);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "in view");
+
+  scene.list->setVisible(false);
+  EXPECT_TRUE(platform::display::shownTexts(scene.stage).empty());
+}
+
+TEST(ShownText, ResetForgetsTheLabels) {
+  Scene scene;
+  scene.rows->addLabel("old", {0, 200, 50, 10});
+  scene.rows->reset();
+  EXPECT_FALSE(platform::display::findShownText(scene.stage, "old"));
+}
+
+}  // namespace
