@@ -38,6 +38,10 @@ public:
   void setStatusListener(StatusListener listener) override { listener_ = std::move(listener); }
 
   const DesktopExtensionOptions& options() const { return options_; }
+  // The device moving, or its location service being switched off or on: taken from the next
+  // "checkLocation" on (a series in progress closes in on where it started).
+  void setPosition(GeoPosition position) { options_.position = position; }
+  void setLocationUnavailable(bool unavailable) { options_.locationUnavailable = unavailable; }
   bool reportingLocation() const { return reports_.running(); }
   const ToastOverlay& toasts() const { return toasts_; }
 

@@ -1,49 +1,716 @@
+// The Nearby screen, in sections:
+//   Display parts   the header, the background decorations, the cover, the swipe hint
+//   Life cycle      restart, exit, the check throttle, the auto-swipe timer
+//   Looking         the location check, the stations-then-stops search, the list update,
+//                   the street address
+//   Indicators      spinner, error mark, status text
+//   Rows            stop rows with their service boxes, station rows with their code boxes
+//   Gestures        tap, hold (the map), pull-down, swipes
+
 #include "screens/NearByListScreen.h"
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
-#include <string>
+#include <cstdio>
+#include <numbers>
+#include <utility>
 
 #include "Application.h"
 #include "Root.h"
 #include "STYLES.h"
+#include "com/quorvane/googleplay/AppExtension.h"
+#include "core/Bookmarks.h"
+#include "core/Location.h"
+#include "core/Maps.h"
+#include "core/SQL.h"
+#include "display/ImageButton.h"
+#include "net/API.h"
+#include "platform/device/clock.h"
+#include "platform/device/frame_loop.h"
+#include "platform/device/runtime.h"
+#include "platform/display/event.h"
 #include "platform/display/image.h"
 #include "platform/display/quad.h"
+#include "platform/display/sprite.h"
 #include "platform/display/text_field.h"
+#include "platform/display/tween.h"
+#include "screens/BookmarksScreen.h"
+#include "screens/BusStopScreen.h"
+#include "screens/MRTScreen.h"
+#include "screens/SearchScreen.h"
+#include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
 
 namespace display = platform::display;
+using nlohmann::json;
 
 namespace {
-constexpr std::uint32_t kHeaderColor = 0x050505;
+
+constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
+constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
+constexpr std::uint32_t kCoverColor = 0x191919;
+constexpr std::uint32_t kDistanceColor = 0xDDDDDD;
+constexpr std::uint32_t kCodeColor = 0xCCCCCC;
+constexpr std::uint32_t kRoadColor = 0x909090;
+
+constexpr double kItemSize = STYLES::ITEM_SIZE;
+constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
+
+constexpr double kAutoSwipeSeconds = 3;
+constexpr double kSpinSeconds = 1.5;
+constexpr double kScrollSeconds = 0.333;
+// A position that has not moved this far keeps the address already shown.
+constexpr double kAddressMoveMetres = 5;
+// The throttle: after a failed check, and after any check.
+constexpr double kRetryAfterErrorMs = 120000;
+constexpr double kRecheckMs = 1200000;
+
+constexpr double kSwipeHintHeight = 80;
+
+constexpr const char* kStationsInBox =
+    "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS "
+    "WHERE LATITUDE BETWEEN ?1 AND ?2 AND LONGITUDE BETWEEN ?3 AND ?4";
+constexpr const char* kStopsInBox =
+    "SELECT BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE FROM BUS_STOPS "
+    "WHERE LATITUDE BETWEEN ?1 AND ?2 AND LONGITUDE BETWEEN ?3 AND ?4";
+
+constexpr std::string_view kAddressFound = "LOCATION_ADDRESS_FOUND";
+
+double nowMs() {
+  return platform::Runtime::clock().nowMs();
 }
+
+display::Juggler& juggler() {
+  return platform::Runtime::juggler();
+}
+
+std::shared_ptr<display::Texture> texture(std::string_view name) {
+  return Root::assets ? Root::assets->getTexture(name) : nullptr;
+}
+
+// An icon `width` wide in its texture's proportion, tinted, turning about its centre.
+std::shared_ptr<display::Image> centredIcon(std::string_view name, double width,
+                                            std::uint32_t color) {
+  auto image = std::make_shared<display::Image>(texture(name));
+  if (const auto& t = image->texture(); t && t->width() > 0) {
+    image->setQuadSize(width, width * t->height() / t->width());
+  }
+  image->setPivot(image->quadWidth() / 2, image->quadHeight() / 2);
+  image->setColor(color);
+  image->setTouchable(false);
+  return image;
+}
+
+std::shared_ptr<display::TextField> label(double width, double height, std::string text,
+                                          double size, std::uint32_t color, display::HAlign align,
+                                          display::VAlign vAlign = display::VAlign::kCenter) {
+  auto field = std::make_shared<display::TextField>(width, height, std::move(text),
+                                                    std::string(STYLES::FONT_NAME), size, color);
+  field->setHAlign(align);
+  field->setVAlign(vAlign);
+  field->setWordWrap(false);
+  field->setTouchable(false);
+  return field;
+}
+
+// A text member of a row, or empty.
+std::string text(const json& row, const char* key) {
+  const auto found = row.find(key);
+  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::optional<double> number(const json& row, const char* key) {
+  const auto found = row.find(key);
+  if (found == row.end() || !found->is_number()) return std::nullopt;
+  return found->get<double>();
+}
+
+bool isStop(const json& row) {
+  const auto found = row.find("BS_CODE");
+  return found != row.end() && found->is_string();
+}
+
+bool isStation(const json& row) {
+  const auto found = row.find("STN_CODE");
+  return found != row.end() && found->is_string();
+}
+
+// The rows of a statement's result; none for an error or no match.
+json rowsOf(const json& result) {
+  const auto found = result.find("result");
+  if (found == result.end() || !found->is_object()) return json::array();
+  const auto data = found->find("data");
+  return data != found->end() && data->is_array() ? *data : json::array();
+}
+
+bool failed(const json& result) {
+  return !result.is_object() || !result.contains("result");
+}
+
+}  // namespace
 
 const ScreenClass& NearByListScreen::screenClass() {
   static const ScreenClass kClass = ScreenClass::of<NearByListScreen>("screens::NearByListScreen");
   return kClass;
 }
 
+NearByListScreen::NearByListScreen() = default;
+
+NearByListScreen::~NearByListScreen() {
+  if (!platform::Runtime::installed()) return;
+  const platform::Services& services = platform::Runtime::current();
+  if (services.frameLoop) services.frameLoop->removeEventListeners(this);
+  if (services.juggler && mBusyIcon) services.juggler->removeTweens(mBusyIcon.get());
+}
+
+// ---------------------------------------------------------------------------------------
+// Display parts
+
 void NearByListScreen::createScreen() {
+  AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
+  const double height = Application::STAGE_HEIGHT;
 
-  auto bar = std::make_shared<display::Quad>(width, STYLES::HEADER_HEIGHT, kHeaderColor);
-  addChild(bar);
-
-  if (auto texture = Root::assets ? Root::assets->getTexture("ICON_LOCATION") : nullptr) {
-    auto icon = std::make_shared<display::Image>(texture);
+  // The header: location mark, title, address, scroll-to-top over the bar, settings.
+  if (auto icon = texture("ICON_LOCATION")) {
+    mHeaderIcon = std::make_shared<display::Image>(icon);
     const double iconWidth = 28;
-    icon->setQuadSize(iconWidth, iconWidth * texture->height() / texture->width());
-    icon->setColor(STYLES::kMainTextColor);
-    icon->setPosition(2, std::trunc((STYLES::HEADER_HEIGHT - icon->quadHeight()) / 2));
-    addChild(icon);
+    mHeaderIcon->setQuadSize(iconWidth, iconWidth * icon->height() / icon->width());
+    mHeaderIcon->setColor(kMainColor);
+    mHeaderIcon->setPosition(2, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
+    mHeaderIcon->setTouchable(false);
+    mHeader->addChild(mHeaderIcon);
   }
+  mHeaderTitleText = label(width - 36 - 30, kHeaderHeight, "Near By", STYLES::FONTSIZE_NORMAL,
+                           kMainColor, display::HAlign::kLeft);
+  mHeaderTitleText->setX(36);
+  mHeader->addChild(mHeaderTitleText);
+  mHeaderSubtitleText = label(width - 36 - 30, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
+                              kSecondaryColor, display::HAlign::kLeft, display::VAlign::kTop);
+  mHeaderSubtitleText->setPosition(36, 30);
+  mHeaderSubtitleText->setName("subtitle");
+  mHeader->addChild(mHeaderSubtitleText);
 
-  auto title = std::make_shared<display::TextField>(
-      width - 36, STYLES::HEADER_HEIGHT, "Near By", std::string(STYLES::FONT_NAME),
-      STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor);
-  title->setHAlign(display::HAlign::kLeft);
-  title->setVAlign(display::VAlign::kCenter);
-  title->setX(36);
-  title->setTouchable(false);
-  addChild(title);
+  mHeaderButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
+  mHeaderButton->setWidth(width);
+  mHeaderButton->setHeight(kHeaderHeight);
+  mHeaderButton->setAlpha(0);
+  mHeader->addChild(mHeaderButton);
+
+  mSettingsButton = std::make_shared<ImageButton>("ICON_GEAR", [] {
+    Application::instance().setScreen(SettingsScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                                      {{"HISTORY", NearByListScreen::screenClass()}});
+  });
+  mSettingsButton->setImageWidth(16);
+  mSettingsButton->setWidth(30);
+  mSettingsButton->setHeight(kHeaderHeight);
+  mSettingsButton->setX(width - 30);
+  mSettingsButton->setAlpha(0.5);
+  mSettingsButton->setName("settings");
+  mHeader->addChild(mSettingsButton);
+
+  // Above row 0, scrolling with the content: the pull-down text and arrow.
+  mPullDownText = label(width, 24, mPullDownMessage, STYLES::FONTSIZE_TINY, kSecondaryColor,
+                        display::HAlign::kCenter);
+  mPullDownText->setY(-44);
+  mBackgroundLayer->addChild(mPullDownText);
+  auto arrow = centredIcon("ICON_DOWN", 20, kSecondaryColor);
+  arrow->setPosition(width / 2, -20);
+  mPullDownArrow = arrow;
+  mBackgroundLayer->addChild(arrow);
+
+  // The status text; the spinner and the error mark join it only while they show.
+  mBusyStatusText = label(width, 36, std::string(CHECKING_LOCATION), STYLES::FONTSIZE_SMALL,
+                          kSecondaryColor, display::HAlign::kCenter);
+  mBusyStatusText->setY(std::trunc((height - 36) / 2 - 36));
+  mBusyStatusText->setVisible(false);
+  mBackgroundLayer->addChild(mBusyStatusText);
+  mBusyIcon = centredIcon("ICON_SPIN", 32, kSecondaryColor);
+  mBusyIcon->setPosition(width / 2, height / 2);
+  mBusyIcon->setName("busy");
+  mErrorIcon = centredIcon("ICON_ALERT", 32, kSecondaryColor);
+  mErrorIcon->setPosition(width / 2, height / 2);
+  mErrorIcon->setName("error");
+
+  auto cover = std::make_shared<display::Quad>(width, height, kCoverColor);
+  cover->setX(width);
+  cover->setTouchable(false);
+  mCover = cover;
+  addChild(cover);
+
+  // Shown until the rider first leaves the screen.
+  mSwipeHint = std::make_shared<display::Sprite>();
+  mSwipeHint->setY(height - kSwipeHintHeight);
+  mSwipeHint->setTouchable(false);
+  mSwipeHint->setName("swipe hint");
+  auto band = std::make_shared<display::Quad>(width, kSwipeHintHeight, 0x000000);
+  band->setAlpha(0.5);
+  mSwipeHint->addChild(band);
+  double pictureHeight = 0;
+  if (auto swipe = texture("ICON_SWIPE")) {
+    auto picture = std::make_shared<display::Image>(swipe);
+    picture->setColor(kMainColor);
+    picture->setX(std::trunc((width - picture->quadWidth()) / 2));
+    pictureHeight = picture->quadHeight();
+    mSwipeHint->addChild(picture);
+  }
+  auto hintText =
+      label(width, kSwipeHintHeight - pictureHeight, "swipe to navigate", STYLES::FONTSIZE_TINY,
+            kMainColor, display::HAlign::kCenter, display::VAlign::kTop);
+  hintText->setY(pictureHeight);
+  mSwipeHint->addChild(hintText);
+  addChild(mSwipeHint);
+}
+
+// ---------------------------------------------------------------------------------------
+// Life cycle
+
+void NearByListScreen::restart() {
+  if (!SQL::instance().error().is_null()) mBusyStatusText->setText(std::string(DATABASE_ERROR));
+  resumeFromSleep();
+
+  juggler().removeTweens(mHeader.get());
+  mHeader->setY(0);
+  listenForTouches();
+  std::weak_ptr<char> alive = mAlive;
+  API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
+                                   [this, alive](display::Event&) {
+                                     if (!alive.expired()) onSQLResult();
+                                   });
+
+  clampScroll(false);
+  setScrollX(0);
+  mRedrawRequired = true;
+
+  startAutoSwipe(true, TRANSIT_SLIDE_FROM_RIGHT);
+
+  if (platform::Runtime::current().frameLoop) {
+    platform::Runtime::frameLoop().addEventListener(display::event_type::kActivate, this,
+                                                    [this, alive](display::Event&) {
+                                                      if (!alive.expired()) resumeFromSleep();
+                                                    });
+  }
+}
+
+void NearByListScreen::exit() {
+  removeSwipeHint();
+  cancelAutoSwipe();
+  stopListeningForTouches();
+  API::instance().removeEventListener(API::EVENT_BUS_INFO_UPDATED, this);
+  if (platform::Runtime::current().frameLoop) {
+    platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
+  }
+  stopListeningForKeys();
+}
+
+void NearByListScreen::removeSwipeHint() {
+  if (!mSwipeHint) return;
+  mSwipeHint->removeFromParent();
+  mSwipeHint.reset();
+}
+
+void NearByListScreen::resumeFromSleep() {
+  const double now = nowMs();
+  const bool failedLastTime = mBusyStatusText->text() == LOCATION_ERROR;
+  if ((failedLastTime && now - lastLocationCheck > kRetryAfterErrorMs) ||
+      now - lastLocationCheck > kRecheckMs) {
+    lastLocationCheck = now;
+    checkLocation(mListData.empty());
+  }
+}
+
+void NearByListScreen::startAutoSwipe(bool onlyWhenBusy, int searchTransition) {
+  cancelAutoSwipe();
+  mDelayAutoSwipe = juggler().delayCall(
+      [this, onlyWhenBusy, searchTransition] {
+        mDelayAutoSwipe = display::kNoAnimation;
+        // Only the shown screen moves on by itself: a search that found nothing after the
+        // rider left must not carry them off from wherever they went.
+        if (Application::instance().getScreen() != this) return;
+        if (onlyWhenBusy && !busyShown() && !mBusyStatusText->visible()) return;
+        if (!Bookmarks::instance().getBusStops().empty()) {
+          Application::instance().setScreen(BookmarksScreen::screenClass(),
+                                            TRANSIT_SLIDE_FROM_LEFT);
+        } else {
+          Application::instance().setScreen(SearchScreen::screenClass(), searchTransition);
+        }
+      },
+      kAutoSwipeSeconds, 1, this);
+}
+
+void NearByListScreen::cancelAutoSwipe() {
+  if (mDelayAutoSwipe == display::kNoAnimation) return;
+  juggler().remove(mDelayAutoSwipe);
+  mDelayAutoSwipe = display::kNoAnimation;
+}
+
+void NearByListScreen::clampScroll(bool animated) {
+  const double top = mHeader->y() < 0 ? 0 : kHeaderHeight;
+  const double content = static_cast<double>(mListData.size()) * kItemSize;
+  const double maxScroll = content - (Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT);
+  double target;
+  if (mScrollY > top || content < mRenderHeight) {
+    target = top;
+  } else if (mScrollY < -maxScroll) {
+    target = -maxScroll;
+  } else {
+    return;
+  }
+  if (mScrollTween != display::kNoAnimation) juggler().remove(mScrollTween);
+  mScrollTween = display::kNoAnimation;
+  if (!animated) {
+    setScrollY(target);
+    return;
+  }
+  display::Tween tween(this, kScrollSeconds, display::Transition::kEaseIn);
+  tween.animate([this] { return mScrollY; }, [this](double value) { setScrollY(value); }, target);
+  mScrollTween = juggler().add(std::move(tween));
+}
+
+// ---------------------------------------------------------------------------------------
+// Looking
+
+void NearByListScreen::checkLocation(bool reset) {
+  if (checkingLocation) return;
+  checkingLocation = true;
+  cancelAutoSwipe();
+  if (reset) {
+    mListData.clear();
+    mRedrawRequired = true;
+    showBusy(true);
+    showError(false);
+    setStatus(CHECKING_LOCATION);
+    showStatus(true);
+  }
+  std::weak_ptr<char> alive = mAlive;
+  Location::GetLocation(
+      [this, alive](const json& result) {
+        if (!alive.expired()) onLocation(result);
+      },
+      reset);
+}
+
+void NearByListScreen::onLocation(const json& result) {
+  checkingLocation = false;
+  if (!result.is_object()) return;
+  if (const auto error = result.find("error"); error != result.end()) {
+    // An empty error is an unreadable report: the next one may do.
+    if (error->is_string() && !error->get<std::string>().empty()) {
+      showBusy(false);
+      setStatus(LOCATION_ERROR);
+      showStatus(true);
+      showError(true);
+    }
+    return;
+  }
+  if (result.contains("result")) getNearBy();
+}
+
+void NearByListScreen::getNearBy() {
+  cancelAutoSwipe();
+  const double lat = Location::Latitude();
+  const double lng = Location::Longitude();
+  json box = json::array({lat - SEARCH_BOX, lat + SEARCH_BOX, lng - SEARCH_BOX, lng + SEARCH_BOX});
+  std::weak_ptr<char> alive = mAlive;
+  SQL::instance().run(kStationsInBox, std::move(box), [this, alive](const json& result) {
+    if (!alive.expired()) onStations(result);
+  });
+}
+
+void NearByListScreen::onStations(const json& result) {
+  // The search ends here; the spinner stays until the next check.
+  if (failed(result)) return;
+  mMRTStations = rowsOf(result);
+  const double lat = Location::Latitude();
+  const double lng = Location::Longitude();
+  json box = json::array({lat - SEARCH_BOX, lat + SEARCH_BOX, lng - SEARCH_BOX, lng + SEARCH_BOX});
+  std::weak_ptr<char> alive = mAlive;
+  // Issued from inside the callback, so it runs next.
+  SQL::instance().run(kStopsInBox, std::move(box), [this, alive](const json& result) {
+    if (!alive.expired()) onStops(result);
+  });
+}
+
+void NearByListScreen::onStops(const json& result) {
+  showBusy(false);
+  if (failed(result)) {
+    setStatus(DATABASE_ERROR);
+    showStatus(true);
+    showError(true);
+  } else {
+    std::vector<json> rows;
+    for (const json& station : mMRTStations) rows.push_back(station);
+    for (const json& stop : rowsOf(result)) rows.push_back(stop);
+    mListData = std::move(rows);
+    if (mListData.empty()) {
+      setStatus(NOTHING_FOUND);
+      showStatus(true);
+      showError(true);
+      startAutoSwipe(false, TRANSIT_SLIDE_FROM_LEFT);
+    } else {
+      const double moved = Location::delta();
+      if (moved >= kAddressMoveMetres || moved < 0) requestAddress();
+    }
+  }
+  updateList();
+}
+
+void NearByListScreen::requestAddress() {
+  mHeaderSubtitleText->setText("");
+  AppExtension& extension = AppExtension::getInstance();
+  std::weak_ptr<char> alive = mAlive;
+  extension.addEventListener(kAddressFound, this, [this, alive](display::Event& event) {
+    if (alive.expired()) return;
+    AppExtension::getInstance().removeEventListener(kAddressFound, this);
+    const std::string* address = event.dataAs<std::string>();
+    mHeaderSubtitleText->setText(address ? *address : std::string());
+  });
+  extension.getAddressFromLocation(Location::Latitude(), Location::Longitude());
+}
+
+void NearByListScreen::updateList() {
+  if (!mListData.empty()) {
+    showBusy(false);
+    showError(false);
+    showStatus(false);
+  }
+  const double lat = Location::Latitude();
+  const double lng = Location::Longitude();
+  std::vector<json> bookmarked;
+  std::vector<json> others;
+  Bookmarks& bookmarks = Bookmarks::instance();
+  for (json& row : mListData) {
+    const std::optional<double> rowLat = number(row, "LATITUDE");
+    const std::optional<double> rowLng = number(row, "LONGITUDE");
+    if (!rowLat || !rowLng) continue;
+    const double metres =
+        std::trunc(Location::distanceBetweenCoordinates(lat, lng, *rowLat, *rowLng));
+    // Also drops what cannot be measured (no position yet).
+    if (!(metres <= MAX_DISTANCE)) continue;
+    row["DISTANCE"] = static_cast<int>(metres);
+    const bool marked = isStop(row) && bookmarks.hasBusStop(row["BS_CODE"].get<std::string>());
+    (marked ? bookmarked : others).push_back(std::move(row));
+  }
+  const auto nearestFirst = [](const json& a, const json& b) {
+    return a["DISTANCE"].get<int>() < b["DISTANCE"].get<int>();
+  };
+  std::stable_sort(bookmarked.begin(), bookmarked.end(), nearestFirst);
+  std::stable_sort(others.begin(), others.end(), nearestFirst);
+  mListData = std::move(bookmarked);
+  for (json& row : others) mListData.push_back(std::move(row));
+
+  std::weak_ptr<char> alive = mAlive;
+  for (const json& row : mListData) {
+    if (!isStop(row)) continue;
+    const std::string code = row["BS_CODE"].get<std::string>();
+    if (!API::GetBusRoutesAtBusStop(code)) {
+      API::queryBusRoutesAtBusStop(code, [this, alive](const json& rows) {
+        if (!alive.expired()) onSQLResult(rows);
+      });
+    }
+    API::instance().getBusStopInfo(code);
+  }
+  mRedrawRequired = true;
+  clampScroll(true);
+}
+
+void NearByListScreen::onSQLResult(const json& ignored) {
+  (void)ignored;
+  mRedrawRequired = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Indicators
+
+bool NearByListScreen::busyShown() const {
+  return mBusyIcon && mBusyIcon->parent() != nullptr;
+}
+
+void NearByListScreen::showBusy(bool shown) {
+  if (!mBusyIcon || shown == busyShown()) return;
+  if (shown) {
+    mBackgroundLayer->addChild(mBusyIcon);
+    mBusyIcon->setRotation(0);
+    display::Tween spin(*mBusyIcon, kSpinSeconds);
+    spin.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi);
+    spin.setRepeat(0);
+    juggler().add(std::move(spin));
+  } else {
+    juggler().removeTweens(mBusyIcon.get());
+    mBusyIcon->removeFromParent();
+  }
+}
+
+void NearByListScreen::showError(bool shown) {
+  if (!mErrorIcon) return;
+  if (shown && !mErrorIcon->parent()) {
+    mBackgroundLayer->addChild(mErrorIcon);
+  } else if (!shown && mErrorIcon->parent()) {
+    mErrorIcon->removeFromParent();
+  }
+}
+
+void NearByListScreen::setStatus(std::string_view text) {
+  mBusyStatusText->setText(std::string(text));
+}
+
+void NearByListScreen::showStatus(bool shown) {
+  mBusyStatusText->setVisible(shown);
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+std::string NearByListScreen::distanceText(double metres) {
+  if (!(metres >= 0 && metres <= 99000)) return {};
+  char buffer[32];
+  if (metres <= 999) {
+    std::snprintf(buffer, sizeof buffer, "%dm", static_cast<int>(metres));
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.2fkm", metres / 1000);
+  }
+  return buffer;
+}
+
+void NearByListScreen::redraw() {
+  renderList();
+}
+
+void NearByListScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+  drawItemBackground(index, rect);
+  if (const std::optional<double> distance = number(item, "DISTANCE")) {
+    const std::string shown = distanceText(*distance);
+    if (!shown.empty()) {
+      drawText(shown, {rect.right() - 74, rect.y, 60, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY,
+               kDistanceColor, display::HAlign::kRight, display::VAlign::kTop);
+    }
+  }
+  if (isStop(item)) {
+    drawStopRow(item, rect);
+  } else if (isStation(item)) {
+    drawStationRow(item, rect);
+  }
+}
+
+void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& rect) {
+  const double width = Application::STAGE_WIDTH;
+  const double t = rect.y;
+  const std::string code = item["BS_CODE"].get<std::string>();
+  if (Bookmarks::instance().hasBusStop(code)) {
+    drawIcon("ICON_BOOKMARK", width - 12, t, 12, kMainColor);
+  }
+  const double textWidth = width - 68;
+  drawText(code, {2, t, textWidth, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY, kCodeColor,
+           display::HAlign::kLeft, display::VAlign::kTop);
+  drawText(text(item, "BS_NAME"), {2, t + 13, textWidth, STYLES::FONTSIZE_NORMAL},
+           STYLES::FONTSIZE_NORMAL, kMainColor, display::HAlign::kLeft, display::VAlign::kTop);
+  drawText(text(item, "BS_ROAD"), {2, t + 40, textWidth, STYLES::FONTSIZE_TINY},
+           STYLES::FONTSIZE_TINY, kRoadColor, display::HAlign::kLeft, display::VAlign::kTop);
+
+  const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
+  if (!services || !services->is_array()) return;
+  double x = 1;
+  const json* previous = nullptr;
+  for (const json& service : *services) {
+    const std::string serviceNumber = text(service, "SVC_NUM");
+    // One box per service, not per direction.
+    if (previous && text(*previous, "SVC_NUM") == serviceNumber) continue;
+    previous = &service;
+    const display::Rectangle box{x, t + 64, 30, 18};
+    drawRectangle(box, STYLES::operatorColor(text(service, "SVC_OP")));
+    drawText(serviceNumber, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
+             display::VAlign::kCenter);
+    x += 32;
+    if (x + 4 > width) break;
+  }
+}
+
+void NearByListScreen::drawStationRow(const json& item, const display::Rectangle& rect) {
+  const double width = Application::STAGE_WIDTH;
+  const double t = rect.y;
+  drawText(text(item, "STN_NAME"), {28, t + 13, width - 68, STYLES::FONTSIZE_NORMAL},
+           STYLES::FONTSIZE_NORMAL, kMainColor, display::HAlign::kLeft, display::VAlign::kTop);
+  drawIcon("ICON_MRT", 4, t + 34, 20, kMainColor);
+  const std::string codes = text(item, "STN_CODE");
+  double x = 30;
+  std::size_t start = 0;
+  while (start <= codes.size()) {
+    std::size_t end = codes.find('/', start);
+    if (end == std::string::npos) end = codes.size();
+    const std::string code = codes.substr(start, end - start);
+    if (!code.empty()) {
+      const display::Rectangle box{x, t + 44, 30, 18};
+      drawRectangle(box, STYLES::lineColor(code));
+      drawText(code, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
+               display::VAlign::kCenter);
+      x += 32;
+    }
+    start = end + 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Gestures
+
+bool NearByListScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
+  (void)tapX;
+  (void)tapY;
+  if (!rowExists(itemIndex)) return true;
+  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
+  Application& app = Application::instance();
+  if (isStation(row)) {
+    app.setScreen(MRTScreen::screenClass(), TRANSIT_NONE,
+                  {{"DATA", json{{"STN_CODE", row["STN_CODE"]}}},
+                   {"HISTORY", NearByListScreen::screenClass()}});
+  } else if (isStop(row)) {
+    app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                  {{"DATA", json{{"BS_CODE", row["BS_CODE"]}}},
+                   {"HISTORY", NearByListScreen::screenClass()}});
+  }
+  return true;
+}
+
+bool NearByListScreen::onGestureTapAndHold(int itemIndex) {
+  if (!rowExists(itemIndex)) return true;
+  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
+  if (!isStop(row)) return true;
+  const std::optional<json> stop =
+      API::instance().getBusStopInfo(row["BS_CODE"].get<std::string>());
+  if (!stop) return true;
+  const std::optional<double> lat = number(*stop, "LATITUDE");
+  const std::optional<double> lng = number(*stop, "LONGITUDE");
+  if (!lat || !lng) return true;
+
+  juggler().removeTweens(mHeader.get());
+  mHeader->setY(-kHeaderHeight);
+  scrollToIndex(itemIndex, false);
+  stopListeningForTouches();
+  // Listening before the map opens: an overlay that closes at once must find it in place.
+  listenForKeys();
+  std::weak_ptr<char> alive = mAlive;
+  Maps::showMap(*lat, *lng, [this, alive] {
+    if (alive.expired()) return;
+    listenForTouches();
+    stopListeningForKeys();
+    clampScroll(true);
+  });
+  return true;
+}
+
+bool NearByListScreen::onGesturePullDownAndRelease() {
+  checkLocation(true);
+  return true;
+}
+
+bool NearByListScreen::onGestureSwipeRight() {
+  const ScreenClass& next = Bookmarks::instance().getBusStops().empty()
+                                ? MRTScreen::screenClass()
+                                : BookmarksScreen::screenClass();
+  Application::instance().setScreen(next, TRANSIT_SLIDE_FROM_LEFT);
+  return true;
+}
+
+bool NearByListScreen::onGestureSwipeLeft() {
+  Application::instance().setScreen(SearchScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT);
+  return false;
 }

@@ -1,13 +1,124 @@
 #pragma once
-// The first screen. For now it shows only its header on the stage colour; its list of the
-// stops and stations around the device comes with its own work.
+// The first screen and the hub of the ring: the rail stations and bus stops within 500 m of
+// the device, bookmarked stops first, then nearest first, each stop with its code, name,
+// road, distance and the services calling there. The header shows "Near By" and the street
+// address of the position.
+//
+// A tap opens a stop's arrivals or a station's rail map, a hold shows a stop on the map,
+// pulling down looks again, and swipes lead to the neighbouring screens. When the screen is
+// still busy 3 s after it was shown, or 3 s after it found nothing, it moves on by itself to
+// the bookmarks or the search screen.
+//
+// Looking again is throttled: on every activation and every return to the foreground the
+// position is checked only when the last check is 20 minutes old, or 2 minutes old when it
+// ended without a position.
 
-#include "screens/Screen.h"
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/display/juggler.h"
+#include "screens/AppScreen.h"
 #include "screens/ScreenClass.h"
 
-class NearByListScreen : public Screen {
+class ImageButton;
+
+namespace platform::display {
+class Image;
+class Sprite;
+class TextField;
+}  // namespace platform::display
+
+class NearByListScreen : public AppScreen {
 public:
+  static constexpr std::string_view LOCATION_ERROR = "Unable to determine location";
+  static constexpr std::string_view CHECKING_LOCATION = "Checking location ...";
+  static constexpr std::string_view NOTHING_FOUND = "No bus stop found";
+  static constexpr std::string_view DATABASE_ERROR = "database error - please notify developer";
+
+  // Half the side of the box searched around the position, in degrees.
+  static constexpr double SEARCH_BOX = 0.003549;
+  // Rows farther than this, in metres, are not listed.
+  static constexpr int MAX_DISTANCE = 500;
+
   static const ScreenClass& screenClass();
 
+  NearByListScreen();
+  ~NearByListScreen() override;
+
   void createScreen() override;
+  void restart() override;
+  void exit() override;
+  void redraw() override;
+
+  bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
+  bool onGestureTapAndHold(int itemIndex) override;
+  bool onGesturePullDownAndRelease() override;
+  bool onGestureSwipeRight() override;
+  bool onGestureSwipeLeft() override;
+
+  // Marks the screen for redraw: the handler of "BUS_INFO_UPDATE" and the callback of the
+  // service-list queries.
+  void onSQLResult(const nlohmann::json& ignored = {});
+
+  // The distance as a row shows it: "499m", "1.25km"; empty outside 0 to 99,000 m.
+  static std::string distanceText(double metres);
+
+  // The rows, for those who look from outside (tests, scripted runs).
+  const std::vector<nlohmann::json>& rows() const { return mListData; }
+  // When the latest location check started (device clock, ms); 0 before the first.
+  double lastCheck() const { return lastLocationCheck; }
+
+protected:
+  void renderListItem(int index, const nlohmann::json& item,
+                      const platform::display::Rectangle& rect) override;
+
+private:
+  // The check throttle, on every activation and every return to the foreground.
+  void resumeFromSleep();
+  void checkLocation(bool reset);
+  void onLocation(const nlohmann::json& result);
+  // The stations in the box around the position, then the stops.
+  void getNearBy();
+  void onStations(const nlohmann::json& result);
+  void onStops(const nlohmann::json& result);
+  // Distances, the 500 m cut, bookmarked stops first, then nearest first.
+  void updateList();
+  void requestAddress();
+
+  // Scrolling back within the rows: under the header when it is shown, else at the very top.
+  void clampScroll(bool animated = true);
+
+  // After 3 s, to the bookmarks screen when a stop is bookmarked, else to the search screen;
+  // `onlyWhenBusy` moves on only while the spinner or the status text shows.
+  void startAutoSwipe(bool onlyWhenBusy, int searchTransition);
+  void cancelAutoSwipe();
+
+  void showBusy(bool shown);
+  void showError(bool shown);
+  bool busyShown() const;
+  void setStatus(std::string_view text);
+  void showStatus(bool shown);
+  void removeSwipeHint();
+
+  void drawStopRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  void drawStationRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
+
+  // The latest search's stations, kept until its stops arrive.
+  nlohmann::json mMRTStations = nlohmann::json::array();
+  double lastLocationCheck = 0;
+  bool checkingLocation = false;
+  platform::display::AnimationId mDelayAutoSwipe = platform::display::kNoAnimation;
+
+  std::shared_ptr<platform::display::TextField> mBusyStatusText;
+  std::shared_ptr<platform::display::Image> mBusyIcon;
+  std::shared_ptr<platform::display::Image> mErrorIcon;
+  std::shared_ptr<ImageButton> mHeaderButton;
+  std::shared_ptr<ImageButton> mSettingsButton;
+  std::shared_ptr<platform::display::Sprite> mSwipeHint;
+
+  // Expires with the screen, so results and notices that come later find nobody.
+  std::shared_ptr<char> mAlive = std::make_shared<char>();
 };

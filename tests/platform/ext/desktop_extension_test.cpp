@@ -157,6 +157,36 @@ TEST_F(DesktopExtensionTest, UnavailableLocationSaysMutedOnTheMainQueue) {
   EXPECT_EQ(notices_.size(), 1u);
 }
 
+TEST_F(DesktopExtensionTest, MovingAndSwitchingLocationOffTakeEffectAtTheNextCheck) {
+  DesktopExtensionOptions options;
+  options.accuracySeries = {20};
+  make(options);
+  call("checkLocation");
+  extension_->setPosition({1.3521, 103.8198});  // the series under way keeps its position
+  juggler_.advanceTime(0.41);
+  ASSERT_EQ(notices_.size(), 1u);
+  EXPECT_EQ(json::parse(notices_[0].level)["latitude"], 1.2990);
+
+  call("checkLocation");
+  juggler_.advanceTime(0.41);
+  ASSERT_EQ(notices_.size(), 2u);
+  EXPECT_EQ(json::parse(notices_[1].level)["latitude"], 1.3521);
+  EXPECT_EQ(json::parse(notices_[1].level)["longitude"], 103.8198);
+
+  extension_->setLocationUnavailable(true);
+  call("checkLocation");
+  queue_.drain();
+  juggler_.advanceTime(1);
+  ASSERT_EQ(notices_.size(), 3u);
+  EXPECT_EQ(notices_[2].code, "LOCATION_STATUS_CHANGED");
+
+  extension_->setLocationUnavailable(false);
+  call("checkLocation");
+  juggler_.advanceTime(0.41);
+  ASSERT_EQ(notices_.size(), 4u);
+  EXPECT_EQ(notices_[3].code, "LOCATION_CHANGED");
+}
+
 TEST_F(DesktopExtensionTest, BannerRequestsFail) {
   make();
   call("AdMob.showBanner", json::array({1, ""}));

@@ -1,0 +1,160 @@
+// The Nearby screen's gestures: taps open a stop or a station, a hold shows a stop on the
+// map, swipes lead round the ring, the gear opens the settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/Maps.h"
+#include "net/API.h"
+#include "screens/BookmarksScreen.h"
+#include "screens/BusStopScreen.h"
+#include "screens/MRTScreen.h"
+#include "screens/SearchScreen.h"
+#include "screens/SettingsScreen.h"
+#include "tests/src/screens/nearby_app.h"
+
+namespace nearby_test {
+namespace {
+
+int indexOf(const std::vector<json>& rows, const char* key) {
+  const auto found =
+      std::find_if(rows.begin(), rows.end(), [key](const json& r) { return r.contains(key); });
+  return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
+}
+
+// The middle of row `index` while the list is at its top.
+platform::display::Point rowPoint(int index) {
+  return {160, 48 + 88.0 * index + 44};
+}
+
+class NearbyGestures : public testing::Test {
+protected:
+  NearbyGestures() { EXPECT_TRUE(app_.waitForList()); }
+  NearbyApp app_;
+};
+
+TEST_F(NearbyGestures, TappingAStopOpensItsBusStopScreenAndBackReturns) {
+  const int index = indexOf(app_.nearby()->rows(), "BS_CODE");
+  ASSERT_GE(index, 0);
+  const std::string code = app_.nearby()->rows()[static_cast<std::size_t>(index)]["BS_CODE"];
+  // Tapped by what it shows.
+  const auto bounds = app_.textBounds(code);
+  ASSERT_TRUE(bounds.has_value());
+  app_.tap({bounds->x + bounds->width / 2, bounds->y + bounds->height / 2});
+
+  Screen* stop = app_.app().getScreen(BusStopScreen::screenClass());
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(app_.activeScreen(), stop);
+  EXPECT_GT(stop->x(), 0) << "slides in from the right";
+  ASSERT_NE(stop->params.json("DATA"), nullptr);
+  EXPECT_EQ(*stop->params.json("DATA"), json({{"BS_CODE", code}}));
+  ASSERT_NE(stop->params.screenClass("HISTORY"), nullptr);
+  EXPECT_EQ(*stop->params.screenClass("HISTORY"), NearByListScreen::screenClass());
+  app_.step(0.4);
+  EXPECT_NE(app_.findText("Bus stop " + code), nullptr);
+
+  EXPECT_TRUE(app_.back());
+  app_.step(0.4);
+  EXPECT_TRUE(app_.nearbyActive());
+}
+
+TEST_F(NearbyGestures, TappingAStationOpensTheRailScreenAtOnce) {
+  const int index = indexOf(app_.nearby()->rows(), "STN_CODE");
+  ASSERT_GE(index, 0);
+  app_.tap(rowPoint(index));
+  Screen* rail = app_.app().getScreen(MRTScreen::screenClass());
+  ASSERT_NE(rail, nullptr);
+  EXPECT_EQ(app_.activeScreen(), rail);
+  EXPECT_EQ(rail->x(), 0) << "no transition";
+  ASSERT_NE(rail->params.json("DATA"), nullptr);
+  EXPECT_EQ(*rail->params.json("DATA"), json({{"STN_CODE", "NS24/NE6/CC1"}}));
+  EXPECT_EQ(*rail->params.screenClass("HISTORY"), NearByListScreen::screenClass());
+}
+
+TEST_F(NearbyGestures, HoldingAStopHidesTheHeaderAndBringsItsRowToTheTopUntilTheMapCloses) {
+  const std::vector<json> rows = app_.nearby()->rows();
+  ASSERT_GE(rows.size(), 3u);
+  const int index = static_cast<int>(rows.size()) - 1;  // the last row, a stop
+  ASSERT_TRUE(rows.back().contains("BS_CODE"));
+  ASSERT_TRUE(app_.runUntil([&] {
+    return API::instance().BUS_STOP_INFO.contains(rows.back()["BS_CODE"]);
+  })) << "the list asked for every stop's record";
+
+  app_.touchBegin(1, rowPoint(index));
+  app_.frame();
+  app_.step(1.05);
+  auto* gear = app_.findAny("settings");
+  ASSERT_NE(gear, nullptr);
+  EXPECT_LT(gear->parent()->y(), 0) << "the header is hidden while the map shows";
+  EXPECT_LT(app_.nearby()->scrollY(), 0) << "the held row was brought to the top";
+  app_.touchEnd(1, rowPoint(index));
+  app_.frame();
+
+  // Whatever the overlay does meanwhile, once it is closed the list takes touches again.
+  Maps::hideMap();
+  app_.step(0.5);
+  const std::string code = rows.back()["BS_CODE"];
+  const auto shown = app_.textBounds(code);
+  ASSERT_TRUE(shown.has_value()) << "the held row stays in view";
+  app_.tap({160, shown->y + shown->height / 2});
+  EXPECT_EQ(app_.activeScreen(), app_.app().getScreen(BusStopScreen::screenClass()));
+}
+
+TEST_F(NearbyGestures, HoldingAStationDoesNothing) {
+  const int index = indexOf(app_.nearby()->rows(), "STN_CODE");
+  ASSERT_GE(index, 0);
+  const double scrollBefore = app_.nearby()->scrollY();
+  app_.hold(rowPoint(index));
+  auto* header = app_.findAny("settings");
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->parent()->y(), 0);
+  EXPECT_EQ(app_.nearby()->scrollY(), scrollBefore);
+  EXPECT_TRUE(app_.nearbyActive());
+}
+
+TEST_F(NearbyGestures, SwipesLeadRoundTheRing) {
+  app_.drag({300, 300}, {40, 300}, 0.5);
+  EXPECT_EQ(app_.activeScreen(), app_.app().getScreen(SearchScreen::screenClass()));
+  app_.step(0.5);
+  app_.app().setScreen(NearByListScreen::screenClass(), Screen::TRANSIT_NONE);
+  app_.frame();
+  EXPECT_EQ(app_.nearby()->scrollX(), 0);
+
+  app_.drag({20, 300}, {280, 300}, 0.5);
+  Screen* rail = app_.app().getScreen(MRTScreen::screenClass());
+  ASSERT_NE(rail, nullptr);
+  EXPECT_EQ(app_.activeScreen(), rail) << "no stop bookmarked: the rail screen";
+  EXPECT_LT(rail->x(), 0) << "from the left";
+  app_.step(0.5);
+
+  Bookmarks::instance().addBusStop("01012");
+  app_.app().setScreen(NearByListScreen::screenClass(), Screen::TRANSIT_NONE);
+  app_.frame();
+  app_.drag({20, 300}, {280, 300}, 0.5);
+  EXPECT_EQ(app_.activeScreen(), app_.app().getScreen(BookmarksScreen::screenClass()));
+}
+
+TEST_F(NearbyGestures, TheGearOpensTheSettingsWithTheWayBack) {
+  auto* gear = app_.find("settings");
+  ASSERT_NE(gear, nullptr);
+  app_.tap(*gear);
+  Screen* settings = app_.app().getScreen(SettingsScreen::screenClass());
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(app_.activeScreen(), settings);
+  EXPECT_EQ(*settings->params.screenClass("HISTORY"), NearByListScreen::screenClass());
+}
+
+TEST_F(NearbyGestures, TheSwipeHintShowsUntilTheRiderFirstLeaves) {
+  EXPECT_NE(app_.find("swipe hint"), nullptr);
+  EXPECT_NE(app_.findText("swipe to navigate"), nullptr);
+  app_.app().setScreen(SearchScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_RIGHT);
+  app_.step(0.5);
+  app_.app().setScreen(NearByListScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_LEFT);
+  app_.step(0.5);
+  EXPECT_EQ(app_.findAny("swipe hint"), nullptr);
+}
+
+}  // namespace
+}  // namespace nearby_test
