@@ -66,6 +66,8 @@ constexpr double kRetryAfterErrorMs = 120000;
 constexpr double kRecheckMs = 1200000;
 
 constexpr double kSwipeHintHeight = 80;
+// A text box as high as a line of its font size, so that only its width can shrink it.
+constexpr double kLine = 1.2;
 
 constexpr const char* kStationsInBox =
     "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS "
@@ -576,6 +578,21 @@ void NearByListScreen::redraw() {
   renderList();
 }
 
+double NearByListScreen::drawFitted(std::string_view value, const display::Rectangle& box,
+                                    double size, std::uint32_t color, display::HAlign align,
+                                    display::VAlign vAlign) {
+  display::TextFormat format;
+  format.size = size;
+  format.color = color;
+  format.hAlign = align;
+  format.vAlign = vAlign;
+  format.wordWrap = false;
+  // A long name or a service number wider than its box shrinks rather than running into its
+  // neighbours.
+  format.autoScale = true;
+  return drawText(value, box, format);
+}
+
 void NearByListScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
   drawItemBackground(index, rect);
   if (const std::optional<double> distance = number(item, "DISTANCE")) {
@@ -600,12 +617,12 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
     drawIcon("ICON_BOOKMARK", width - 12, t, 12, kMainColor);
   }
   const double textWidth = width - 68;
-  drawText(code, {2, t, textWidth, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY, kCodeColor,
-           display::HAlign::kLeft, display::VAlign::kTop);
-  drawText(text(item, "BS_NAME"), {2, t + 13, textWidth, STYLES::FONTSIZE_NORMAL},
-           STYLES::FONTSIZE_NORMAL, kMainColor, display::HAlign::kLeft, display::VAlign::kTop);
-  drawText(text(item, "BS_ROAD"), {2, t + 40, textWidth, STYLES::FONTSIZE_TINY},
-           STYLES::FONTSIZE_TINY, kRoadColor, display::HAlign::kLeft, display::VAlign::kTop);
+  drawFitted(code, {2, t, textWidth, kLine * STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY,
+             kCodeColor, display::HAlign::kLeft, display::VAlign::kTop);
+  drawFitted(text(item, "BS_NAME"), {2, t + 13, textWidth, kLine * STYLES::FONTSIZE_NORMAL},
+             STYLES::FONTSIZE_NORMAL, kMainColor, display::HAlign::kLeft, display::VAlign::kTop);
+  drawFitted(text(item, "BS_ROAD"), {2, t + 40, textWidth, kLine * STYLES::FONTSIZE_TINY},
+             STYLES::FONTSIZE_TINY, kRoadColor, display::HAlign::kLeft, display::VAlign::kTop);
 
   const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
   if (!services || !services->is_array()) return;
@@ -618,8 +635,8 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
     previous = &service;
     const display::Rectangle box{x, t + 64, 30, 18};
     drawRectangle(box, STYLES::operatorColor(text(service, "SVC_OP")));
-    drawText(serviceNumber, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
-             display::VAlign::kCenter);
+    drawFitted(serviceNumber, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
+               display::VAlign::kCenter);
     x += 32;
     if (x + 4 > width) break;
   }
@@ -628,8 +645,8 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
 void NearByListScreen::drawStationRow(const json& item, const display::Rectangle& rect) {
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
-  drawText(text(item, "STN_NAME"), {28, t + 13, width - 68, STYLES::FONTSIZE_NORMAL},
-           STYLES::FONTSIZE_NORMAL, kMainColor, display::HAlign::kLeft, display::VAlign::kTop);
+  drawFitted(text(item, "STN_NAME"), {28, t + 13, width - 68, kLine * STYLES::FONTSIZE_NORMAL},
+             STYLES::FONTSIZE_NORMAL, kMainColor, display::HAlign::kLeft, display::VAlign::kTop);
   drawIcon("ICON_MRT", 4, t + 34, 20, kMainColor);
   const std::string codes = text(item, "STN_CODE");
   double x = 30;
@@ -641,8 +658,8 @@ void NearByListScreen::drawStationRow(const json& item, const display::Rectangle
     if (!code.empty()) {
       const display::Rectangle box{x, t + 44, 30, 18};
       drawRectangle(box, STYLES::lineColor(code));
-      drawText(code, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
-               display::VAlign::kCenter);
+      drawFitted(code, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
+                 display::VAlign::kCenter);
       x += 32;
     }
     start = end + 1;

@@ -13,13 +13,16 @@
 // position is checked only when the last check is 20 minutes old, or 2 minutes old when it
 // ended without a position.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/display/geometry.h"
 #include "platform/display/juggler.h"
+#include "platform/display/text_format.h"
 #include "screens/AppScreen.h"
 #include "screens/ScreenClass.h"
 
@@ -103,6 +106,10 @@ private:
   void showStatus(bool shown);
   void removeSwipeHint();
 
+  // One line of text in its box, shrunk when wider than the box.
+  double drawFitted(std::string_view value, const platform::display::Rectangle& box, double size,
+                    std::uint32_t color, platform::display::HAlign align,
+                    platform::display::VAlign vAlign);
   void drawStopRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
   void drawStationRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
 

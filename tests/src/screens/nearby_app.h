@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -19,7 +20,9 @@
 
 #include "Application.h"
 #include "core/Bookmarks.h"
+#include "core/SQL.h"
 #include "platform/device/clock.h"
+#include "platform/device/main_queue.h"
 #include "platform/display/shown_text.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
@@ -50,8 +53,9 @@ inline GeoPosition north(GeoPosition from, double metres) {
 
 struct NearbySetup {
   GeoPosition position = kDhobyGhaut;
-  // One report a check, at the position itself: each check gives exactly one position.
-  std::vector<double> accuracySeries{20};
+  // Two reports a check: 2 m north of the position, then the position itself, which ends the
+  // loop. So every check moves the position by 2 m at the most once it is known.
+  std::vector<double> accuracySeries{24, 20};
   bool locationUnavailable = false;
   int width = 320;
   int height = 480;
@@ -114,10 +118,28 @@ public:
     return field ? field->text() : std::string();
   }
 
-  // Frames until the list has rows and every stop row's services are drawn.
+  // Lets the database and the main queue finish what the latest frame started, without
+  // moving the clocks.
+  void settle() {
+    for (int i = 0; i < 400; ++i) {
+      pump(std::chrono::milliseconds(5));
+      if (!SQL::instance().isBusy() && queue().empty()) return;
+    }
+    ADD_FAILURE() << "the database did not settle";
+  }
+
+  // Frames until the list has rows, the last position report's search has come back and
+  // the frame after it is drawn.
   bool waitForList(double seconds = 10) {
-    return runUntil([&] { return nearby() && !nearby()->rows().empty() && !spinnerShown(); },
-                    seconds);
+    const bool listed = runUntil(
+        [&] {
+          return nearby() && !nearby()->rows().empty() && !spinnerShown() &&
+                 !desktopExtension()->reportingLocation();
+        },
+        seconds);
+    settle();
+    frame();
+    return listed && !nearby()->rows().empty();
   }
 
   // The texts drawn in row `index` (0-based from the list's top) while it is in view.

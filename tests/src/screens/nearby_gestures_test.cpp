@@ -75,41 +75,42 @@ TEST_F(NearbyGestures, TappingAStationOpensTheRailScreenAtOnce) {
 
 TEST_F(NearbyGestures, HoldingAStopHidesTheHeaderAndBringsItsRowToTheTopUntilTheMapCloses) {
   const std::vector<json> rows = app_.nearby()->rows();
-  ASSERT_GE(rows.size(), 3u);
-  const int index = static_cast<int>(rows.size()) - 1;  // the last row, a stop
-  ASSERT_TRUE(rows.back().contains("BS_CODE"));
-  ASSERT_TRUE(app_.runUntil([&] {
-    return API::instance().BUS_STOP_INFO.contains(rows.back()["BS_CODE"]);
-  })) << "the list asked for every stop's record";
+  ASSERT_GE(rows.size(), 4u);
+  const int index = 3;  // the last row wholly in view on a 480-point stage
+  ASSERT_TRUE(rows[3].contains("BS_CODE"));
+  const std::string code = rows[3]["BS_CODE"];
+  ASSERT_TRUE(app_.runUntil([&] { return API::instance().BUS_STOP_INFO.contains(code); }))
+      << "the list asked for every stop's record";
 
   app_.touchBegin(1, rowPoint(index));
   app_.frame();
   app_.step(1.05);
   auto* gear = app_.findAny("settings");
   ASSERT_NE(gear, nullptr);
-  EXPECT_LT(gear->parent()->y(), 0) << "the header is hidden while the map shows";
+  EXPECT_EQ(gear->parent()->y(), -48) << "the header is hidden while the map shows";
   EXPECT_LT(app_.nearby()->scrollY(), 0) << "the held row was brought to the top";
-  app_.touchEnd(1, rowPoint(index));
-  app_.frame();
 
-  // Whatever the overlay does meanwhile, once it is closed the list takes touches again.
+  // Whatever the overlay does meanwhile, once it is closed the list takes touches again:
+  // lifting the finger is a tap on the held stop.
   Maps::hideMap();
-  app_.step(0.5);
-  const std::string code = rows.back()["BS_CODE"];
-  const auto shown = app_.textBounds(code);
-  ASSERT_TRUE(shown.has_value()) << "the held row stays in view";
-  app_.tap({160, shown->y + shown->height / 2});
-  EXPECT_EQ(app_.activeScreen(), app_.app().getScreen(BusStopScreen::screenClass()));
+  app_.touchEnd(1, {160, 44});
+  app_.frame();
+  Screen* stop = app_.app().getScreen(BusStopScreen::screenClass());
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(app_.activeScreen(), stop);
+  EXPECT_EQ(*stop->params.json("DATA"), json({{"BS_CODE", code}}));
 }
 
 TEST_F(NearbyGestures, HoldingAStationDoesNothing) {
   const int index = indexOf(app_.nearby()->rows(), "STN_CODE");
   ASSERT_GE(index, 0);
   const double scrollBefore = app_.nearby()->scrollY();
-  app_.hold(rowPoint(index));
-  auto* header = app_.findAny("settings");
-  ASSERT_NE(header, nullptr);
-  EXPECT_EQ(header->parent()->y(), 0);
+  app_.touchBegin(1, rowPoint(index));
+  app_.frame();
+  app_.step(1.2);
+  auto* gear = app_.findAny("settings");
+  ASSERT_NE(gear, nullptr);
+  EXPECT_EQ(gear->parent()->y(), 0);
   EXPECT_EQ(app_.nearby()->scrollY(), scrollBefore);
   EXPECT_TRUE(app_.nearbyActive());
 }

@@ -28,6 +28,9 @@ TEST_P(NothingNear, SaysSoThenMovesOnFromTheLeftThreeSecondsLater) {
   EXPECT_TRUE(app.errorMarkShown());
   EXPECT_FALSE(app.spinnerShown());
   EXPECT_TRUE(app.nearby()->rows().empty());
+  // The last report's search found nothing either: the 3 s count from its end.
+  ASSERT_TRUE(app.runUntil([&] { return !app.desktopExtension()->reportingLocation(); }));
+  app.settle();
 
   app.step(2.9);
   EXPECT_TRUE(app.nearbyActive()) << "not before 3 s";
@@ -191,6 +194,7 @@ void pullDown(NearbyApp& app) {
 TEST(NearbyAddress, LookedUpForTheFirstPositionAndAgainOnlyAfterMoving5m) {
   NearbyApp app;
   ASSERT_TRUE(app.waitForList());
+  ASSERT_TRUE(app.runUntil([&] { return !app.desktopExtension()->reportingLocation(); }));
   const json reply = app.control("GET", "/geocode/reverse?lat=1.299&lng=103.8456");
   ASSERT_TRUE(reply.is_object() && reply["address"].is_string()) << reply;
   const std::string address = reply["address"];
@@ -203,17 +207,20 @@ TEST(NearbyAddress, LookedUpForTheFirstPositionAndAgainOnlyAfterMoving5m) {
       "POST", "/__sim/geocode",
       json{{"mode", "fixed"}, {"body", R"({"address": "Moved Street, Singapore"})"}}.dump());
 
-  app.desktopExtension()->setPosition(north(kDhobyGhaut, 3));
+  // Reports 3 m, then 2 m, from the last position.
+  app.desktopExtension()->setPosition(north(kDhobyGhaut, 1));
   pullDown(app);
   EXPECT_TRUE(app.nearby()->rows().empty()) << "a pull-down looks afresh";
   EXPECT_TRUE(app.spinnerShown());
   EXPECT_EQ(app.status(), NearByListScreen::CHECKING_LOCATION);
   ASSERT_TRUE(app.waitForList());
+  ASSERT_TRUE(app.runUntil([&] { return !app.desktopExtension()->reportingLocation(); }));
   app.step(1);
   EXPECT_EQ(app.subtitle(), address) << "3 m is not far enough to look again";
   EXPECT_EQ(app.reverseLookups(), 2u);
 
-  app.desktopExtension()->setPosition(north(kDhobyGhaut, 9));
+  // Reports 11 m, then 2 m, from the last position.
+  app.desktopExtension()->setPosition(north(kDhobyGhaut, 10));
   pullDown(app);
   ASSERT_TRUE(app.waitForList());
   ASSERT_TRUE(app.runUntil([&] { return app.subtitle() == "Moved Street, Singapore"; }))

@@ -50,11 +50,11 @@ TEST_P(NearbyPicture, HeaderRowsAndBoxesAtEveryScale) {
     return picture->pixel(static_cast<int>(x * scale), static_cast<int>(y * scale)) >> 8;
   };
   EXPECT_TRUE(near(at(200, 4), 0x050505)) << std::hex << at(200, 4);
-  // Row 0 (even) and row 1 (odd), right of their texts and above the distance.
-  EXPECT_TRUE(near(at(250, 48 + 70), STYLES::ITEM_BACKGROUND_COLOR_ALT))
-      << std::hex << at(250, 48 + 70);
-  EXPECT_TRUE(near(at(250, 136 + 70), STYLES::ITEM_BACKGROUND_COLOR))
-      << std::hex << at(250, 136 + 70);
+  // Row 0 (even) and row 1 (odd), right of the road, below the distance.
+  EXPECT_TRUE(near(at(300, 48 + 50), STYLES::ITEM_BACKGROUND_COLOR_ALT))
+      << std::hex << at(300, 48 + 50);
+  EXPECT_TRUE(near(at(300, 136 + 50), STYLES::ITEM_BACKGROUND_COLOR))
+      << std::hex << at(300, 136 + 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Nearby, NearbyPicture, testing::Values(1, 2),
