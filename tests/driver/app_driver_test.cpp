@@ -89,7 +89,8 @@ TEST(AppDriverTest, TheStartUpPictureShowsWhileAssetsLoadThenTheFirstScreen) {
   ASSERT_NE(driver.findText("Near By"), nullptr);
   auto after = driver.screenshot();
   ASSERT_TRUE(after.has_value());
-  EXPECT_TRUE(near(rgb(*after, 240, 400), 0x1A1A1A)) << std::hex << rgb(*after, 240, 400);
+  // Where the picture was, below the first screen's status text and spinner: the stage colour.
+  EXPECT_TRUE(near(rgb(*after, 240, 560), 0x1A1A1A)) << std::hex << rgb(*after, 240, 560);
   EXPECT_TRUE(near(rgb(*after, 470, 20), 0x050505)) << std::hex << rgb(*after, 470, 20);
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -61,6 +62,8 @@ struct NearbySetup {
   int height = 480;
   // Bookmarked before the app starts.
   std::vector<std::string> bookmarkedStops;
+  // Empty: the build's install directory.
+  std::filesystem::path installDir;
 
   NearbySetup& at(GeoPosition where) {
     position = where;
@@ -72,6 +75,10 @@ struct NearbySetup {
   }
   NearbySetup& bookmarking(std::vector<std::string> codes) {
     bookmarkedStops = std::move(codes);
+    return *this;
+  }
+  NearbySetup& installedIn(std::filesystem::path folder) {
+    installDir = std::move(folder);
     return *this;
   }
   NearbySetup& atScale(int scale) {
@@ -177,6 +184,7 @@ private:
     o.width = setup.width;
     o.height = setup.height;
     o.boot = false;
+    o.installDir = setup.installDir;
     platform::ext::DesktopExtensionOptions extension;
     extension.position = setup.position;
     extension.accuracySeries = setup.accuracySeries;

@@ -166,8 +166,8 @@ TEST(NearbyList, BoxesAreColouredByOperatorAndLine) {
   // The first code box of a station row, at a corner clear of its text.
   const double stationTop = 48 + 88.0 * static_cast<double>(station - rows.begin());
   const std::string firstCode = (*station)["STN_CODE"].get<std::string>().substr(0, 2);
-  EXPECT_TRUE(near(pixel(30, stationTop + 44), STYLES::lineColor(firstCode)))
-      << std::hex << pixel(30, stationTop + 44);
+  EXPECT_TRUE(near(pixel(31, stationTop + 60), STYLES::lineColor(firstCode)))
+      << std::hex << pixel(31, stationTop + 60);
 
   const double stopTop = 48 + 88.0 * static_cast<double>(stop - rows.begin());
   const json services = *API::GetBusRoutesAtBusStop(code);

@@ -1,0 +1,63 @@
+// The Nearby screen when the database fails it: a statement that fails, and a database that
+// never opened.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "screens/SearchScreen.h"
+#include "tests/src/screens/nearby_app.h"
+#include "tests/support/paths.h"
+
+namespace nearby_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An install directory with the build's artwork and, when `script` is given, a database
+// file made from it.
+fs::path installWith(const testing_support::TempDir& temp, const char* script) {
+  const fs::path folder = temp.path() / "app";
+  fs::create_directories(folder);
+  fs::create_directory_symlink(testing_support::installDir() / "assets", folder / "assets");
+  if (script) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open((folder / "20150627b.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  return folder;
+}
+
+TEST(NearbyDatabase, AFailedStopsStatementSaysDatabaseError) {
+  testing_support::TempDir temp;
+  // Stations, but no table of stops.
+  const fs::path install = installWith(temp,
+                                       "CREATE TABLE MRT_STATIONS (STN_CODE TEXT, STN_NAME TEXT, "
+                                       "LATITUDE REAL, LONGITUDE REAL);");
+  NearbyApp app(NearbySetup().installedIn(install));
+  ASSERT_TRUE(app.runUntil([&] { return app.status() == NearByListScreen::DATABASE_ERROR; }));
+  EXPECT_TRUE(app.errorMarkShown());
+  EXPECT_FALSE(app.spinnerShown());
+  EXPECT_TRUE(app.nearby()->rows().empty());
+}
+
+TEST(NearbyDatabase, ADatabaseThatNeverOpenedSaysSoOnEveryReturn) {
+  testing_support::TempDir temp;
+  NearbyApp app(NearbySetup().installedIn(installWith(temp, nullptr)));
+  ASSERT_TRUE(app.runUntil([] { return !SQL::instance().error().is_null(); }));
+  // The search waits for the database for ever, under the spinner.
+  app.step(3.2);
+  EXPECT_TRUE(app.spinnerShown());
+  EXPECT_EQ(app.status(), NearByListScreen::CHECKING_LOCATION);
+  app.app().setScreen(SearchScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_RIGHT);
+  app.step(0.4);
+  app.app().setScreen(NearByListScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_LEFT);
+  app.step(0.4);
+  EXPECT_EQ(app.status(), NearByListScreen::DATABASE_ERROR);
+}
+
+}  // namespace
+}  // namespace nearby_test
