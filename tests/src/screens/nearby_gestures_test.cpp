@@ -147,6 +147,15 @@ TEST_F(NearbyGestures, TheGearOpensTheSettingsWithTheWayBack) {
   EXPECT_EQ(*settings->params.screenClass("HISTORY"), NearByListScreen::screenClass());
 }
 
+TEST_F(NearbyGestures, TappingTheHeaderScrollsToTheTop) {
+  app_.nearby()->setScrollY(-200);
+  app_.frame();
+  app_.tap({120, 20});
+  app_.step(0.5);
+  EXPECT_EQ(app_.nearby()->scrollY(), 48);
+  EXPECT_TRUE(app_.nearbyActive());
+}
+
 TEST_F(NearbyGestures, TheSwipeHintShowsUntilTheRiderFirstLeaves) {
   EXPECT_NE(app_.find("swipe hint"), nullptr);
   EXPECT_NE(app_.findText("swipe to navigate"), nullptr);

@@ -48,6 +48,32 @@ INSTANTIATE_TEST_SUITE_P(Nearby, NothingNear,
                                          AutoSwipeCase{"StopBookmarked", {"01012"}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(NearbyLeft, AResultAfterTheRiderLeftFillsTheListForTheirReturn) {
+  NearbyApp app;
+  // Gone before the first position report.
+  app.app().setScreen(SearchScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_RIGHT);
+  ASSERT_TRUE(app.runUntil([&] {
+    return !app.nearby()->rows().empty() && !app.desktopExtension()->reportingLocation();
+  }));
+  app.settle();
+  EXPECT_EQ(app.activeScreen(), app.app().getScreen(SearchScreen::screenClass()));
+  app.app().setScreen(NearByListScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_LEFT);
+  app.step(0.4);
+  const json& first = app.nearby()->rows().front();
+  const std::string key = first.contains("BS_CODE") ? first["BS_CODE"] : first["STN_NAME"];
+  EXPECT_TRUE(NearbyApp::has(app.rowTexts(0), key)) << "drawn once shown again";
+}
+
+TEST(NearbyLeft, FindingNothingAfterTheRiderLeftDoesNotCarryThemOff) {
+  NearbyApp app(NearbySetup().at(kNatureReserve).bookmarking({"01012"}));
+  app.app().setScreen(SearchScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_RIGHT);
+  ASSERT_TRUE(app.runUntil([&] { return !app.desktopExtension()->reportingLocation(); }));
+  app.settle();
+  app.step(5);
+  EXPECT_EQ(app.activeScreen(), app.app().getScreen(SearchScreen::screenClass()))
+      << "the rider stays where they went";
+}
+
 class NoPosition : public testing::TestWithParam<AutoSwipeCase> {};
 
 TEST_P(NoPosition, SaysUnableToDetermineLocationThenMovesOnThreeSecondsAfterShowing) {
