@@ -226,6 +226,8 @@ void NearByListScreen::createScreen() {
                           kSecondaryColor, display::HAlign::kCenter);
   mBusyStatusText->setY(std::trunc((height - 36) / 2 - 36));
   mBusyStatusText->setVisible(false);
+  // The longer messages are wider than a narrow stage at this size.
+  mBusyStatusText->setAutoScale(true);
   mBackgroundLayer->addChild(mBusyStatusText);
   mBusyIcon = centredIcon("ICON_SPIN", 32, kSecondaryColor);
   mBusyIcon->setPosition(width / 2, height / 2);

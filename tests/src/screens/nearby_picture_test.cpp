@@ -57,6 +57,27 @@ TEST_P(NearbyPicture, HeaderRowsAndBoxesAtEveryScale) {
       << std::hex << at(300, 136 + 50);
 }
 
+TEST_P(NearbyPicture, NoPositionShowsItsTextAboveTheErrorMark) {
+  const int scale = GetParam();
+  NearbyApp app(NearbySetup().atScale(scale).withoutLocation());
+  ASSERT_TRUE(app.runUntil([&] { return app.status() == NearByListScreen::LOCATION_ERROR; }, 1));
+  app.frame();
+  const std::filesystem::path folder = testing_support::buildDir() / "screenshots";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(
+      app.writeScreenshot(folder / ("nearby_no_position_" + std::to_string(scale) + "x.png")));
+  const auto text = app.textBounds(NearByListScreen::LOCATION_ERROR);
+  auto* mark = app.find("error");
+  ASSERT_TRUE(text.has_value());
+  ASSERT_NE(mark, nullptr);
+  const auto markBounds = mark->boundsIn(nullptr);
+  EXPECT_LE(text->bottom(), markBounds.y) << "the text stands above the mark";
+  EXPECT_NEAR(text->x + text->width / 2, 160, 1) << "centred";
+  EXPECT_GE(text->x, 0) << "the whole text on the stage";
+  EXPECT_LE(text->right(), 320);
+  EXPECT_NEAR(markBounds.x + markBounds.width / 2, 160, 1) << "centred";
+}
+
 INSTANTIATE_TEST_SUITE_P(Nearby, NearbyPicture, testing::Values(1, 2),
                          [](const auto& info) { return "Scale" + std::to_string(info.param); });
 
