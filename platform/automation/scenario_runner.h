@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/automation/scenario.h"
+#include "platform/display/geometry.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include <string_view>
 
 namespace platform::automation {
 
@@ -25,8 +25,22 @@ std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
 }  // namespace
 
 bool SimClockLink::acceptable(const std::string& base) {
-  static const std::regex kLoopback(R"(^http://(127\.0\.0\.1|localhost|\[::1\]):[0-9]{1,5}/?$)");
-  return std::regex_match(base, kLoopback);
+  std::string_view rest = base;
+  bool hostMatched = false;
+  for (std::string_view prefix : {"http://127.0.0.1:", "http://localhost:", "http://[::1]:"}) {
+    if (rest.substr(0, prefix.size()) == prefix) {
+      rest.remove_prefix(prefix.size());
+      hostMatched = true;
+      break;
+    }
+  }
+  if (!hostMatched) return false;
+  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  if (rest.empty() || rest.size() > 5) return false;
+  for (char c : rest) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
 }
 
 SimClockLink::SimClockLink(std::string base) : handle_(std::make_unique<Handle>()) {

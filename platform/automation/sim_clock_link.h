@@ -1,9 +1,9 @@
 #pragma once
-// Keeps velombar-sim on the app's device clock during a scripted run: each time the clock
-// moves, the simulator is told the new time (POST {base}/__sim/time with the milliseconds,
-// frozen), and the call returns only once it has answered, so a request the app sends in
-// the frame that follows is answered for that very moment. Start the simulator with
-// --frozen-clock so that it does not run on by itself between two frames.
+// Keeps velombar-sim on the app's device clock during a scripted run: the run tells it the
+// time (POST {base}/__sim/time with the milliseconds, frozen) before each request the app
+// sends and after each step, and the call returns only once the simulator has answered, so
+// the request is answered for that very moment. Start the simulator with --frozen-clock so
+// that it does not run on by itself in between.
 //
 // Only loopback addresses are accepted: the link speaks to a local test server, never to a
 // service on the network.

@@ -145,15 +145,22 @@ int ScriptedRun::run(const ScriptedRunOptions& options) {
   automation::SteppedClock stepped(clock, frameLoop, queue, clockOptions);
   // Replies land in the frame after they were asked for, however slow the machine.
   stepped.setWorkPending([&] { return http.inFlight() > 0 || SQL::instance().isBusy(); });
+  // The simulator hears the device time at the start, before every request the app sends
+  // and after every step: each request is answered for the moment it was sent, and the
+  // simulator stands where the run does between steps. (Telling it every frame would be
+  // exact too, but costs a round trip a frame.)
   std::string simError;
+  const auto tellSimulator = [&] {
+    if (simClock && simError.empty() && !simClock->post(clock.nowMs())) {
+      simError = simClock->error();
+    }
+  };
   if (simClock) {
     if (!simClock->post(startMs)) {
       std::cerr << "velombar: " << simClock->error() << '\n';
       return 1;
     }
-    stepped.setObserver([&](double nowMs) {
-      if (simError.empty() && !simClock->post(nowMs)) simError = simClock->error();
-    });
+    http.setBeforeSend(tellSimulator);
   }
   automation::Gestures gestures(frameLoop, [&](double seconds) { stepped.frame(seconds); });
 
@@ -187,6 +194,7 @@ int ScriptedRun::run(const ScriptedRunOptions& options) {
     extension.setPosition({latitude, longitude});
   };
   hooks.afterStep = [&](const automation::Step&, std::string& error) {
+    tellSimulator();
     if (!simError.empty()) {
       error = simError;
       return false;

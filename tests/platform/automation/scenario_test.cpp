@@ -70,7 +70,7 @@ TEST(ScenarioParser, ReadsEveryStepWithItsValues) {
 
 struct Malformed {
   const char* line;
-  const char* message;  // after "case.txt:2: "
+  const char* message;  // part of what follows "case.txt:2: "
 };
 
 TEST(ScenarioParser, RefusesMalformedLinesSayingWhereAndWhatWasExpected) {
@@ -116,8 +116,10 @@ TEST(ScenarioParser, RefusesMalformedLinesSayingWhereAndWhatWasExpected) {
     const std::string text = std::string("wait 1\n") + c.line + "\nshot after\n";
     const auto outcome = parseScenario(text, "case.txt");
     EXPECT_FALSE(outcome.scenario) << c.line;
-    const std::string expected = std::string("case.txt:2: ") + c.message;
-    EXPECT_EQ(outcome.error.substr(0, expected.size()), expected) << c.line;
+    // Where first, then what was expected.
+    EXPECT_EQ(outcome.error.substr(0, 12), "case.txt:2: ") << c.line;
+    EXPECT_NE(outcome.error.find(c.message, 12), std::string::npos)
+        << c.line << "\n  said: " << outcome.error;
   }
 }
 

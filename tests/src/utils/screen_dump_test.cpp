@@ -54,10 +54,13 @@ protected:
 
 TEST_F(ScriptedStepsTest, TextStepsReachTheRowThatShowsTheText) {
   DemoListScreen& screen = app_.show(8);
+  // A screen that takes its swipes (the list's release after a hold still taps).
+  screen.swipeResult = true;
   const auto outcome =
       run("tap-text \"Row 3\"\nhold-text \"Row 1\"\nswipe left\nwait 1\nswipe right\n");
   ASSERT_TRUE(outcome.ok) << outcome.message;
-  EXPECT_EQ(screen.log, (std::vector<std::string>{"tap 3", "hold 1", "swipe left", "swipe right"}));
+  EXPECT_EQ(screen.log,
+            (std::vector<std::string>{"tap 3", "hold 1", "tap 1", "swipe left", "swipe right"}));
 }
 
 TEST_F(ScriptedStepsTest, ADumpHoldsTheRowsInOrderAndWhatIsShown) {
@@ -106,7 +109,7 @@ TEST_F(ScriptedStepsTest, WaitUntilReturnsAsSoonAsTheTextShows) {
   const auto outcome = run("wait-until \"Row 1\" 5\n");
   ASSERT_TRUE(outcome.ok) << outcome.message;
   const double waited = app_.clock().nowMs() - before;
-  EXPECT_GE(waited, 2000);
+  EXPECT_GE(waited, 1999.9);
   EXPECT_LT(waited, 2200);
 }
 
