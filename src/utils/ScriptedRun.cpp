@@ -144,7 +144,13 @@ int ScriptedRun::run(const ScriptedRunOptions& options) {
   clockOptions.realTime = options.realTime || !options.headless;
   automation::SteppedClock stepped(clock, frameLoop, queue, clockOptions);
   // Replies land in the frame after they were asked for, however slow the machine.
-  stepped.setWorkPending([&] { return http.inFlight() > 0 || SQL::instance().isBusy(); });
+  // Once the app has started, the database is opening until it is ready or has failed.
+  bool appStarted = false;
+  stepped.setWorkPending([&] {
+    const SQL& sql = SQL::instance();
+    const bool opening = appStarted && !sql.isReady() && sql.error().is_null();
+    return http.inFlight() > 0 || sql.isBusy() || opening;
+  });
   // The simulator hears the device time at the start, before every request the app sends
   // and after every step: each request is answered for the moment it was sent, and the
   // simulator stands where the run does between steps. (Telling it every frame would be
@@ -187,6 +193,7 @@ int ScriptedRun::run(const ScriptedRunOptions& options) {
     if (queue.empty()) queue.waitFor(std::chrono::milliseconds(2));
     stepped.frame(1.0 / 30);
   }
+  appStarted = true;
 
   automation::RunnerHooks hooks;
   hooks.dump = [&] { return ScreenDump::capture(stage); };
