@@ -12,6 +12,9 @@
 #include "platform/automation/scenario.h"
 #include "platform/automation/scenario_runner.h"
 #include "platform/automation/stepped_clock.h"
+#include "platform/device/clock.h"
+#include "platform/device/frame_loop.h"
+#include "platform/ext/desktop_extension.h"
 #include "screens/AppScreen.h"
 #include "tests/src/screens/demo_app.h"
 #include "tests/support/paths.h"
@@ -111,6 +114,47 @@ TEST_F(ScriptedStepsTest, WaitUntilReturnsAsSoonAsTheTextShows) {
   const double waited = app_.clock().nowMs() - before;
   EXPECT_GE(waited, 1999.9);
   EXPECT_LT(waited, 2200);
+}
+
+TEST_F(ScriptedStepsTest, InTheBackgroundAWaitRunsAtTheAppsOneFrameASecond) {
+  app_.show(2);
+  const auto frames = app_.frameLoop().frameCount();
+  const double before = app_.clock().nowMs();
+  const auto outcome = run("background\nwait 10\nforeground\nwait 1\n");
+  ASSERT_TRUE(outcome.ok) << outcome.message;
+  // One frame going out, ten of a second, one coming back, thirty of 1/30 s.
+  EXPECT_EQ(app_.frameLoop().frameCount() - frames, 1u + 10u + 1u + 30u);
+  EXPECT_NEAR(app_.clock().nowMs() - before, 11000 + 2000.0 / 30, 0.01);
+  EXPECT_EQ(app_.frameLoop().frameRate(), 30);
+}
+
+TEST(ScriptedLocation, TheNextFixesComeFromTheScenariosPosition) {
+  testing_support::AppDriverOptions options;
+  options.desktopExtension = platform::ext::DesktopExtensionOptions{};
+  testing_support::AppDriver app(options);
+  ASSERT_TRUE(app.startUp());
+  automation::SteppedClock stepped(app.clock(), app.frameLoop(), app.queue());
+  automation::Gestures gestures(app.frameLoop(), [&](double seconds) { stepped.frame(seconds); });
+  testing_support::TempDir out;
+  automation::RunnerHooks hooks;
+  hooks.setPosition = [&](double latitude, double longitude) {
+    app.desktopExtension()->setPosition({latitude, longitude});
+  };
+  automation::ScenarioRunner runner(stepped, gestures, app.frameLoop(), app.stage(), out.path(),
+                                    hooks);
+  const auto parsed = automation::parseScenario("location 1.3521 103.8198\n", "here.txt");
+  ASSERT_TRUE(parsed.scenario) << parsed.error;
+  ASSERT_TRUE(runner.run(*parsed.scenario).ok);
+  const auto& position = app.desktopExtension()->options().position;
+  EXPECT_EQ(position.latitude, 1.3521);
+  EXPECT_EQ(position.longitude, 103.8198);
+
+  // Without a location service the step fails rather than passing silently.
+  automation::ScenarioRunner bare(stepped, gestures, app.frameLoop(), app.stage(), out.path(), {});
+  const auto outcome = bare.run(*parsed.scenario);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.message,
+            "here.txt:1: location failed: this run has no location service to set");
 }
 
 }  // namespace
