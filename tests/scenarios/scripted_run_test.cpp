@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "core/ServiceConfig.h"
+#include "screens/AppScreen.h"
+#include "screens/NearByListScreen.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sim_server.h"
@@ -222,5 +226,50 @@ TEST_F(ScriptedRunTest, TheTourRunsToItsEnd) {
     EXPECT_TRUE(dump.is_object()) << name;
   }
 }
+
+// Tapping the first stop on Nearby opens the bus stop screen, whose rows are that stop's
+// services, as the simulator (which lists what the app lists) knows them. Built once the
+// Nearby list and the bus stop screen exist.
+#if __has_include("screens/BusStopScreen.h")
+TEST_F(ScriptedRunTest, TheFirstStopOnNearbyOpensWithThatStopsServices) {
+  if constexpr (!std::is_base_of_v<AppScreen, NearByListScreen>) {
+    GTEST_SKIP() << "the Nearby screen does not list stops yet";
+  }
+  const fs::path script = write("stop.txt",
+                                "time 2015-06-27T08:05:00+08:00\n"
+                                "wait-until \"Near By\"\n"
+                                "wait 3\n"
+                                "dump nearby\n"
+                                "tap 160 180\n"
+                                "wait 3\n"
+                                "dump stop\n");
+  const auto result = run(script);
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const auto nearby = nlohmann::json::parse(readFile(out() / "nearby.json"), nullptr, false);
+  ASSERT_TRUE(nearby.is_object());
+  ASSERT_GE(nearby["rows"].size(), 2u) << nearby.dump(2);
+  const nlohmann::json& first = nearby["rows"][1];
+  ASSERT_TRUE(first.is_object() && first.contains("BS_CODE")) << first.dump();
+  const std::string code = first["BS_CODE"].get<std::string>();
+
+  const auto stop = nlohmann::json::parse(readFile(out() / "stop.json"), nullptr, false);
+  ASSERT_TRUE(stop.is_object());
+  EXPECT_EQ(stop["screen"], "BusStopScreen");
+  std::set<std::string> shown;
+  for (const auto& row : stop["rows"]) {
+    if (row.is_object() && row.contains("SVC_NUM")) shown.insert(row["SVC_NUM"].get<std::string>());
+  }
+
+  httplib::Client client("127.0.0.1", sim_.port());
+  auto reply = client.Get("/ltaodataservice/BusArrival?BusStopID=" + code,
+                          httplib::Headers{{"AccountKey", "run-key"}});
+  ASSERT_TRUE(reply);
+  const auto arrivals = nlohmann::json::parse(reply->body, nullptr, false);
+  std::set<std::string> services;
+  for (const auto& service : arrivals["Services"]) services.insert(service["ServiceNo"]);
+  EXPECT_FALSE(services.empty());
+  EXPECT_EQ(shown, services) << stop.dump(2);
+}
+#endif
 
 }  // namespace
