@@ -38,9 +38,11 @@ public:
   void setStatusListener(StatusListener listener) override { listener_ = std::move(listener); }
 
   const DesktopExtensionOptions& options() const { return options_; }
-  // The device moving, or its location service being switched off or on: taken from the next
-  // "checkLocation" on (a series in progress closes in on where it started).
+  // Where the next series of position reports places the device (a scripted run's
+  // "location" step); a series already under way keeps its course.
   void setPosition(GeoPosition position) { options_.position = position; }
+  // The location service switched off or on: from the next "checkLocation" on, requests are
+  // answered "muted", or reported again.
   void setLocationUnavailable(bool unavailable) { options_.locationUnavailable = unavailable; }
   bool reportingLocation() const { return reports_.running(); }
   const ToastOverlay& toasts() const { return toasts_; }
