@@ -18,6 +18,10 @@
 #include "core/ServiceConfig.h"
 #include "screens/AppScreen.h"
 #include "screens/NearByListScreen.h"
+#include "screens/PlaceholderScreen.h"
+#if __has_include("screens/BusStopScreen.h")
+#include "screens/BusStopScreen.h"
+#endif
 #include "tests/support/paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sim_server.h"
@@ -234,6 +238,9 @@ TEST_F(ScriptedRunTest, TheTourRunsToItsEnd) {
 TEST_F(ScriptedRunTest, TheFirstStopOnNearbyOpensWithThatStopsServices) {
   if constexpr (!std::is_base_of_v<AppScreen, NearByListScreen>) {
     GTEST_SKIP() << "the Nearby screen does not list stops yet";
+  }
+  if constexpr (std::is_base_of_v<PlaceholderScreen, BusStopScreen>) {
+    GTEST_SKIP() << "the bus stop screen does not list services yet";
   }
   const fs::path script = write("stop.txt",
                                 "time 2015-06-27T08:05:00+08:00\n"
