@@ -123,11 +123,16 @@ inline testing_support::AppDriverOptions driverOptions(int width, int height) {
   return options;
 }
 
-class MapApp : public testing_support::AppDriver {
+// Made before the app and gone after it: the app's HTTP client closes its kept-alive
+// connections first, so the simulator stops without waiting them out.
+struct SimHolder {
+  testing_support::SimServer sim_{simOptions()};
+};
+
+class MapApp : private SimHolder, public testing_support::AppDriver {
 public:
   // 480 x 800 pixels: a stage of 320 x 533 points at content scale 1.5.
-  explicit MapApp(int width = 480, int height = 800)
-      : AppDriver(driverOptions(width, height)), sim_(simOptions()) {
+  explicit MapApp(int width = 480, int height = 800) : AppDriver(driverOptions(width, height)) {
     EXPECT_TRUE(startUp()) << "the app did not start";
     Application::VELOMBAR = nlohmann::json{{"GMAPS", sim_.staticMapPrefix()}};
   }
@@ -231,8 +236,6 @@ private:
     if (!res || res->status != 200) return nlohmann::json();
     return nlohmann::json::parse(res->body, nullptr, false);
   }
-
-  testing_support::SimServer sim_;
 };
 
 }  // namespace maps_test
