@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "Root.h"
 #include "STYLES.h"
+#include "core/MapImageLayout.h"
 #include "core/ServiceConfig.h"
 #include "display/ImageButton.h"
 #include "platform/device/bitmap.h"
@@ -35,11 +36,8 @@ namespace display = platform::display;
 
 namespace {
 
-// The map leaves the top row uncovered, so the held row stays in view above it.
-constexpr double kMapTop = STYLES::ITEM_SIZE;
 constexpr std::string_view kImageSize = "640x640";
 constexpr double kMaxRequestScale = 2;
-constexpr double kMaxZoom = 3;
 constexpr std::uint32_t kMapBackgroundColor = 0x272727;
 constexpr std::uint32_t kStripColor = 0x050505;
 constexpr double kStripAlpha = 0.6;
@@ -88,11 +86,6 @@ double stageHeight() {
   return Application::STAGE_HEIGHT;
 }
 
-// The height of the map that the strip's footer band leaves visible.
-double visibleHeight() {
-  return stageHeight() - kMapTop - STYLES::FOOTER_HEIGHT;
-}
-
 std::shared_ptr<display::Image> makeIndicator(std::string_view textureName, std::string_view name) {
   auto icon = std::make_shared<display::Image>(textureNamed(textureName));
   icon->setColor(STYLES::kSecondaryTextColor);
@@ -110,12 +103,8 @@ void cancel(std::uint64_t& animation) {
   animation = display::kNoAnimation;
 }
 
-// The least uniform scale at which an image of that size covers the stage's width and the
-// visible height; a scale below it is raised to it.
-double coverScale(double scale, double textureWidth, double textureHeight) {
-  if (textureWidth * scale < stageWidth()) scale = stageWidth() / textureWidth;
-  if (textureHeight * scale < visibleHeight()) scale = visibleHeight() / textureHeight;
-  return scale;
+MapImageLayout layout() {
+  return MapImageLayout(Application::STAGE_WIDTH, Application::STAGE_HEIGHT);
 }
 
 }  // namespace
@@ -244,7 +233,7 @@ void Maps::buildOverlay() {
   if (!mMapView) {
     mMapView = std::make_shared<display::Sprite>();
     mMapView->setName(std::string(kMapViewName));
-    mMapView->setClipRect(display::Rectangle{0, kMapTop, stageWidth(), stageHeight() - kMapTop});
+    mMapView->setClipRect(layout().clip());
     auto background =
         std::make_shared<display::Quad>(stageWidth(), stageHeight(), kMapBackgroundColor);
     mMapView->addChild(background);
@@ -312,24 +301,7 @@ bool Maps::showCachedImage(const std::string& key) {
     mMapImage->setTexture(texture);
     mMapImage->readjustSize();
   }
-  mMapImage->setPivot(0, 0);
-  mMapImage->setScale(1);
-
-  // Fit: at least as wide as the stage, at least as high as the visible map.
-  const double textureWidth = mMapImage->quadWidth();
-  const double textureHeight = mMapImage->quadHeight();
-  if (textureWidth > 0 && textureHeight > 0) {
-    if (textureWidth < stageWidth()) mMapImage->setScale(stageWidth() / textureWidth);
-    if (mMapImage->height() < visibleHeight()) mMapImage->setScale(visibleHeight() / textureHeight);
-  }
-
-  // Centred on the stage, then pulled into the visible map where it would leave a gap.
-  const double width = mMapImage->width();
-  const double height = mMapImage->height();
-  double y = (stageHeight() - height) / 2;
-  if (y + height < kMapTop + visibleHeight()) y = kMapTop + visibleHeight() - height;
-  if (y > kMapTop) y = kMapTop;
-  mMapImage->setPosition((stageWidth() - width) / 2, y);
+  layout().fit(*mMapImage);
 
   cancel(sFadeTween);
   mMapImage->setAlpha(0);
@@ -435,44 +407,13 @@ void Maps::onMapTouch(display::Event& event) {
     const display::Point movement = touches[0]->movement(mMapView.get());
     mMapImage->setPosition(mMapImage->x() + movement.x, mMapImage->y() + movement.y);
   } else if (touches.size() == 2 && moved(touches[0]) && moved(touches[1])) {
-    const display::Touch& a = *touches[0];
-    const display::Touch& b = *touches[1];
-    const display::Point pivotA = a.previousLocation(mMapImage.get());
-    const display::Point pivotB = b.previousLocation(mMapImage.get());
-    const display::Point previousA = a.previousLocation(mMapView.get());
-    const display::Point previousB = b.previousLocation(mMapView.get());
-    const display::Point currentA = a.location(mMapView.get());
-    const display::Point currentB = b.location(mMapView.get());
-    mMapImage->setPivot((pivotA.x + pivotB.x) / 2, (pivotA.y + pivotB.y) / 2);
-    mMapImage->setPosition((currentA.x + currentB.x) / 2, (currentA.y + currentB.y) / 2);
-    const double previousDistance =
-        std::hypot(previousA.x - previousB.x, previousA.y - previousB.y);
-    const double currentDistance = std::hypot(currentA.x - currentB.x, currentA.y - currentB.y);
-    double scale = mMapImage->scaleX();
-    if (previousDistance > 0) scale *= currentDistance / previousDistance;
-    if (mMapImage->quadWidth() > 0 && mMapImage->quadHeight() > 0)
-      scale = coverScale(scale, mMapImage->quadWidth(), mMapImage->quadHeight());
-    mMapImage->setScale(std::min(scale, kMaxZoom));
+    layout().pinch(*mMapImage, *touches[0], *touches[1]);
   }
 
   const bool ended = std::any_of(touches.begin(), touches.end(), [](const display::Touch* touch) {
     return touch->phase() == display::TouchPhase::kEnded;
   });
-  if (ended) coverClip();
-}
-
-void Maps::coverClip() {
-  const display::Rectangle clip = mMapView->clipRect().value_or(display::Rectangle{});
-  const double px = mMapImage->pivotX() * mMapImage->scaleX();
-  const double py = mMapImage->pivotY() * mMapImage->scaleY();
-  const double width = mMapImage->quadWidth() * mMapImage->scaleX();
-  const double height = mMapImage->quadHeight() * mMapImage->scaleY();
-  // The upper bounds last: an image lower than the clip sits at its top.
-  double x = std::max(mMapImage->x(), clip.width - width + px);
-  x = std::min(x, px);
-  double y = std::max(mMapImage->y(), kMapTop + clip.height - height + py);
-  y = std::min(y, kMapTop + py);
-  mMapImage->setPosition(x, y);
+  if (ended) layout().coverClip(*mMapImage);
 }
 
 void Maps::openInMaps() {

@@ -89,9 +89,8 @@ private:
   static void slideStrip(double delay, bool easeIn);
   static void showBusy();
   static void hideBusy();
+  // Pan and pinch, and the pull-back when a touch ends.
   static void onMapTouch(platform::display::Event& event);
-  // Pulls the image back so that it covers the clip rectangle.
-  static void coverClip();
   static void openInMaps();
   static std::string mapsSite();
   static double contentScale();
