@@ -178,6 +178,8 @@ void BusStopScreen::createScreen() {
       width - 60, 30, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_NORMAL, kWhite);
   mHeaderTitleText->setHAlign(display::HAlign::kLeft);
   mHeaderTitleText->setVAlign(display::VAlign::kCenter);
+  // A long stop name shrinks rather than running off the stage.
+  mHeaderTitleText->setAutoScale(true);
   mHeaderTitleText->setPosition(36, 2);
   mHeaderTitleText->setTouchable(false);
   mHeader->addChild(mHeaderTitleText);
@@ -533,6 +535,20 @@ void BusStopScreen::redraw() {
   renderList();
 }
 
+double BusStopScreen::drawFitted(std::string_view text, const display::Rectangle& box,
+                                 double fontSize, std::uint32_t color, display::HAlign hAlign,
+                                 double alpha) {
+  // Shrunk to its box rather than running into the next part of the row.
+  display::TextFormat format;
+  format.size = fontSize;
+  format.color = color;
+  format.hAlign = hAlign;
+  format.vAlign = display::VAlign::kCenter;
+  format.wordWrap = false;
+  format.autoScale = true;
+  return drawText(text, box, format, alpha);
+}
+
 void BusStopScreen::drawBus(const json& bus, double minutes, double slotX,
                             const display::Rectangle& rect) {
   drawRectangle({slotX, rect.y + 1, kSlotWidth, kRowHeight - 2}, loadColor(bus));
@@ -542,9 +558,8 @@ void BusStopScreen::drawBus(const json& bus, double minutes, double slotX,
     drawIcon("ICON_BUS", slotX + (kSlotWidth - iconWidth) / 2, rect.y + 8, iconWidth, kWhite,
              alpha);
   } else {
-    drawText(std::to_string(static_cast<long long>(minutes)), {slotX - 10, rect.y + 1, 50, 40},
-             STYLES::FONTSIZE_NORMAL, kMinutesColor, display::HAlign::kCenter,
-             display::VAlign::kCenter);
+    drawFitted(std::to_string(static_cast<long long>(minutes)), {slotX, rect.y + 1, kSlotWidth, 40},
+               STYLES::FONTSIZE_NORMAL, kMinutesColor, display::HAlign::kCenter);
   }
   if (textOf(bus, "Feature") == "WAB") {
     std::shared_ptr<display::Texture> texture =
@@ -590,10 +605,10 @@ bool BusStopScreen::drawFrequency(const json& item, const display::Rectangle& re
   const double iconTop = rect.y + (kRowHeight - iconHeight) / 2;
   if (timer) drawIcon(timer, slotX + (kSlotWidth - iconWidth) / 2, iconTop, iconWidth, kTimerColor);
   const double band = (kRowHeight - iconHeight) / 2;
-  drawText(upper, {slotX - 10, rect.y, 50, band}, STYLES::FONTSIZE_SMALL, kSubtitleColor,
-           display::HAlign::kCenter, display::VAlign::kCenter);
-  drawText(lower, {slotX - 10, iconTop + iconHeight, 50, band}, STYLES::FONTSIZE_SMALL, kTimerColor,
-           display::HAlign::kCenter, display::VAlign::kCenter);
+  drawFitted(upper, {slotX, rect.y, kSlotWidth, band}, STYLES::FONTSIZE_SMALL, kSubtitleColor,
+             display::HAlign::kCenter);
+  drawFitted(lower, {slotX, iconTop + iconHeight, kSlotWidth, band}, STYLES::FONTSIZE_SMALL,
+             kTimerColor, display::HAlign::kCenter);
   return false;
 }
 
@@ -666,8 +681,8 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   if (!category.empty() && category != "TRUNK") {
     const display::Rectangle box{rect.x + kTextX, middle - 36, 92, 16};
     drawRectangle(box, kCategoryBoxColor, textAlpha);
-    drawText(category, box, STYLES::FONTSIZE_TINY, kSubtitleColor, display::HAlign::kCenter,
-             display::VAlign::kCenter, textAlpha);
+    drawFitted(category, box, STYLES::FONTSIZE_TINY, kSubtitleColor, display::HAlign::kCenter,
+               textAlpha);
   } else {
     drawText("Towards", {rect.x + kTextX, middle - 36, 92, 16}, STYLES::FONTSIZE_TINY,
              kTowardsColor, display::HAlign::kLeft, display::VAlign::kCenter, textAlpha);
@@ -676,8 +691,8 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   // The number box.
   drawRectangle({rect.x, rect.y, kNumberBoxWidth, kRowHeight},
                 STYLES::operatorBoxColor(textOf(item, "SVC_OP")), boxAlpha);
-  drawText(service, {rect.x, rect.y + 10, kNumberBoxWidth, 48}, STYLES::FONTSIZE_NORMAL, kWhite,
-           display::HAlign::kCenter, display::VAlign::kCenter, textAlpha);
+  drawFitted(service, {rect.x + 2, rect.y + 10, kNumberBoxWidth - 4, 48}, STYLES::FONTSIZE_NORMAL,
+             kWhite, display::HAlign::kCenter, textAlpha);
   const std::string end = textOf(item, "SVC_BS_CODE_END");
   const double markX = rect.x + (kNumberBoxWidth - 16) / 2;
   if (!end.empty() && end == textOf(item, "SVC_BS_CODE_ST")) {
@@ -688,13 +703,12 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
 
   // The destination.
   if (std::optional<json> stop = API::instance().getBusStopInfo(end)) {
-    drawText(textOf(*stop, "BS_NAME"), {rect.x + kTextX, middle - 18, width - 128, 36},
-             STYLES::FONTSIZE_NORMAL, kWhite, display::HAlign::kLeft, display::VAlign::kCenter,
-             textAlpha);
+    drawFitted(textOf(*stop, "BS_NAME"), {rect.x + kTextX, middle - 18, width - 128, 36},
+               STYLES::FONTSIZE_NORMAL, kWhite, display::HAlign::kLeft, textAlpha);
     const std::string road = textOf(*stop, "BS_ROAD");
     if (!road.empty()) {
-      drawText(road, {rect.x + kTextX, rect.bottom() - 26, width - 128, 20}, STYLES::FONTSIZE_TINY,
-               kRoadColor, display::HAlign::kLeft, display::VAlign::kCenter, textAlpha);
+      drawFitted(road, {rect.x + kTextX, rect.bottom() - 26, width - 128, 20},
+                 STYLES::FONTSIZE_TINY, kRoadColor, display::HAlign::kLeft, textAlpha);
     }
   }
 

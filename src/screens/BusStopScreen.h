@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -78,6 +79,9 @@ private:
   void queryArrivals(const std::optional<std::string>& service);
   bool isBookmarked(const nlohmann::json& row) const;
 
+  // One line of text shrunk to fit its box, centred vertically.
+  double drawFitted(std::string_view text, const platform::display::Rectangle& box, double fontSize,
+                    std::uint32_t color, platform::display::HAlign hAlign, double alpha = 1.0);
   // Draws one bus into a 30-point slot of the row.
   void drawBus(const nlohmann::json& bus, double minutes, double slotX,
                const platform::display::Rectangle& rect);

@@ -120,6 +120,16 @@ public:
     return screen;
   }
 
+  // The first reply meets an update already pulled to a minute by the rows drawn before it
+  // (they had nothing to show), so it is the next reply, a minute on, whose pacing stands:
+  // waits for that one.
+  void awaitNextTimedReply(const BusStopScreen& screen) {
+    const int before = arrivalRequests();
+    EXPECT_TRUE(runUntil(
+        [&] { return arrivalRequests() > before && status() == "SUCCESS" && !busy(screen); }, 70));
+    step(0.1);
+  }
+
   std::string status(const std::string& stop = kStop) {
     const json& info = API::instance().BUS_ARRIVAL_INFO;
     auto entry = info.find(stop);
@@ -142,7 +152,8 @@ public:
   // The band of the row whose number box shows `service`.
   std::optional<Rectangle> rowOf(const std::string& service) {
     for (const auto& shown : texts()) {
-      if (shown.text == service && shown.bounds.right() <= 60) {
+      if (shown.text == service && shown.bounds.x + shown.bounds.width / 2 < 60 &&
+          shown.bounds.y > rowOrigin()) {
         const double top = std::floor((shown.bounds.y - rowOrigin()) / 88) * 88 + rowOrigin();
         return Rectangle{0, top, stageWidth(), 88};
       }

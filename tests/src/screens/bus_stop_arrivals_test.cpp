@@ -100,11 +100,17 @@ TEST(BusStopScreen, PassedBusesLeaveTheRowAndDropTheRecord) {
   EXPECT_EQ(app.slotA(*row), Texts{"2"});
   EXPECT_EQ(app.slotB(*row), Texts{});
 
-  // 2 min 10 s after the reply the bus after next is 0 min away, 11 s later it has passed.
-  app.passTime(141);
+  // At 2 min 15 s the bus after next is 5 s late: still shown, as the bus icon.
+  app.passTime(135);
   row = app.rowOf("33");
   ASSERT_TRUE(row);
   EXPECT_EQ(app.slotA(*row), Texts{});
+  EXPECT_TRUE(API::instance().BUS_ARRIVAL_INFO[kStop].contains("33"));
+  std::optional<platform::Bitmap> picture = app.screenshot();
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(app.colourAt(*picture, app.stageWidth() - 15, row->y + 80), 0x608B32u);
+  // Once it is more than 10 s late the record goes at the next redraw.
+  app.passTime(12);
   EXPECT_FALSE(API::instance().BUS_ARRIVAL_INFO[kStop].contains("33"));
   std::optional<double> pending = app.pendingSeconds(screen);
   ASSERT_TRUE(pending);

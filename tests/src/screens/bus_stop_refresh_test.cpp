@@ -36,6 +36,7 @@ TEST_P(Pacing, TheEarliestBusSetsTheNextTimedUpdate) {
   BusStopApp app;
   app.reply(kStop, servicesWith(app, c.nextSeconds, "33", c.earlySeconds));
   BusStopScreen& screen = app.openAndLoad();
+  app.awaitNextTimedReply(screen);
   std::optional<double> pending = app.pendingSeconds(screen);
   ASSERT_TRUE(pending);
   // Measured a few frames after the reply came in.
@@ -59,12 +60,25 @@ INSTANTIATE_TEST_SUITE_P(BusStopScreen, Pacing,
                              PacingCase{"overdue", 1200, -5, 60}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The reply before the last shows the same rule: the rows drawn before any reply pull the
+// update to a minute, and the first reply's longer delay fires it at once.
+TEST(BusStopScreen, FirstReplyAfterRowsWithoutPredictionRetimesToAMinute) {
+  BusStopApp app;
+  app.reply(kStop, servicesWith(app, 1200, "33", 600));
+  BusStopScreen& screen = app.openAndLoad();
+  const double receipt = API::instance().BUS_ARRIVAL_INFO[kStop]["__TIMESTAMP__"].get<double>();
+  std::optional<double> pending = app.pendingSeconds(screen);
+  ASSERT_TRUE(pending);
+  EXPECT_NEAR(*pending, (receipt + 60'000 - app.clock().nowMs()) / 1000, 0.05);
+}
+
 // A later request with more time than the pending update has left fires that update at once;
 // as the last reply is under a minute old, it re-times itself to a minute after the reply.
 TEST(BusStopScreen, PendingUpdateWithLessTimeFiresAtOnce) {
   BusStopApp app;
   app.reply(kStop, servicesWith(app, 1200, "33", 240));
   BusStopScreen& screen = app.openAndLoad();
+  app.awaitNextTimedReply(screen);
   const double receipt = API::instance().BUS_ARRIVAL_INFO[kStop]["__TIMESTAMP__"].get<double>();
   ASSERT_NEAR(*app.pendingSeconds(screen), 120, 1);
   const int requests = app.arrivalRequests();

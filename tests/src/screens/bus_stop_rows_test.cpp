@@ -173,7 +173,8 @@ TEST(BusStopScreen, BookmarkedServicesFirstAndOffServiceHidden) {
   app.step(0.5);
   std::vector<std::string> numbers;
   for (const auto& shown : app.texts())
-    if (shown.bounds.right() <= 60 && shown.bounds.y > 48) numbers.push_back(shown.text);
+    if (shown.bounds.x + shown.bounds.width / 2 < 60 && shown.bounds.y > 48)
+      numbers.push_back(shown.text);
   EXPECT_EQ(numbers, (std::vector<std::string>{"133", "2", "33"}));
 }
 
