@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the app: in a window where there is a display,
-# otherwise headless, writing a screenshot of the first screen. Options go to the app
+# Installs what is missing, builds, and runs the demo: velombar-sim plays every outside
+# service on a free loopback port, a configuration sealed for this run points the app at it,
+# and the app starts by Dhoby Ghaut. In a window where there is a display; otherwise a
+# headless tour that writes a screenshot of each step. Options go to the app
 # (./run.sh --help lists them).
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
@@ -8,13 +10,55 @@ root="$(cd "$(dirname "$0")" && pwd)"
 build="${VELOMBAR_BUILD:-$root/build}"
 "$root/scripts/build.sh" "$build" -DVELOMBAR_TESTS=OFF -DVELOMBAR_BENCH=OFF
 app="$build/src/velombar"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "$#" -eq 0 ]; then
+
+for arg in "$@"; do
+  case "$arg" in
+    --help | -h | --version) exec "$app" "$arg" ;;
+  esac
+done
+
+# A fresh data text and account key for each run: they exist only in this run's memory.
+VELOMBAR_APP_DATA_TEXT="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+VELOMBAR_DEMO_ACCOUNT_KEY="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+export VELOMBAR_APP_DATA_TEXT VELOMBAR_DEMO_ACCOUNT_KEY
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/velombar-demo.XXXXXX")"
+sim_pid=""
+cleanup() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The key reaches the simulator through its environment, never a command line.
+VELOMBAR_SIM_ACCOUNT_KEY="$VELOMBAR_DEMO_ACCOUNT_KEY" \
+  "$build/sim/velombar-sim" --port 0 >"$work/sim.out" 2>"$work/sim.err" &
+sim_pid=$!
+sim=""
+for _ in $(seq 1 100); do
+  if read -r first <"$work/sim.out" 2>/dev/null && [[ "$first" =~ ^listening\ on\ ([0-9.]+:[0-9]+)$ ]]; then
+    sim="http://${BASH_REMATCH[1]}"
+    break
+  fi
+  if ! kill -0 "$sim_pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if [ -z "$sim" ]; then
+  echo "run.sh: velombar-sim did not start:" >&2
+  cat "$work/sim.err" >&2
+  exit 1
+fi
+"$root/scripts/seal-demo-config.sh" "$build" "$sim" >/dev/null
+echo "Services played by velombar-sim at $sim"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   shots="$build/screenshots"
   mkdir -p "$shots"
   export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-  "$app" --headless --frames 2 --screenshot "$shots/startup.png"
-  "$app" --headless --frames 90 --screenshot "$shots/first-screen.png"
-  echo "No display: ran headless and wrote $shots/startup.png and $shots/first-screen.png"
+  "$app" --headless --geocoder="$sim" --frames 2 --screenshot "$shots/startup.png" "$@"
+  "$app" --headless --geocoder="$sim" --frames 150 --screenshot "$shots/nearby.png" "$@"
+  echo "No display: ran headless and wrote $shots/startup.png and $shots/nearby.png"
   exit 0
 fi
-exec "$app" "$@"
+"$app" --geocoder="$sim" "$@"

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
   if (line->help) {
     std::fputs(sim::helpText().c_str(), stdout);
     return 0;
+  }
+  // The environment keeps the key off the command line, where other users could read it.
+  if (const char* key = std::getenv("VELOMBAR_SIM_ACCOUNT_KEY");
+      !line->server.accountKey && key && *key) {
+    line->server.accountKey = std::string(key);
   }
 
   // Signals are taken by one thread that stops the server, so every other thread blocks them.

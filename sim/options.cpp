@@ -90,6 +90,8 @@ Options:
   --seed N            seed of the simulated buses (default 1); the same seed and clock give
                       the same replies
   --account-key KEY   arrival requests without the header "AccountKey: KEY" get 401
+                      (the environment variable VELOMBAR_SIM_ACCOUNT_KEY does the same
+                      without showing the key on the command line)
   --time WHEN         start the clock at WHEN (ISO 8601, e.g. 2015-06-27T14:05:30+08:00; a
                       time without a zone is Singapore time; or ms since the epoch). Without
                       it the clock is the real time.

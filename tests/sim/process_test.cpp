@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,28 @@ TEST(ProcessTest, ServesOnTheAnnouncedPortAndStopsOnSigterm) {
   EXPECT_EQ(res->get_header_value("Date"), "Sat, 27 Jun 2015 06:05:30 GMT");
   EXPECT_EQ(nlohmann::json::parse(res->body)["Services"].size(), 2u);
 
+  sim.signal(SIGTERM);
+  EXPECT_EQ(sim.wait(), 0);
+}
+
+// The demo gives the key through the environment so that it never shows on a command line.
+TEST(ProcessTest, TakesTheAccountKeyFromTheEnvironment) {
+  sim_test::FixtureDatabase db;
+  setenv("VELOMBAR_SIM_ACCOUNT_KEY", "k3y-from-env", 1);
+  Program sim({"--port", "0", "--db", db.path().string()});
+  unsetenv("VELOMBAR_SIM_ACCOUNT_KEY");
+  ASSERT_TRUE(sim.started());
+  const std::string first = sim.readLine();
+  const std::string prefix = "listening on 127.0.0.1:";
+  ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
+  httplib::Client client("127.0.0.1", std::stoi(first.substr(prefix.size())));
+  const std::string path = "/ltaodataservice/BusArrival?BusStopID=90031";
+  auto without = client.Get(path);
+  ASSERT_TRUE(without);
+  EXPECT_EQ(without->status, 401);
+  auto with = client.Get(path, {{"AccountKey", "k3y-from-env"}});
+  ASSERT_TRUE(with);
+  EXPECT_EQ(with->status, 200);
   sim.signal(SIGTERM);
   EXPECT_EQ(sim.wait(), 0);
 }
