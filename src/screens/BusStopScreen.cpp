@@ -30,8 +30,10 @@
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
 #include "platform/display/image.h"
+#include "platform/display/input_events.h"
 #include "platform/display/quad_batch.h"
 #include "platform/display/sprite.h"
+#include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "platform/display/tween.h"
 #include "screens/BusRouteScreen.h"
@@ -225,7 +227,11 @@ void BusStopScreen::restart() {
                                                   [this, alive](display::Event&) {
                                                     if (!alive.expired()) resumeFromSleep();
                                                   });
-  listenForKeys();
+  // Back does what a swipe right does, so it leads somewhere even without HISTORY.
+  platform::Runtime::stage().addEventListener(display::event_type::kKeyDown, this,
+                                              [this, alive](display::Event& event) {
+                                                if (!alive.expired()) onKey(event);
+                                              });
 
   fillHeader();
 
@@ -743,6 +749,15 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   Application::instance().setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
                                     {{"DATA", row}, {"HISTORY", BusStopScreen::screenClass()}});
   return true;
+}
+
+void BusStopScreen::onKey(display::Event& event) {
+  const auto* key = dynamic_cast<const display::KeyboardEvent*>(&event);
+  if (!key || key->keyCode() != display::key_code::kBack) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  if (closeOverlay && closeOverlay()) return;
+  onGestureSwipeRight();
 }
 
 bool BusStopScreen::onGesturePullDownAndRelease() {

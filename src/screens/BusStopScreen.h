@@ -21,8 +21,9 @@
 #include "screens/ScreenClass.h"
 
 namespace platform::display {
+class Event;
 class Image;
-}
+}  // namespace platform::display
 
 class BusStopScreen : public AppScreen {
 public:
@@ -78,6 +79,8 @@ private:
   void timedUpdate();
   void queryArrivals(const std::optional<std::string>& service);
   bool isBookmarked(const nlohmann::json& row) const;
+  // Back: the map overlay first, else what a swipe right does.
+  void onKey(platform::display::Event& event);
 
   // One line of text shrunk to fit its box, centred vertically.
   double drawFitted(std::string_view text, const platform::display::Rectangle& box, double fontSize,

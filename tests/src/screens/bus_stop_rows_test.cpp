@@ -205,5 +205,25 @@ TEST(BusStopScreen, TapOpensTheRouteAndSwipeGoesBack) {
   EXPECT_EQ(app.activeScreen(), app.app().getScreen(NearByListScreen::screenClass()));
 }
 
+// Back goes where a swipe right goes: to HISTORY, or to search when there is none.
+TEST(BusStopScreen, BackReturnsToHistoryOrSearch) {
+  {
+    BusStopApp app;
+    app.app().setScreen(BusStopScreen::screenClass(), Screen::TRANSIT_NONE,
+                        ScreenParams{{"DATA", json{{"BS_CODE", kStop}}},
+                                     {"HISTORY", NearByListScreen::screenClass()}});
+    app.step(0.5);
+    EXPECT_TRUE(app.back());
+    app.step(1);
+    EXPECT_EQ(app.activeScreen(), app.app().getScreen(NearByListScreen::screenClass()));
+  }
+  BusStopApp app;
+  app.open();
+  app.step(0.5);
+  EXPECT_TRUE(app.back());
+  app.step(1);
+  EXPECT_EQ(app.activeScreen(), app.app().getScreen(SearchScreen::screenClass()));
+}
+
 }  // namespace
 }  // namespace bus_stop_test
