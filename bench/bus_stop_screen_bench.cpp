@@ -1,6 +1,7 @@
 // Frame CPU time while flinging the bus stop screen of the stop with the most services in the
 // database, headless, with the simulator's arrivals in every row: each iteration is one frame
-// of the running fling (rows rebuilt and drawn); a new fling starts when one has settled.
+// of the running fling (touches, animations, rows rebuilt into their batches; the driver
+// renders a picture only for screenshots); a new fling starts when one has settled.
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +78,7 @@ void BM_FlingBusStopScreen(benchmark::State& state) {
   bool up = true;
   double last = screen->scrollY();
   int still = 0;
+  double moving = 0;
   for (auto _ : state) {
     if (still > 2) {
       state.PauseTiming();
@@ -89,10 +91,13 @@ void BM_FlingBusStopScreen(benchmark::State& state) {
     }
     app.frame();
     still = screen->scrollY() == last ? still + 1 : 0;
+    if (still == 0) ++moving;
     last = screen->scrollY();
   }
   state.counters["rows"] = static_cast<double>(
       API::instance().BUS_SERVICES_AT_BUS_STOP.value(stop, json::array()).size());
+  // The share of measured frames in which the list moved (so rows were rebuilt).
+  state.counters["moving"] = moving / static_cast<double>(state.iterations());
   state.SetLabel("stop " + stop);
 }
 BENCHMARK(BM_FlingBusStopScreen)->Unit(benchmark::kMicrosecond);
