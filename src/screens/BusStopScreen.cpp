@@ -656,7 +656,7 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
       if (firstKey == std::string_view("NextBus") && (!setting("HIDE_SUBSEQUENT") || minutes < 1)) {
         auto bus = record->find("SubsequentBus");
         if (bus != record->end() && bus->is_object() &&
-            !ArrivalTime::isBeforeDeviceClock(ArrivalTime::estimateValue(*bus), nowMs()))
+            !ArrivalTime::isBeforeDeviceClock(ArrivalTime::estimateValue(*bus), now))
           second = &*bus;
       }
       drawBus((*record)[firstKey], minutes, second ? slotB : slotA, rect);
