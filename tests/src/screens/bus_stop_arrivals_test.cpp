@@ -117,6 +117,42 @@ TEST(BusStopScreen, PassedBusesLeaveTheRowAndDropTheRecord) {
   EXPECT_LE(*pending, 60.0);
 }
 
+// A service whose status is anything but "In Operation" shows no buses, and its row is
+// dimmed: the number box at 0.8 over the row behind it.
+TEST(BusStopScreen, ServiceNotInOperationIsDimmed) {
+  BusStopApp app;
+  json services = json::array();
+  for (const std::string& number : kStopServices) {
+    services.push_back(number == "33"
+                           ? service(number, bus(app.in(320)), bus(app.in(900)), "Not In Operation")
+                           : service(number, bus(app.in(320)), bus(app.in(900))));
+  }
+  app.reply(kStop, services);
+  app.openAndLoad();
+  std::optional<Rectangle> dimmed = app.rowOf("33");
+  std::optional<Rectangle> plain = app.rowOf("133");
+  ASSERT_TRUE(dimmed && plain);
+  EXPECT_EQ(app.slotA(*dimmed), Texts{});
+  EXPECT_EQ(app.slotB(*dimmed), Texts{});
+  EXPECT_EQ(app.slotB(*plain), Texts{"5"});
+
+  std::optional<platform::Bitmap> picture = app.screenshot();
+  ASSERT_TRUE(picture);
+  app.writeScreenshot(testing_support::buildDir() / "bus_stop_dimmed.png");
+  EXPECT_EQ(app.colourAt(*picture, 5, plain->y + 80), 0x8F3EAAu);
+  // Row 2 (33) lies on the lighter background 0x292929.
+  const std::uint32_t box = app.colourAt(*picture, 5, dimmed->y + 80);
+  const auto channel = [](std::uint32_t c, int shift) {
+    return static_cast<int>((c >> shift) & 0xFF);
+  };
+  EXPECT_NEAR(channel(box, 16), 0.8 * 0x8F + 0.2 * 0x29, 3) << std::hex << box;
+  EXPECT_NEAR(channel(box, 8), 0.8 * 0x3E + 0.2 * 0x29, 3) << std::hex << box;
+  EXPECT_NEAR(channel(box, 0), 0.8 * 0xAA + 0.2 * 0x29, 3) << std::hex << box;
+  // The buses of the slots are not drawn: the row's own background shows there.
+  const std::uint32_t slot = app.colourAt(*picture, app.stageWidth() - 15, dimmed->y + 80);
+  EXPECT_EQ(slot, 0x292929u) << std::hex << slot;
+}
+
 // An estimate that holds no date, and a reply without "Date": the rider sees the scheduled
 // headway for a service the reply gave no usable time for, and minutes against the phone's
 // own clock when only the header is missing.
