@@ -31,9 +31,14 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+headless=0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
+# The tour moves the simulator's clock with its own, so it starts it stopped.
+sim_args=(--port 0)
+if [ "$headless" = 1 ]; then sim_args+=(--frozen-clock); fi
 # The key reaches the simulator through its environment, never a command line.
 VELOMBAR_SIM_ACCOUNT_KEY="$VELOMBAR_DEMO_ACCOUNT_KEY" \
-  "$build/sim/velombar-sim" --port 0 >"$work/sim.out" 2>"$work/sim.err" &
+  "$build/sim/velombar-sim" "${sim_args[@]}" >"$work/sim.out" 2>"$work/sim.err" &
 sim_pid=$!
 sim=""
 for _ in $(seq 1 100); do
@@ -52,13 +57,12 @@ fi
 "$root/scripts/seal-demo-config.sh" "$build" "$sim" >/dev/null
 echo "Services played by velombar-sim at $sim"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+if [ "$headless" = 1 ]; then
   shots="$build/screenshots"
   mkdir -p "$shots"
   export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-  "$app" --headless --geocoder="$sim" --frames 2 --screenshot "$shots/startup.png" "$@"
-  "$app" --headless --geocoder="$sim" --frames 150 --screenshot "$shots/nearby.png" "$@"
-  echo "No display: ran headless and wrote $shots/startup.png and $shots/nearby.png"
-  exit 0
+  echo "No display: the headless tour (scenarios/tour.txt) writes its screenshots to $shots"
+  "$app" --headless --script "$root/scenarios/tour.txt" --out "$shots" \
+    --sim-clock "$sim" --geocoder="$sim" "$@"
 fi
 "$app" --geocoder="$sim" "$@"

@@ -1,6 +1,7 @@
 // The desktop entry: builds the runtime's services (window or headless drawable, clocks, the
 // main queue, storage), installs them and starts the app through Startup_Mobile, then runs
-// the frame loop until the window closes, or, headless, for a number of frames.
+// the frame loop until the window closes, or, headless, for a number of frames. With
+// --script it hands over to the scripted run instead.
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "platform/ext/desktop_options.h"
 #include "platform/net/http_client.h"
 #include "platform/web/null_web_view.h"
+#include "utils/ScriptedRun.h"
 
 namespace {
 
@@ -44,6 +46,25 @@ Display:
   --frames N                  headless: run N frames of 1/30 s, then exit; default 90
   --screenshot FILE           headless: write the last frame to FILE (PNG)
   --verbose                   log every step of the asset loader
+
+Scripted runs (see the README's "Scripted runs"):
+  --script FILE               drive the app through the scenario in FILE, one step a line:
+                                tap X Y | hold X Y [S] | drag X1 Y1 X2 Y2 [S]
+                                fling up|down|left|right | swipe left|right
+                                pinch X Y FACTOR | wheel N | back | key NAME
+                                tap-text "TEXT" | hold-text "TEXT" [S]
+                                wait S | wait-until "TEXT" [TIMEOUT]
+                                location LAT LNG | time ISO8601 | background | foreground
+                                shot NAME (DIR/NAME.png) | dump NAME (DIR/NAME.json)
+                              (stage points, seconds; "#" starts a comment). Frame and
+                              device clocks move only with the steps; exit 0 when every
+                              step ran, 1 when one failed, 2 when the scenario is malformed
+  --out DIR                   where shots and dumps go (needed with --script)
+  --sim-clock URL             keep velombar-sim at URL (http://127.0.0.1:PORT, started with
+                              --frozen-clock) on the run's device clock
+  --real-time                 headless: pace the frames with the real clock (a window
+                              always does)
+  Without --data-dir, a scripted run keeps its storage in a fresh temporary folder.
 
 Storage:
   --data-dir DIR              private storage (settings, bookmarks, the database copy);
@@ -71,6 +92,11 @@ struct LaunchOptions {
   platform::ext::DesktopExtensionOptions extension;
   bool help = false;
   bool version = false;
+  fs::path script;
+  fs::path outDir;
+  std::string simClockUrl;
+  bool realTime = false;
+  bool framesGiven = false;
 };
 
 bool parseSize(std::string_view text, int& width, int& height) {
@@ -126,6 +152,17 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& er
       options.headless = true;
     } else if (name == "--verbose") {
       options.verbose = true;
+    } else if (name == "--real-time") {
+      options.realTime = true;
+    } else if (name == "--script") {
+      if (!value(v)) return std::nullopt;
+      options.script = std::string(v);
+    } else if (name == "--out") {
+      if (!value(v)) return std::nullopt;
+      options.outDir = std::string(v);
+    } else if (name == "--sim-clock") {
+      if (!value(v)) return std::nullopt;
+      options.simClockUrl = std::string(v);
     } else if (name == "--window") {
       if (!value(v)) return std::nullopt;
       if (!parseSize(v, options.width, options.height)) {
@@ -134,6 +171,7 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& er
       }
     } else if (name == "--frames") {
       if (!value(v)) return std::nullopt;
+      options.framesGiven = true;
       if (!parseInt(v, options.frames) || options.frames < 1) {
         error = "--frames takes a positive whole number";
         return std::nullopt;
@@ -172,6 +210,19 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& er
     error = "--screenshot needs --headless";
     return std::nullopt;
   }
+  if (!options.script.empty()) {
+    if (options.outDir.empty()) {
+      error = "--script needs --out DIR for its shots and dumps";
+      return std::nullopt;
+    }
+    if (options.framesGiven || !options.screenshot.empty()) {
+      error = "--script runs as long as its steps: leave out --frames and --screenshot";
+      return std::nullopt;
+    }
+  } else if (!options.outDir.empty() || !options.simClockUrl.empty() || options.realTime) {
+    error = "--out, --sim-clock and --real-time go with --script";
+    return std::nullopt;
+  }
   return options;
 }
 
@@ -192,6 +243,22 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::cout << "velombar " << platform::appVersion() << '\n';
     return 0;
+  }
+
+  if (!options.script.empty()) {
+    ScriptedRunOptions run;
+    run.script = options.script;
+    run.outDir = options.outDir;
+    run.width = options.width;
+    run.height = options.height;
+    run.headless = options.headless;
+    run.realTime = options.realTime;
+    run.dataDir = options.dataDir;
+    run.installDir = options.installDir;
+    run.verbose = options.verbose;
+    run.extension = options.extension;
+    run.simClockUrl = options.simClockUrl;
+    return ScriptedRun::run(run);
   }
 
   platform::SystemClock clock;

@@ -38,6 +38,9 @@ public:
   void setStatusListener(StatusListener listener) override { listener_ = std::move(listener); }
 
   const DesktopExtensionOptions& options() const { return options_; }
+  // Where the next series of position reports places the device (a scripted run's
+  // "location" step); a series already under way keeps its course.
+  void setPosition(GeoPosition position) { options_.position = position; }
   bool reportingLocation() const { return reports_.running(); }
   const ToastOverlay& toasts() const { return toasts_; }
 

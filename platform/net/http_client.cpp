@@ -63,6 +63,7 @@ HttpClient::~HttpClient() {
 }
 
 HttpRequestId HttpClient::send(const HttpRequest& request, HttpHandlers handlers) {
+  if (beforeSend_) beforeSend_();
   HttpRequestId id = nextId_++;
   pending_->handlers.emplace(id, std::move(handlers));
   if (auto problem = request.problem()) {

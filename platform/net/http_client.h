@@ -8,6 +8,7 @@
 // Request headers are never logged or put into a message: they may carry account keys.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "platform/net/curl_transfers.h"
@@ -36,6 +37,11 @@ public:
 
   const HttpSettings& settings() const { return settings_; }
 
+  // Called on the main thread at the start of every send(), before anything leaves: a
+  // scripted run tells the simulator the device time there, so the request is answered
+  // for that moment.
+  void setBeforeSend(std::function<void()> hook) { beforeSend_ = std::move(hook); }
+
 private:
   struct Pending;
   static void finish(Pending& pending, HttpRequestId id, TransferOutcome outcome);
@@ -45,6 +51,7 @@ private:
   HttpRequestId nextId_ = 1;
   std::shared_ptr<Pending> pending_;  // shared with the closures on the queue
   std::unique_ptr<CurlTransfers> transfers_;
+  std::function<void()> beforeSend_;
 };
 
 }  // namespace platform

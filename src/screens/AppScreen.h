@@ -50,6 +50,9 @@ class TouchEvent;
 }  // namespace platform::display
 
 class AppScreen : public Screen {
+  // Reads the data model (rows, header texts) for scripted runs' dumps.
+  friend class ScreenDump;
+
 public:
   // Set by the map overlay while it lies over the active screen: closes it and reports
   // whether it closed something. Back closes the overlay before anything else.

@@ -14,6 +14,8 @@
 #include "core/Maps.h"
 #include "core/SQL.h"
 #include "net/API.h"
+#include "platform/automation/gestures.h"
+#include "platform/automation/stepped_clock.h"
 #include "platform/device/clock.h"
 #include "platform/device/directories.h"
 #include "platform/device/frame_loop.h"
@@ -89,10 +91,9 @@ AppDriver::AppDriver(AppDriverOptions options) : options_(std::move(options)) {
   loopOptions.height = options_.height;
   loopOptions.renderEveryStep = false;
   frameLoop_ = std::make_unique<platform::FrameLoop>(loopOptions, *queue_, *juggler_, *stage_);
-  frameLoop_->setUnconsumedBackHandler([this] {
-    backConsumed_ = false;
-    frameLoop_->setActive(false);
-  });
+  stepped_ = std::make_unique<platform::automation::SteppedClock>(*clock_, *frameLoop_, *queue_);
+  gestures_ = std::make_unique<platform::automation::Gestures>(
+      *frameLoop_, [this](double seconds) { frame(seconds); });
 
   platform::Services services;
   services.clock = clock_.get();
@@ -158,17 +159,11 @@ Screen* AppDriver::activeScreen() const {
 }
 
 void AppDriver::frame(double seconds) {
-  clock_->advanceMs(seconds * 1000.0);
-  frameLoop_->step(seconds);
+  stepped_->frame(seconds);
 }
 
 void AppDriver::step(double seconds) {
-  double left = seconds;
-  while (left > 1e-9) {
-    const double dt = std::min(kFrameSeconds, left);
-    frame(dt);
-    left -= dt;
-  }
+  stepped_->step(seconds, kFrameSeconds);
 }
 
 bool AppDriver::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
@@ -187,22 +182,19 @@ void AppDriver::pump(std::chrono::milliseconds wait) {
 }
 
 void AppDriver::touchBegin(int id, Point at) {
-  frameLoop_->touch(id, display::TouchPhase::kBegan, at.x, at.y);
+  gestures_->touchBegin(id, at);
 }
 
 void AppDriver::touchMove(int id, Point to) {
-  frameLoop_->touch(id, display::TouchPhase::kMoved, to.x, to.y);
+  gestures_->touchMove(id, to);
 }
 
 void AppDriver::touchEnd(int id, Point at) {
-  frameLoop_->touch(id, display::TouchPhase::kEnded, at.x, at.y);
+  gestures_->touchEnd(id, at);
 }
 
 void AppDriver::tap(Point at) {
-  touchBegin(1, at);
-  frame();
-  touchEnd(1, at);
-  frame();
+  gestures_->tap(at);
 }
 
 void AppDriver::tap(const DisplayObject& object) {
@@ -210,69 +202,31 @@ void AppDriver::tap(const DisplayObject& object) {
 }
 
 void AppDriver::drag(Point from, Point to, double seconds) {
-  touchBegin(1, from);
-  frame();
-  const int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrameSeconds)));
-  for (int i = 1; i <= steps; ++i) {
-    const double t = static_cast<double>(i) / steps;
-    touchMove(1, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    frame(seconds / steps);
-  }
-  touchEnd(1, to);
-  frame();
+  gestures_->drag(from, to, seconds);
 }
 
 void AppDriver::fling(Point from, Point to) {
-  drag(from, to, 0.1);
+  gestures_->fling(from, to);
 }
 
 void AppDriver::hold(Point at, double seconds) {
-  touchBegin(1, at);
-  frame();
-  step(seconds);
-  touchEnd(1, at);
-  frame();
+  gestures_->hold(at, seconds);
 }
 
 void AppDriver::pinch(Point centre, double fromDistance, double toDistance, double seconds) {
-  const auto fingers = [&](double distance) {
-    return std::pair<Point, Point>{{centre.x - distance / 2, centre.y},
-                                   {centre.x + distance / 2, centre.y}};
-  };
-  auto [a, b] = fingers(fromDistance);
-  touchBegin(1, a);
-  touchBegin(2, b);
-  frame();
-  const int steps = std::max(1, static_cast<int>(std::lround(seconds / kFrameSeconds)));
-  for (int i = 1; i <= steps; ++i) {
-    const double t = static_cast<double>(i) / steps;
-    std::tie(a, b) = fingers(fromDistance + (toDistance - fromDistance) * t);
-    touchMove(1, a);
-    touchMove(2, b);
-    frame(seconds / steps);
-  }
-  touchEnd(1, a);
-  touchEnd(2, b);
-  frame();
+  gestures_->pinch(centre, fromDistance, toDistance, seconds);
 }
 
 bool AppDriver::back() {
-  backConsumed_ = true;
-  frameLoop_->keyDown(display::key_code::kBack);
-  frameLoop_->keyUp(display::key_code::kBack);
-  const bool consumed = backConsumed_;
-  frame();
-  return consumed;
+  return gestures_->back();
 }
 
 void AppDriver::deactivate() {
-  frameLoop_->setActive(false);
-  frame();
+  gestures_->deactivate();
 }
 
 void AppDriver::activate() {
-  frameLoop_->setActive(true);
-  frame();
+  gestures_->activate();
 }
 
 bool AppDriver::isShown(const DisplayObject& object) const {

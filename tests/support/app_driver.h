@@ -56,6 +56,10 @@ class TextField;
 namespace ext {
 class DesktopExtension;
 }
+namespace automation {
+class Gestures;
+class SteppedClock;
+}  // namespace automation
 }  // namespace platform
 
 namespace testing_support {
@@ -195,7 +199,9 @@ private:
   std::unique_ptr<platform::RecordingLinkOpener> links_;
   std::unique_ptr<platform::FrameLoop> frameLoop_;
   std::unique_ptr<Installed> installed_;
-  bool backConsumed_ = true;
+  // Time and touches, shared with scripted runs.
+  std::unique_ptr<platform::automation::SteppedClock> stepped_;
+  std::unique_ptr<platform::automation::Gestures> gestures_;
   std::unique_ptr<Startup_Mobile> startup_;
 };
 

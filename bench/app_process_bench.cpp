@@ -1,0 +1,198 @@
+// The whole app as a rider starts it: a fresh process, headless, with a fresh storage folder.
+//
+//   BM_ColdStartToNearbyList  process start until the Nearby list by Dhoby Ghaut is drawn
+//                             (a scripted run that waits for the station's row, then ends),
+//                             median of five.
+//   BM_TourPeakMemory         peak resident memory of the headless tour (scenarios/tour.txt)
+//                             against velombar-sim, with a configuration sealed for the run.
+//
+// Both run the built programs (BUILD/src/velombar, BUILD/sim/velombar-sim), so build
+// everything first.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuild = VELOMBAR_BUILD_DIR;
+const fs::path kSource = VELOMBAR_SOURCE_DIR;
+
+struct Finished {
+  int status = -1;
+  double seconds = 0;
+  long peakKb = 0;
+};
+
+class TempFolder {
+public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "velombar-bench.XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (std::string& text : texts) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// Runs a program to its end with its output thrown away; the wall time and peak memory.
+std::optional<Finished> runToEnd(std::vector<std::string> args, std::vector<std::string> env) {
+  for (char** at = environ; *at; ++at) env.emplace_back(*at);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv = pointers(args);
+  std::vector<char*> envp = pointers(env);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return std::nullopt;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
+  Finished finished;
+  finished.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  finished.peakKb = usage.ru_maxrss;
+  return finished;
+}
+
+// velombar-sim on a free port for as long as this object lives.
+class Simulator {
+public:
+  Simulator() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // Frozen: the scripted run moves its clock.
+    std::vector<std::string> args{(kBuild / "sim" / "velombar-sim").string(), "--port", "0",
+                                  "--frozen-clock"};
+    std::vector<char*> argv = pointers(args);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string line;
+    char c = 0;
+    pollfd ready{fds[0], POLLIN, 0};
+    while (pid_ > 0 && poll(&ready, 1, 10'000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+      line += c;
+    }
+    close(fds[0]);
+    const std::string prefix = "listening on ";
+    if (line.rfind(prefix, 0) == 0) url_ = "http://" + line.substr(prefix.size());
+  }
+  ~Simulator() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& url() const { return url_; }
+
+private:
+  pid_t pid_ = -1;
+  std::string url_;
+};
+
+const std::vector<std::string> kHeadless{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+
+void BM_ColdStartToNearbyList(benchmark::State& state) {
+  for (auto _ : state) {
+    TempFolder work;
+    const fs::path script = work.path() / "cold_start.txt";
+    std::ofstream(script) << "# The first drawn Nearby list by Dhoby Ghaut.\n"
+                             "wait-until \"Dhoby Ghaut\" 60\n";
+    auto finished = runToEnd(
+        {(kBuild / "src" / "velombar").string(), "--headless", "--script", script.string(), "--out",
+         (work.path() / "out").string(), "--data-dir", (work.path() / "storage").string()},
+        kHeadless);
+    if (!finished || finished->status != 0) {
+      state.SkipWithError("the scripted run failed: build everything first");
+      return;
+    }
+    state.SetIterationTime(finished->seconds);
+  }
+}
+BENCHMARK(BM_ColdStartToNearbyList)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TourPeakMemory(benchmark::State& state) {
+  Simulator sim;
+  if (sim.url().empty()) {
+    state.SkipWithError("velombar-sim did not start: build everything first");
+    return;
+  }
+  TempFolder work;
+  const std::string text = "bench-data-text-" + std::to_string(getpid());
+  const fs::path sealed = work.path() / "app_data";
+  auto sealedRun = runToEnd({"/bin/bash", (kSource / "scripts" / "seal-demo-config.sh").string(),
+                             kBuild.string(), sim.url(), sealed.string()},
+                            {"VELOMBAR_APP_DATA_TEXT=" + text});
+  if (!sealedRun || sealedRun->status != 0) {
+    state.SkipWithError("could not seal the configuration");
+    return;
+  }
+  // The app reads its resources from the install folder: a copy with the sealed file in it.
+  const fs::path install = work.path() / "app";
+  fs::copy(kBuild / "app", install, fs::copy_options::recursive);
+  fs::copy_file(sealed, install / "app_data", fs::copy_options::overwrite_existing);
+  std::vector<std::string> env = kHeadless;
+  env.push_back("VELOMBAR_APP_DATA_TEXT=" + text);
+  for (auto _ : state) {
+    auto finished = runToEnd(
+        {(kBuild / "src" / "velombar").string(), "--headless", "--script",
+         (kSource / "scenarios" / "tour.txt").string(), "--out", (work.path() / "out").string(),
+         "--install-dir", install.string(), "--geocoder", sim.url(), "--sim-clock", sim.url()},
+        env);
+    if (!finished || finished->status != 0) {
+      state.SkipWithError("the tour failed");
+      return;
+    }
+    state.SetIterationTime(finished->seconds);
+    state.counters["peak_rss_MiB"] = static_cast<double>(finished->peakKb) / 1024.0;
+  }
+}
+BENCHMARK(BM_TourPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

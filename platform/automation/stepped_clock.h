@@ -1,0 +1,66 @@
+#pragma once
+// Time for driven runs: every frame moves the frame clock and the device clock by the same
+// amount, so "wait 60" is 60 s of both. Frames run at once (headless runs never sleep),
+// unless real-time pacing is asked for (a windowed run someone watches).
+//
+// Before each frame the clock lets outstanding work land: while the predicate says work is
+// pending (a database statement, an HTTP request) and nothing has reached the main queue,
+// it waits in real time (bounded), so replies arrive in the frame after they were asked for
+// however slow the machine, and a run gives the same result every time.
+//
+// An observer hears every device-clock change before the frame that follows it runs (the
+// scripted run tells the simulator, so both keep one clock).
+
+#include <chrono>
+#include <functional>
+
+namespace platform {
+
+class FakeClock;
+class FrameLoop;
+class MainQueue;
+
+namespace automation {
+
+class SteppedClock {
+public:
+  struct Options {
+    bool realTime = false;
+    // The longest real wait for pending work before one frame.
+    std::chrono::milliseconds settleLimit{10000};
+  };
+
+  SteppedClock(FakeClock& clock, FrameLoop& frameLoop, MainQueue& queue);
+  SteppedClock(FakeClock& clock, FrameLoop& frameLoop, MainQueue& queue, Options options);
+
+  void setWorkPending(std::function<bool()> pending) { pending_ = std::move(pending); }
+  void setObserver(std::function<void(double nowMs)> observer) { observer_ = std::move(observer); }
+
+  // One frame of `seconds`.
+  void frame(double seconds);
+  // Frames of `frameSeconds` (the last one shorter) until `seconds` have passed.
+  void step(double seconds, double frameSeconds);
+  // Frames at the native frame rate (1 per second in the background) for `seconds`.
+  void wait(double seconds);
+  // Sets the device clock; the frame clock does not move.
+  void setDeviceTime(double ms);
+  double deviceTime() const;
+  // Seconds of one frame at the native frame rate.
+  double nativeFrameSeconds() const;
+
+private:
+  void settle();
+  // One frame of `seconds` that leaves the device clock at deviceMs.
+  void frameTo(double seconds, double deviceMs);
+
+  FakeClock& clock_;
+  FrameLoop& frameLoop_;
+  MainQueue& queue_;
+  Options options_;
+  std::function<bool()> pending_;
+  std::function<void(double)> observer_;
+  std::chrono::steady_clock::time_point lastFrame_{};
+};
+
+}  // namespace automation
+}  // namespace platform

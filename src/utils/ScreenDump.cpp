@@ -1,0 +1,76 @@
+#include "utils/ScreenDump.h"
+
+#include <string>
+
+#include "Application.h"
+#include "platform/display/display_object_container.h"
+#include "platform/display/shown_text.h"
+#include "platform/display/stage.h"
+#include "platform/display/text_field.h"
+#include "screens/AppScreen.h"
+
+namespace display = platform::display;
+
+namespace {
+
+// The class name without its namespace ("screens::BusStopScreen" -> "BusStopScreen").
+std::string className(const std::string& qualified) {
+  const std::size_t colons = qualified.rfind("::");
+  return colons == std::string::npos ? qualified : qualified.substr(colons + 2);
+}
+
+nlohmann::json textOf(const display::TextField* field) {
+  if (!field) return nullptr;
+  return field->text();
+}
+
+bool isInside(const display::DisplayObject& object, const display::DisplayObject* ancestor) {
+  if (!ancestor) return false;
+  for (const display::DisplayObject* at = &object; at; at = at->parent()) {
+    if (at == ancestor) return true;
+  }
+  return false;
+}
+
+template <typename Visit>
+void visitTree(display::DisplayObject& object, const Visit& visit) {
+  visit(object);
+  if (auto* container = dynamic_cast<display::DisplayObjectContainer*>(&object)) {
+    for (const auto& child : container->children()) visitTree(*child, visit);
+  }
+}
+
+}  // namespace
+
+nlohmann::json ScreenDump::capture(display::Stage& stage) {
+  nlohmann::json dump = nlohmann::json::object();
+  Screen* screen = Application::instance().getScreen();
+  dump["screen"] = screen ? nlohmann::json(className(screen->name())) : nlohmann::json(nullptr);
+  dump["title"] = nullptr;
+  dump["subtitle"] = nullptr;
+  dump["status"] = nlohmann::json::array();
+  dump["mapOpen"] = static_cast<bool>(AppScreen::closeOverlay);
+  dump["rows"] = nlohmann::json::array();
+
+  auto* list = dynamic_cast<AppScreen*>(screen);
+  if (list) {
+    dump["title"] = textOf(list->mHeaderTitleText.get());
+    dump["subtitle"] = textOf(list->mHeaderSubtitleText.get());
+    for (const nlohmann::json& row : list->mListData) dump["rows"].push_back(row);
+  }
+  if (screen) {
+    const display::DisplayObject* header = list ? list->mHeader.get() : nullptr;
+    const display::DisplayObject* pullDown = list ? list->mPullDownText.get() : nullptr;
+    visitTree(*screen, [&](display::DisplayObject& object) {
+      auto* field = dynamic_cast<display::TextField*>(&object);
+      if (!field || field->text().empty() || field == pullDown) return;
+      if (isInside(*field, header) || !display::isShownOn(*field, stage)) return;
+      dump["status"].push_back(field->text());
+    });
+  }
+
+  nlohmann::json texts = nlohmann::json::array();
+  for (display::ShownText& shown : display::shownTexts(stage)) texts.push_back(shown.text);
+  dump["texts"] = std::move(texts);
+  return dump;
+}

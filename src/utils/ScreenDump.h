@@ -1,0 +1,28 @@
+#pragma once
+// What the active screen shows, as data rather than pixels, for scripted runs ("dump NAME")
+// and reviews. The format is stable (the README's "Scripted runs" section documents it):
+//
+//   {
+//     "screen":   "BusStopScreen",        class name of the active screen, null before one
+//     "title":    "...", "subtitle": "...",  header texts; null when the screen has none
+//     "status":   ["No bus stop found"],  shown status and hint texts of the screen (text
+//                                          fields outside the header), back to front
+//     "mapOpen":  false,                   whether the map overlay lies over the screen
+//     "rows":     [{...}, ...],            mListData in order: the records the rows are
+//                                          drawn from (null rows stay null)
+//     "texts":    ["...", ...]             every text shown on the stage, back to front,
+//                                          including those drawn into list rows
+//   }
+
+#include <nlohmann/json.hpp>
+
+namespace platform::display {
+class Stage;
+}
+
+class ScreenDump {
+public:
+  ScreenDump() = delete;
+
+  static nlohmann::json capture(platform::display::Stage& stage);
+};

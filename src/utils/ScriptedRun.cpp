@@ -1,0 +1,227 @@
+#include "utils/ScriptedRun.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <system_error>
+
+#include "Application.h"
+#include "Startup_Mobile.h"
+#include "core/SQL.h"
+#include "platform/automation/gestures.h"
+#include "platform/automation/scenario.h"
+#include "platform/automation/scenario_runner.h"
+#include "platform/automation/sim_clock_link.h"
+#include "platform/automation/stepped_clock.h"
+#include "platform/device/clock.h"
+#include "platform/device/directories.h"
+#include "platform/device/frame_loop.h"
+#include "platform/device/main_queue.h"
+#include "platform/device/runtime.h"
+#include "platform/device/system_link_opener.h"
+#include "platform/display/font_registry.h"
+#include "platform/display/juggler.h"
+#include "platform/display/stage.h"
+#include "platform/ext/desktop_extension.h"
+#include "platform/net/http_client.h"
+#include "platform/web/null_web_view.h"
+#include "utils/ScreenDump.h"
+
+namespace fs = std::filesystem;
+namespace automation = platform::automation;
+
+namespace {
+
+// Frame time the app gets to show its first screen.
+constexpr double kStartUpSeconds = 30;
+
+// A private storage folder of the run's own, removed when the run ends.
+class ScratchStorage {
+public:
+  ScratchStorage() {
+    std::random_device random;
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    for (int attempt = 0; attempt < 16 && path_.empty(); ++attempt) {
+      fs::path candidate = base / ("velombar-run-" + std::to_string(random()));
+      if (fs::create_directory(candidate, ec)) path_ = candidate;
+    }
+  }
+  ~ScratchStorage() { remove(); }
+  void remove() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+    path_.clear();
+  }
+  ScratchStorage(const ScratchStorage&) = delete;
+  ScratchStorage& operator=(const ScratchStorage&) = delete;
+  const fs::path& path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+}  // namespace
+
+int ScriptedRun::run(const ScriptedRunOptions& options) {
+  const automation::ParseOutcome parsed = automation::loadScenario(options.script);
+  if (!parsed.scenario) {
+    std::cerr << "velombar: " << parsed.error << '\n';
+    return 2;
+  }
+  const automation::Scenario& scenario = *parsed.scenario;
+  std::unique_ptr<automation::SimClockLink> simClock;
+  if (!options.simClockUrl.empty()) {
+    if (!automation::SimClockLink::acceptable(options.simClockUrl)) {
+      std::cerr << "velombar: --sim-clock takes the simulator's loopback address, such as "
+                   "http://127.0.0.1:40123\n";
+      return 2;
+    }
+    simClock = std::make_unique<automation::SimClockLink>(options.simClockUrl);
+  }
+
+  // A `time` step at the very top is the moment the app starts at.
+  double startMs = platform::SystemClock().nowMs();
+  if (!scenario.steps.empty() && scenario.steps.front().kind == automation::StepKind::kTime) {
+    startMs = scenario.steps.front().numbers.at(0);
+  }
+
+  std::optional<ScratchStorage> scratch;
+  fs::path dataDir = options.dataDir;
+  if (dataDir.empty()) {
+    scratch.emplace();
+    if (scratch->path().empty()) {
+      std::cerr << "velombar: cannot make a temporary storage folder\n";
+      return 1;
+    }
+    dataDir = scratch->path();
+  }
+
+  platform::FakeClock clock(startMs);
+  platform::MainQueue queue;
+  platform::display::Juggler juggler;
+  platform::display::Stage stage;
+  platform::display::FontRegistry fonts;
+  platform::Directories directories(options.installDir, dataDir);
+  if (!directories.storageError().empty()) {
+    std::cerr << "velombar: " << directories.storageError() << '\n';
+  }
+  platform::SystemLinkOpener links;
+  platform::HttpClient http(queue);
+  platform::NullWebViewFactory webViews;
+  platform::ext::DesktopExtension extension(options.extension);
+
+  platform::FrameLoop::Options loopOptions;
+  loopOptions.headless = options.headless;
+  loopOptions.width = options.width;
+  loopOptions.height = options.height;
+  // Headless frames are drawn only for shots.
+  loopOptions.renderEveryStep = !options.headless;
+  platform::FrameLoop frameLoop(loopOptions, queue, juggler, stage);
+  if (!frameLoop.ok()) {
+    std::cerr << "velombar: " << frameLoop.error() << '\n';
+    if (!options.headless) return 1;
+  }
+
+  platform::Services services;
+  services.clock = &clock;
+  services.queue = &queue;
+  services.juggler = &juggler;
+  services.stage = &stage;
+  services.fonts = &fonts;
+  services.directories = &directories;
+  services.frameLoop = &frameLoop;
+  services.links = &links;
+  services.http = &http;
+  services.webViews = &webViews;
+  services.extension = &extension;
+  platform::RuntimeScope scope(services);
+
+  automation::SteppedClock::Options clockOptions;
+  clockOptions.realTime = options.realTime || !options.headless;
+  automation::SteppedClock stepped(clock, frameLoop, queue, clockOptions);
+  // Replies land in the frame after they were asked for, however slow the machine.
+  // Once the app has started, the database is opening until it is ready or has failed.
+  bool appStarted = false;
+  stepped.setWorkPending([&] {
+    const SQL& sql = SQL::instance();
+    const bool opening = appStarted && !sql.isReady() && sql.error().is_null();
+    return http.inFlight() > 0 || sql.isBusy() || opening;
+  });
+  // The simulator hears the device time at the start, before every request the app sends
+  // and after every step: each request is answered for the moment it was sent, and the
+  // simulator stands where the run does between steps. (Telling it every frame would be
+  // exact too, but costs a round trip a frame.)
+  std::string simError;
+  const auto tellSimulator = [&] {
+    if (simClock && simError.empty() && !simClock->post(clock.nowMs())) {
+      simError = simClock->error();
+    }
+  };
+  if (simClock) {
+    if (!simClock->post(startMs)) {
+      std::cerr << "velombar: " << simClock->error() << '\n';
+      return 1;
+    }
+    http.setBeforeSend(tellSimulator);
+  }
+  automation::Gestures gestures(frameLoop, [&](double seconds) { stepped.frame(seconds); });
+
+  Startup_Mobile::Options startupOptions;
+  startupOptions.verbose = options.verbose;
+  Startup_Mobile startup(startupOptions);
+
+  // The app's singletons live until the process ends and reach the services above; ending
+  // the process here, with everything still in place, spares them a teardown in the wrong
+  // order (as the app's own run does).
+  const auto finish = [&](int code) {
+    std::cout.flush();
+    std::cerr.flush();
+    if (scratch) scratch->remove();
+    std::_Exit(code);
+  };
+
+  // Until the first screen is active: the assets load on workers, the database opens.
+  for (double passed = 0; Application::instance().getScreen() == nullptr; passed += 1.0 / 30) {
+    if (passed > kStartUpSeconds || frameLoop.quitRequested()) {
+      std::cerr << "velombar: the app showed no screen within " << kStartUpSeconds << " s\n";
+      finish(1);
+    }
+    if (queue.empty()) queue.waitFor(std::chrono::milliseconds(2));
+    stepped.frame(1.0 / 30);
+  }
+  appStarted = true;
+
+  automation::RunnerHooks hooks;
+  hooks.dump = [&] { return ScreenDump::capture(stage); };
+  hooks.setPosition = [&](double latitude, double longitude) {
+    extension.setPosition({latitude, longitude});
+  };
+  hooks.afterStep = [&](const automation::Step&, std::string& error) {
+    tellSimulator();
+    if (!simError.empty()) {
+      error = simError;
+      return false;
+    }
+    if (frameLoop.quitRequested()) {
+      error = "the window was closed";
+      return false;
+    }
+    return true;
+  };
+  automation::ScenarioRunner runner(stepped, gestures, frameLoop, stage, options.outDir,
+                                    std::move(hooks));
+  const automation::RunOutcome outcome = runner.run(scenario, &std::cout);
+  std::cout.flush();
+  if (!outcome.ok) {
+    std::cerr << "velombar: " << outcome.message << '\n';
+    finish(1);
+  }
+  std::cout << "ran " << scenario.file << ": " << scenario.steps.size() << " steps, "
+            << outcome.written.size() << " files in " << options.outDir.string() << '\n';
+  finish(0);
+  return 0;
+}

@@ -1,0 +1,96 @@
+// The stepped clock: frame clock and device clock move together and land exactly; the frame
+// rate of the moment sets the frame length; pending work lands before the next frame; the
+// observer hears every move of the device clock.
+#include "platform/automation/stepped_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/device/clock.h"
+#include "platform/device/frame_loop.h"
+#include "platform/device/main_queue.h"
+#include "platform/display/juggler.h"
+#include "platform/display/stage.h"
+
+namespace {
+
+using platform::automation::SteppedClock;
+
+class SteppedClockTest : public ::testing::Test {
+protected:
+  SteppedClockTest()
+      : clock_(1435366800000.0),
+        stage_(320, 480),
+        loop_(options(), queue_, juggler_, stage_),
+        stepped_(clock_, loop_, queue_) {}
+  static platform::FrameLoop::Options options() {
+    platform::FrameLoop::Options o;
+    o.headless = true;
+    o.width = 160;
+    o.height = 240;
+    o.renderEveryStep = false;
+    return o;
+  }
+  platform::FakeClock clock_;
+  platform::MainQueue queue_;
+  platform::display::Juggler juggler_;
+  platform::display::Stage stage_;
+  platform::FrameLoop loop_;
+  SteppedClock stepped_;
+};
+
+TEST_F(SteppedClockTest, AWaitMovesBothClocksByExactlyItsLength) {
+  bool early = false, late = false;
+  juggler_.delayCall([&] { early = true; }, 59.9);
+  juggler_.delayCall([&] { late = true; }, 60.1);
+  stepped_.wait(60);
+  EXPECT_EQ(clock_.nowMs(), 1435366800000.0 + 60000.0);
+  EXPECT_NEAR(juggler_.elapsedTime(), 60.0, 1e-9);
+  EXPECT_TRUE(early);
+  EXPECT_FALSE(late);
+  EXPECT_EQ(loop_.frameCount(), 1800u);
+
+  // A length that is no whole number of frames still lands on the millisecond.
+  stepped_.wait(0.05);
+  EXPECT_EQ(clock_.nowMs(), 1435366800000.0 + 60050.0);
+  EXPECT_EQ(loop_.frameCount(), 1802u);
+}
+
+TEST_F(SteppedClockTest, FramesFollowTheFrameRateOfTheMoment) {
+  loop_.setFrameRate(1);
+  stepped_.wait(10);
+  EXPECT_EQ(loop_.frameCount(), 10u);
+  EXPECT_EQ(clock_.nowMs(), 1435366800000.0 + 10000.0);
+}
+
+TEST_F(SteppedClockTest, SettingTheDeviceTimeLeavesTheFrameClockAndTellsTheObserver) {
+  std::vector<double> heard;
+  stepped_.setObserver([&](double ms) { heard.push_back(ms); });
+  stepped_.setDeviceTime(1000);
+  EXPECT_EQ(juggler_.elapsedTime(), 0);
+  EXPECT_EQ(loop_.frameCount(), 0u);
+  stepped_.frame(0.5);
+  EXPECT_EQ(heard, (std::vector<double>{1000, 1500}));
+  EXPECT_EQ(clock_.nowMs(), 1500);
+}
+
+TEST_F(SteppedClockTest, PendingWorkLandsInTheNextFrameHoweverSlow) {
+  std::atomic<bool> pending{true};
+  bool landed = false;
+  stepped_.setWorkPending([&] { return pending.load(); });
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    queue_.post([&] { landed = true; });
+    pending = false;
+  });
+  stepped_.frame(1.0 / 30);
+  worker.join();
+  EXPECT_TRUE(landed);
+  EXPECT_EQ(loop_.frameCount(), 1u);
+}
+
+}  // namespace

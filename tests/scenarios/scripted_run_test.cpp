@@ -1,0 +1,275 @@
+// Whole scripted runs of the real app binary (velombar --script), headless, against a real
+// velombar-sim on 127.0.0.1 and the build's database: what a run writes, how a malformed
+// scenario and a failing step end it, and that the simulator keeps the run's clock.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <type_traits>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/ServiceConfig.h"
+#include "screens/AppScreen.h"
+#include "screens/NearByListScreen.h"
+#include "tests/support/paths.h"
+#include "tests/support/run_program.h"
+#include "tests/support/sim_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+constexpr const char* kKeyText = "scripted-run-text-3c4d5e6f";
+// 2015-06-27 08:05 Singapore time: the morning peak, buses running.
+constexpr double kMorningMs = 1435363500000.0;
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Width and height from a PNG's header; zeros when it is not one.
+std::pair<std::uint32_t, std::uint32_t> pngSize(const fs::path& file) {
+  const std::string bytes = readFile(file);
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
+    return {0, 0};
+  }
+  const auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
+// The build's install directory as the app sees it, but with a service configuration that
+// points at `simBase`: every entry linked, app_data sealed afresh.
+void makeInstallDir(const fs::path& dir, const std::string& simBase) {
+  fs::create_directories(dir);
+  for (const auto& entry : fs::directory_iterator(testing_support::installDir())) {
+    if (entry.path().filename() == ServiceConfig::kResourceName) continue;
+    fs::create_symlink(entry.path(), dir / entry.path().filename());
+  }
+  const nlohmann::json config = {
+      {"DATA_MALL",
+       {{"method", "GET"},
+        {"baseUrl", simBase},
+        {"headers", {{"AccountKey", "run-key"}, {"accept", "application/json"}}}}},
+      {"NOWCAST",
+       {{"method", "GET"}, {"url", simBase + "/nowcast"}, {"headers", nlohmann::json::array()}}},
+      {"GMAPS", simBase + "/staticmap?center="}};
+  const auto sealed = ServiceConfig::seal(config, kKeyText);
+  ASSERT_TRUE(sealed.error.empty()) << sealed.error;
+  std::ofstream(dir / ServiceConfig::kResourceName, std::ios::binary)
+      .write(reinterpret_cast<const char*>(sealed.bytes.data()),
+             static_cast<std::streamsize>(sealed.bytes.size()));
+}
+
+class ScriptedRunTest : public ::testing::Test {
+protected:
+  ScriptedRunTest() : sim_(simOptions()) {
+    makeInstallDir(dir_.path() / "install", sim_.baseUrl());
+  }
+  static sim::ServerOptions simOptions() {
+    sim::ServerOptions options;
+    options.database = testing_support::builtDatabase();
+    options.accountKey = "run-key";
+    options.clock.startMs = kMorningMs;
+    options.clock.frozen = true;
+    return options;
+  }
+
+  fs::path write(const std::string& name, const std::string& text) {
+    const fs::path file = dir_.path() / name;
+    std::ofstream(file) << text;
+    return file;
+  }
+  fs::path out() const { return dir_.path() / "out"; }
+
+  testing_support::ProgramRun run(const fs::path& script, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"--headless",
+                                  "--script",
+                                  script.string(),
+                                  "--out",
+                                  out().string(),
+                                  "--install-dir",
+                                  (dir_.path() / "install").string(),
+                                  "--sim-clock",
+                                  sim_.baseUrl(),
+                                  "--geocoder",
+                                  sim_.baseUrl()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return testing_support::runProgram(
+        testing_support::buildDir() / "src" / "velombar", args,
+        {{"VELOMBAR_APP_DATA_TEXT", kKeyText}, {"SDL_VIDEODRIVER", "offscreen"}});
+  }
+
+  nlohmann::json simGet(const std::string& path) {
+    httplib::Client client("127.0.0.1", sim_.port());
+    auto reply = client.Get(path);
+    if (!reply) return nullptr;
+    return nlohmann::json::parse(reply->body, nullptr, false);
+  }
+
+  TempDir dir_;
+  testing_support::SimServer sim_;
+};
+
+TEST_F(ScriptedRunTest, AMalformedLineStopsTheRunBeforeAnyStep) {
+  const fs::path script = write("bad.txt", "shot first\n# a comment\ntap 10\ndump later\n");
+  const auto result = run(script);
+  EXPECT_EQ(result.exitCode, 2) << result.output;
+  EXPECT_NE(
+      result.output.find(script.string() + ":3: expected tap X Y: too few values; got: tap 10"),
+      std::string::npos)
+      << result.output;
+  EXPECT_FALSE(fs::exists(out() / "first.png"));
+  EXPECT_FALSE(fs::exists(out() / "later.json"));
+}
+
+TEST_F(ScriptedRunTest, ATimedOutWaitSaysWhatItWaitedForAndWritesNothingAfter) {
+  // Left by an earlier run: must not pass for this run's output.
+  fs::create_directories(out());
+  std::ofstream(out() / "after.json") << "{}";
+  const fs::path script = write("wait.txt",
+                                "dump before\n"
+                                "wait-until \"Nothing shows this\" 2\n"
+                                "dump after\n"
+                                "shot after\n");
+  const auto result = run(script);
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_NE(result.output.find(script.string() + ":2: wait-until failed: timed out after 2 s "
+                                                 "waiting for \"Nothing shows this\""),
+            std::string::npos)
+      << result.output;
+  EXPECT_TRUE(fs::exists(out() / "before.json"));
+  EXPECT_FALSE(fs::exists(out() / "after.json"));
+  EXPECT_FALSE(fs::exists(out() / "after.png"));
+  // The wait ran on the device clock: the simulator was kept at the moment it gave up.
+  const auto now = simGet("/__sim/time");
+  ASSERT_TRUE(now.is_object());
+  EXPECT_GE(now["nowMs"].get<double>(), kMorningMs + 2000);
+}
+
+TEST_F(ScriptedRunTest, ShotsAndDumpsOfTheFirstScreen) {
+  const fs::path script = write("first.txt",
+                                "time 2015-06-27T08:05:00+08:00\n"
+                                "wait-until \"Near By\"\n"
+                                "shot first-screen\n"
+                                "dump first-screen\n");
+  const auto result = run(script, {"--window", "480x800"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("wrote " + (out() / "first-screen.png").string()), std::string::npos)
+      << result.output;
+
+  const auto [width, height] = pngSize(out() / "first-screen.png");
+  EXPECT_EQ(width, 480u);
+  EXPECT_EQ(height, 800u);
+
+  const auto dump = nlohmann::json::parse(readFile(out() / "first-screen.json"), nullptr, false);
+  ASSERT_TRUE(dump.is_object()) << readFile(out() / "first-screen.json");
+  EXPECT_EQ(dump["screen"], "NearByListScreen");
+  EXPECT_EQ(dump["mapOpen"], false);
+  EXPECT_TRUE(dump["rows"].is_array());
+  EXPECT_TRUE(dump.contains("title"));
+  EXPECT_TRUE(dump.contains("subtitle"));
+  EXPECT_TRUE(dump["status"].is_array());
+  ASSERT_TRUE(dump["texts"].is_array());
+  EXPECT_NE(std::find(dump["texts"].begin(), dump["texts"].end(), "Near By"), dump["texts"].end());
+}
+
+TEST_F(ScriptedRunTest, TheSimulatorFollowsTheRunsClockExactly) {
+  const fs::path script = write("clock.txt",
+                                "time 2015-06-27T23:59:00+08:00\n"
+                                "wait 60\n"
+                                "dump midnight\n"
+                                "time 2015-06-27T07:15:00+08:00\n"
+                                "wait 0.5\n");
+  const auto result = run(script);
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const auto now = simGet("/__sim/time");
+  ASSERT_TRUE(now.is_object());
+  // 07:15:00.5 Singapore time, to the millisecond, and still frozen.
+  EXPECT_EQ(now["nowMs"].get<double>(), 1435360500000.0 + 500);
+  EXPECT_EQ(now["frozen"], true);
+}
+
+TEST_F(ScriptedRunTest, TheSimulatorAddressMustBeLoopback) {
+  const fs::path script = write("ok.txt", "wait 1\n");
+  const auto result = run(script, {"--sim-clock", "http://example.com:80"});
+  EXPECT_EQ(result.exitCode, 2) << result.output;
+  EXPECT_NE(result.output.find("--sim-clock takes the simulator's loopback address"),
+            std::string::npos)
+      << result.output;
+}
+
+TEST_F(ScriptedRunTest, TheTourRunsToItsEnd) {
+  const auto result = run(testing_support::sourceDir() / "scenarios" / "tour.txt");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  for (const char* name : {"01-nearby.png", "02-bus-stop.png", "03-nearby-again.png", "04-map.png",
+                           "05-map-closed.png"}) {
+    EXPECT_TRUE(fs::exists(out() / name)) << name;
+  }
+  for (const char* name : {"01-nearby.json", "02-bus-stop.json", "04-map.json"}) {
+    const auto dump = nlohmann::json::parse(readFile(out() / name), nullptr, false);
+    EXPECT_TRUE(dump.is_object()) << name;
+  }
+}
+
+// Tapping the first stop on Nearby opens the bus stop screen, whose rows are that stop's
+// services, as the simulator (which lists what the app lists) knows them. Built once the
+// Nearby list and the bus stop screen exist.
+#if __has_include("screens/BusStopScreen.h")
+TEST_F(ScriptedRunTest, TheFirstStopOnNearbyOpensWithThatStopsServices) {
+  if constexpr (!std::is_base_of_v<AppScreen, NearByListScreen>) {
+    GTEST_SKIP() << "the Nearby screen does not list stops yet";
+  }
+  const fs::path script = write("stop.txt",
+                                "time 2015-06-27T08:05:00+08:00\n"
+                                "wait-until \"Near By\"\n"
+                                "wait 3\n"
+                                "dump nearby\n"
+                                "tap 160 180\n"
+                                "wait 3\n"
+                                "dump stop\n");
+  const auto result = run(script);
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const auto nearby = nlohmann::json::parse(readFile(out() / "nearby.json"), nullptr, false);
+  ASSERT_TRUE(nearby.is_object());
+  ASSERT_GE(nearby["rows"].size(), 2u) << nearby.dump(2);
+  const nlohmann::json& first = nearby["rows"][1];
+  ASSERT_TRUE(first.is_object() && first.contains("BS_CODE")) << first.dump();
+  const std::string code = first["BS_CODE"].get<std::string>();
+
+  const auto stop = nlohmann::json::parse(readFile(out() / "stop.json"), nullptr, false);
+  ASSERT_TRUE(stop.is_object());
+  EXPECT_EQ(stop["screen"], "BusStopScreen");
+  std::set<std::string> shown;
+  for (const auto& row : stop["rows"]) {
+    if (row.is_object() && row.contains("SVC_NUM")) shown.insert(row["SVC_NUM"].get<std::string>());
+  }
+
+  httplib::Client client("127.0.0.1", sim_.port());
+  auto reply = client.Get("/ltaodataservice/BusArrival?BusStopID=" + code,
+                          httplib::Headers{{"AccountKey", "run-key"}});
+  ASSERT_TRUE(reply);
+  const auto arrivals = nlohmann::json::parse(reply->body, nullptr, false);
+  std::set<std::string> services;
+  for (const auto& service : arrivals["Services"]) services.insert(service["ServiceNo"]);
+  EXPECT_FALSE(services.empty());
+  EXPECT_EQ(shown, services) << stop.dump(2);
+}
+#endif
+
+}  // namespace
