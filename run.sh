@@ -64,5 +64,6 @@ if [ "$headless" = 1 ]; then
   echo "No display: the headless tour (scenarios/tour.txt) writes its screenshots to $shots"
   "$app" --headless --script "$root/scenarios/tour.txt" --out "$shots" \
     --sim-clock "$sim" --geocoder="$sim" "$@"
+  exit 0
 fi
 "$app" --geocoder="$sim" "$@"

@@ -1,20 +1,779 @@
+// The bus stop screen, in sections:
+//   Opening and leaving   creation, restart, exit, the header, the busy indicator
+//   Rows                  the services list and its order
+//   Refresh               replies, errors, the timed update and its pacing, the foreground
+//   Headways              the Singapore day's bands and the lookup
+//   Drawing               one row: buses, headway, label, number box, destination, bookmark
+//   Gestures              taps, pull-down, swipes
+
 #include "screens/BusStopScreen.h"
 
-#include <string>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <utility>
 
+#include "Application.h"
+#include "Root.h"
+#include "STYLES.h"
+#include "com/quorvane/googleplay/AppExtension.h"
+#include "core/Ads.h"
+#include "core/AppSettings.h"
+#include "core/Bookmarks.h"
+#include "core/SQL.h"
+#include "display/ImageButton.h"
+#include "net/API.h"
+#include "net/ArrivalTime.h"
+#include "platform/device/clock.h"
+#include "platform/device/frame_loop.h"
+#include "platform/device/runtime.h"
+#include "platform/display/event.h"
+#include "platform/display/image.h"
+#include "platform/display/input_events.h"
+#include "platform/display/quad_batch.h"
+#include "platform/display/sprite.h"
+#include "platform/display/stage.h"
 #include "platform/display/text_field.h"
+#include "platform/display/tween.h"
+#include "screens/BusRouteScreen.h"
+#include "screens/SearchScreen.h"
+#include "utils/AssetManager.h"
+
+namespace display = platform::display;
+using nlohmann::json;
+
+namespace {
+
+constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
+constexpr double kRowHeight = STYLES::ITEM_SIZE;
+constexpr double kSlotWidth = 30;
+constexpr double kNumberBoxWidth = 60;
+constexpr double kTextX = 64;
+// A bus this many minutes late has gone by (about 10 s).
+constexpr double kPassedMinutes = -0.167;
+constexpr double kRedrawSeconds = 5;
+constexpr double kResumeSeconds = 0.25;
+constexpr double kErrorHoldSeconds = 1;
+constexpr double kBannerSeconds = 1;
+constexpr double kSpinSeconds = 1.5;
+// The timed refresh never queries sooner than this after the stop's last stamp.
+constexpr double kMinQueryGapMs = 60'000;
+// Back in the foreground, data older than this is refreshed.
+constexpr double kStaleMs = 90'000;
+
+constexpr std::uint32_t kWhite = 0xEFEFEF;
+constexpr std::uint32_t kMinutesColor = 0xFEFEFE;
+constexpr std::uint32_t kSubtitleColor = 0x999999;
+constexpr std::uint32_t kRoadColor = 0x909090;
+constexpr std::uint32_t kTowardsColor = 0x606060;
+constexpr std::uint32_t kCategoryBoxColor = 0x090909;
+constexpr std::uint32_t kHeadwayRowColor = 0x191919;
+constexpr std::uint32_t kTimerColor = 0x696969;
+
+double nowMs() {
+  return platform::Runtime::clock().nowMs();
+}
+
+display::Juggler& juggler() {
+  return platform::Runtime::juggler();
+}
+
+std::string textOf(const json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int intOf(const json& record, const char* key, int fallback = 0) {
+  auto it = record.find(key);
+  if (it == record.end()) return fallback;
+  if (it->is_number()) return it->get<int>();
+  if (it->is_string()) {
+    const std::string& text = it->get_ref<const std::string&>();
+    return text.empty() ? fallback : std::atoi(text.c_str());
+  }
+  return fallback;
+}
+
+// The integer value of a headway part: its leading digits, 0 when it has none.
+int leadingInteger(const std::string& text) {
+  int value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    value = value * 10 + (c - '0');
+    if (value > 100'000) break;
+  }
+  return value;
+}
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::uint32_t loadColor(const json& bus) {
+  const std::string load = textOf(bus, "Load");
+  if (load == "Limited Standing") return 0x961C00;
+  if (load == "Standing Available") return 0xB87B00;
+  return 0x608B32;
+}
+
+// Minutes to a bus of a stored record; a missing bus or estimate counts as passed.
+double minutesOf(const json& record, const char* key, double now) {
+  auto bus = record.find(key);
+  if (bus == record.end() || !bus->is_object()) return -std::numeric_limits<double>::infinity();
+  const double minutes = ArrivalTime::minutesToArrival(record, *bus, now);
+  return std::isnan(minutes) ? -std::numeric_limits<double>::infinity() : minutes;
+}
+
+bool setting(std::string_view name) {
+  return AppSettings::flag(Application::appData, name);
+}
+
+}  // namespace
 
 const ScreenClass& BusStopScreen::screenClass() {
   static const ScreenClass kClass = ScreenClass::of<BusStopScreen>("screens::BusStopScreen");
   return kClass;
 }
 
-void BusStopScreen::restart() {
-  PlaceholderScreen::restart();
-  const nlohmann::json* data = params.json("DATA");
-  if (!mHeaderTitleText || !data || !data->is_object()) return;
-  const auto code = data->find("BS_CODE");
-  if (code != data->end() && code->is_string()) {
-    mHeaderTitleText->setText("Bus stop " + code->get<std::string>());
+// ---------------------------------------------------------------------------------------
+// Opening and leaving
+
+void BusStopScreen::createScreen() {
+  AppScreen::createScreen();
+  const double width = Application::STAGE_WIDTH;
+  AssetManager* assets = Root::assets.get();
+
+  mPullDownText = std::make_shared<display::TextField>(width - 80, 40, mPullDownMessage,
+                                                       std::string(STYLES::FONT_NAME),
+                                                       STYLES::FONTSIZE_TINY, kSubtitleColor);
+  mPullDownText->setHAlign(display::HAlign::kCenter);
+  mPullDownText->setPosition(40, -64);
+  mPullDownText->setTouchable(false);
+  mBackgroundLayer->addChild(mPullDownText);
+  if (auto arrow = assets ? assets->getTexture("ICON_DOWN") : nullptr) {
+    auto image = std::make_shared<display::Image>(arrow);
+    const double size = 20;
+    image->setQuadSize(size, size * arrow->height() / arrow->width());
+    image->setColor(kSubtitleColor);
+    image->setPivot(size / 2, image->quadHeight() / 2);
+    auto holder = std::make_shared<display::Sprite>();
+    holder->addChild(image);
+    holder->setPosition(40, -44);
+    holder->setTouchable(false);
+    mPullDownArrow = holder;
+    mBackgroundLayer->addChild(holder);
   }
+
+  if (auto texture = assets ? assets->getTexture("ICON_STOP") : nullptr) {
+    mHeaderIcon = std::make_shared<display::Image>(texture);
+    const double iconWidth = 28;
+    mHeaderIcon->setQuadSize(iconWidth, iconWidth * texture->height() / texture->width());
+    mHeaderIcon->setColor(kWhite);
+    mHeaderIcon->setPosition(4, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
+    mHeaderIcon->setTouchable(false);
+    mHeader->addChild(mHeaderIcon);
+  }
+  mHeaderTitleText = std::make_shared<display::TextField>(
+      width - 60, 30, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_NORMAL, kWhite);
+  mHeaderTitleText->setHAlign(display::HAlign::kLeft);
+  mHeaderTitleText->setVAlign(display::VAlign::kCenter);
+  // A long stop name shrinks rather than running off the stage.
+  mHeaderTitleText->setAutoScale(true);
+  mHeaderTitleText->setPosition(36, 2);
+  mHeaderTitleText->setTouchable(false);
+  mHeader->addChild(mHeaderTitleText);
+  mHeaderSubtitleText = std::make_shared<display::TextField>(
+      width - 60, 16, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_TINY, kSubtitleColor);
+  mHeaderSubtitleText->setHAlign(display::HAlign::kLeft);
+  mHeaderSubtitleText->setVAlign(display::VAlign::kCenter);
+  mHeaderSubtitleText->setAutoScale(true);
+  mHeaderSubtitleText->setPosition(36, 30);
+  mHeaderSubtitleText->setTouchable(false);
+  mHeader->addChild(mHeaderSubtitleText);
+
+  auto toTop = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
+  toTop->setWidth(width);
+  toTop->setHeight(kHeaderHeight);
+  if (toTop->image()) toTop->image()->setVisible(false);
+  mHeader->addChild(toTop);
+
+  if (auto spin = assets ? assets->getTexture("ICON_SPIN") : nullptr) {
+    mBusyIndicator = std::make_shared<display::Image>(spin);
+    const double size = 12;
+    const double height = size * spin->height() / spin->width();
+    mBusyIndicator->setQuadSize(size, height);
+    mBusyIndicator->setColor(kWhite);
+    mBusyIndicator->setPivot(size / 2, height / 2);
+    mBusyIndicator->setPosition(width - 8 - size / 2, 8 + height / 2);
+    mBusyIndicator->setTouchable(false);
+    mBusyIndicator->setVisible(false);
+    addChild(mBusyIndicator);
+  }
+
+  mScrollY = kHeaderHeight;
+}
+
+void BusStopScreen::restart() {
+  listenForTouches();
+  std::weak_ptr<char> alive = mAlive;
+  API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
+                                   [this, alive](display::Event&) {
+                                     if (!alive.expired()) onSQLResult();
+                                   });
+  platform::Runtime::frameLoop().addEventListener(display::event_type::kActivate, this,
+                                                  [this, alive](display::Event&) {
+                                                    if (!alive.expired()) resumeFromSleep();
+                                                  });
+  // Back does what a swipe right does, so it leads somewhere even without HISTORY.
+  platform::Runtime::stage().addEventListener(display::event_type::kKeyDown, this,
+                                              [this, alive](display::Event& event) {
+                                                if (!alive.expired()) onKey(event);
+                                              });
+
+  fillHeader();
+
+  const std::string code = stopCode();
+  if (std::optional<json> rows = API::GetBusRoutesAtBusStop(code)) {
+    mListData.assign(rows->begin(), rows->end());
+    sortList();
+  } else {
+    mListData.clear();
+    if (!code.empty()) {
+      API::queryBusRoutesAtBusStop(code, [this, alive](const json&) {
+        if (!alive.expired()) onSQLResult();
+      });
+    }
+  }
+
+  showHeader();
+  setScrollX(0);
+  clampScroll(true);
+
+  if (mRedrawPending != display::kNoAnimation) juggler().remove(mRedrawPending);
+  mRedrawPending = juggler().delayCall([this] { mRedrawRequired = true; }, kRedrawSeconds, 0, this);
+
+  juggler().delayCall(
+      [this, alive] {
+        if (!alive.expired()) resumeFromSleep();
+      },
+      kResumeSeconds, 1, this);
+  mRedrawRequired = true;
+}
+
+void BusStopScreen::exit() {
+  if (mRedrawPending != display::kNoAnimation) juggler().remove(mRedrawPending);
+  mRedrawPending = display::kNoAnimation;
+  if (mUpdatePending != display::kNoAnimation) juggler().remove(mUpdatePending);
+  mUpdatePending = display::kNoAnimation;
+  hideBusy();
+  API::instance().cancelPendingQueryBusArrivalInfo(stopCode());
+  API::instance().removeEventListener(API::EVENT_BUS_INFO_UPDATED, this);
+  platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
+  stopListeningForKeys();
+  stopListeningForTouches();
+  Ads::instance().showBanner();
+}
+
+std::string BusStopScreen::stopCode() const {
+  const json* data = params.json("DATA");
+  return data && data->is_object() ? textOf(*data, "BS_CODE") : std::string();
+}
+
+json& BusStopScreen::arrivalEntry() {
+  json& entry = API::instance().BUS_ARRIVAL_INFO[stopCode()];
+  if (!entry.is_object()) entry = json::object();
+  return entry;
+}
+
+void BusStopScreen::fillHeader() {
+  const std::string code = stopCode();
+  std::optional<json> stop = API::instance().getBusStopInfo(code);
+  if (stop) {
+    mHeaderTitleText->setText(code + "  " + textOf(*stop, "BS_NAME"));
+    mHeaderSubtitleText->setText(textOf(*stop, "BS_ROAD"));
+  } else {
+    mHeaderTitleText->setText(code);
+    mHeaderSubtitleText->setText("");
+  }
+}
+
+void BusStopScreen::showHeader() {
+  juggler().removeTweens(mHeader.get());
+  mHeader->setY(0);
+}
+
+void BusStopScreen::showBusy() {
+  if (!mBusyIndicator) return;
+  mBusyIndicator->setVisible(true);
+  if (mBusySpin != display::kNoAnimation && juggler().contains(mBusySpin)) return;
+  mBusyIndicator->setRotation(0);
+  display::Tween spin(*mBusyIndicator, kSpinSeconds);
+  spin.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi);
+  spin.setRepeat(0);
+  mBusySpin = juggler().add(std::move(spin));
+}
+
+void BusStopScreen::hideBusy() {
+  if (!mBusyIndicator) return;
+  mBusyIndicator->setVisible(false);
+  if (mBusySpin != display::kNoAnimation) juggler().remove(mBusySpin);
+  mBusySpin = display::kNoAnimation;
+}
+
+bool BusStopScreen::busyShown() const {
+  return mBusyIndicator && mBusyIndicator->visible();
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+void BusStopScreen::onSQLResult() {
+  fillHeader();
+  if (std::optional<json> rows = API::GetBusRoutesAtBusStop(stopCode())) {
+    mListData.assign(rows->begin(), rows->end());
+  } else {
+    mListData.clear();
+  }
+  sortList();
+}
+
+bool BusStopScreen::isBookmarked(const json& row) const {
+  return Bookmarks::instance().hasBusService(textOf(row, "SVC_NUM"), intOf(row, "SVC_DIR"),
+                                             textOf(row, "BS_CODE"));
+}
+
+void BusStopScreen::sortList() {
+  const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
+  auto entry = arrivals.find(stopCode());
+  if (setting("HIDE_OFF_SERVICE") && entry != arrivals.end() && entry->is_object()) {
+    std::erase_if(mListData, [&](const json& row) {
+      auto record = entry->find(textOf(row, "SVC_NUM"));
+      return record != entry->end() && record->is_object() &&
+             lowerCase(textOf(*record, "Status")) == "not in operation";
+    });
+  }
+  std::stable_partition(mListData.begin(), mListData.end(),
+                        [this](const json& row) { return isBookmarked(row); });
+}
+
+// ---------------------------------------------------------------------------------------
+// Refresh
+
+void BusStopScreen::queryArrivals(const std::optional<std::string>& service) {
+  std::weak_ptr<char> alive = mAlive;
+  API::instance().queryBusArrivalInfo(
+      stopCode(), service,
+      [this, alive](const std::string& body, const platform::HttpHeaders& headers) {
+        if (!alive.expired()) onQueryBusArrival(body, headers);
+      },
+      [this, alive](const std::string& error) {
+        if (!alive.expired()) onQueryBusArrivalError(error);
+      });
+}
+
+void BusStopScreen::onQueryBusArrival(const std::string& data,
+                                      const platform::HttpHeaders& responseHeaders) {
+  mRedrawRequired = true;
+  hideBusy();
+  API& api = API::instance();
+  const ArrivalReply::Intake intake = api.takeArrivalReply(data, responseHeaders);
+  if (!intake.hadBody) return;
+
+  if (intake.parsed && intake.hasServices && intake.busStopId) {
+    api.BUS_ARRIVAL_INFO[*intake.busStopId]["__TIMESTAMP__"] = intake.receiptTime;
+    if (*intake.busStopId == stopCode()) {
+      mRedrawRequired = true;
+      if (intake.smallestDelta) {
+        if (intake.due) {
+          flagForUpdate(60);
+        } else {
+          const double seconds = *intake.smallestDelta / 1000 - 180;
+          flagForUpdate(std::clamp(seconds, 120.0, 300.0));
+        }
+      }
+      sortList();
+    }
+  }
+
+  juggler().delayCall([] { Ads::instance().showBanner(); }, kBannerSeconds);
+}
+
+void BusStopScreen::onQueryBusArrivalError(const std::string& error) {
+  if (mUserRefresh < 0) {
+    // A refused pull-down keeps its spinner a moment, so the pull is seen to have been taken.
+    mUserRefresh = std::numeric_limits<double>::quiet_NaN();
+    std::weak_ptr<char> alive = mAlive;
+    juggler().delayCall(
+        [this, alive, error] {
+          if (!alive.expired()) onQueryBusArrivalError(error);
+        },
+        kErrorHoldSeconds);
+    return;
+  }
+  hideBusy();
+  arrivalEntry()["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
+}
+
+void BusStopScreen::flagForUpdate(double delay) {
+  mUserRefresh = delay;
+  if (std::isnan(delay)) return;
+
+  if (delay < 0) {
+    if (busyShown()) return;
+    if (mUpdatePending != display::kNoAnimation) juggler().remove(mUpdatePending);
+    mUpdatePending = display::kNoAnimation;
+    arrivalEntry();
+    showBusy();
+    const json* data = params.json("DATA");
+    std::optional<std::string> service;
+    if (data && data->is_object() && data->contains("SVC_NUM") && (*data)["SVC_NUM"].is_string())
+      service = (*data)["SVC_NUM"].get<std::string>();
+    queryArrivals(service);
+    return;
+  }
+
+  if (delay != 0 && setting("NO_REFRESH")) return;
+  if (stopCode().empty()) return;
+
+  if (mUpdatePending != display::kNoAnimation) {
+    if (std::optional<double> left = juggler().remainingTime(mUpdatePending)) {
+      if (*left > delay) {
+        juggler().reschedule(mUpdatePending, delay);
+      } else {
+        juggler().fireNow(mUpdatePending);
+      }
+      return;
+    }
+    mUpdatePending = display::kNoAnimation;
+  }
+  std::weak_ptr<char> alive = mAlive;
+  mUpdatePending = juggler().delayCall(
+      [this, alive] {
+        if (!alive.expired()) timedUpdate();
+      },
+      delay, 1, this);
+}
+
+void BusStopScreen::timedUpdate() {
+  mUpdatePending = display::kNoAnimation;
+  json& entry = arrivalEntry();
+  const double now = nowMs();
+  auto stamp = entry.find("__TIMESTAMP__");
+  if (stamp != entry.end() && stamp->is_number()) {
+    const double last = stamp->get<double>();
+    if (now - last < kMinQueryGapMs) {
+      flagForUpdate((last + kMinQueryGapMs - now) / 1000);
+      return;
+    }
+  }
+  entry["__TIMESTAMP__"] = ArrivalTime::minuteStamp(now);
+  showBusy();
+  queryArrivals(std::string());
+}
+
+void BusStopScreen::resumeFromSleep() {
+  mRedrawRequired = true;
+  const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
+  auto entry = arrivals.find(stopCode());
+  if (entry == arrivals.end() || !entry->is_object() ||
+      textOf(*entry, "__STATUS__") == API::BUS_ARRIVAL_ERROR) {
+    flagForUpdate(0);
+    return;
+  }
+  auto stamp = entry->find("__TIMESTAMP__");
+  const double age = stamp != entry->end() && stamp->is_number()
+                         ? nowMs() - stamp->get<double>()
+                         : std::numeric_limits<double>::quiet_NaN();
+  if (std::isnan(age) || age > kStaleMs) flagForUpdate(1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Headways
+
+int BusStopScreen::singaporeTimeOfDay(double epochMs) {
+  const auto minutes = static_cast<long long>(std::floor(epochMs / 60'000.0));
+  const long long minuteOfDay = ((minutes % 1440) + 1440) % 1440;
+  const long long hours = (minuteOfDay / 60 + 8) % 24;
+  return static_cast<int>(hours * 100 + minuteOfDay % 60);
+}
+
+const char* BusStopScreen::frequencyColumn(int time) {
+  if (time > 1900) return "SI_FREQ_PM_OF";
+  if (time >= 1700) return "SI_FREQ_PM_PK";
+  if (time >= 630 && time <= 830) return "SI_FREQ_AM_PK";
+  return "SI_FREQ_AM_OF";
+}
+
+void BusStopScreen::getBusFrequency(const std::string& service, int direction) {
+  const std::string key = service + "-" + std::to_string(direction);
+  if (!mFrequencyLookups.insert(key).second) return;
+  // The column name comes from the fixed list above, never from outside.
+  const std::string statement = std::string("SELECT SI_SVC_NUM, SI_SVC_DIR, ") +
+                                frequencyColumn(singaporeTimeOfDay(nowMs())) +
+                                " AS SVC_FREQ FROM BUS_SERVICES WHERE SI_SVC_NUM = ?1 AND "
+                                "SI_SVC_DIR = ?2";
+  std::weak_ptr<char> alive = mAlive;
+  SQL::instance().run(
+      statement, json::array({service, direction}), [this, alive, key](const json& result) {
+        if (alive.expired()) return;
+        mFrequencyLookups.erase(key);
+        const json* rows = nullptr;
+        if (auto r = result.find("result"); r != result.end() && r->is_object()) {
+          if (auto d = r->find("data"); d != r->end() && d->is_array()) rows = &*d;
+        }
+        if (!rows || rows->empty() || !(*rows)[0].is_object()) return;
+        const json& row = (*rows)[0];
+        const std::string frequency = textOf(row, "SVC_FREQ");
+        if (frequency.empty()) return;
+        bus_freq[textOf(row, "SI_SVC_NUM") + "-" + std::to_string(intOf(row, "SI_SVC_DIR"))] =
+            frequency;
+        mRedrawRequired = true;
+      });
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing
+
+void BusStopScreen::redraw() {
+  renderList();
+}
+
+double BusStopScreen::drawFitted(std::string_view text, const display::Rectangle& box,
+                                 double fontSize, std::uint32_t color, display::HAlign hAlign,
+                                 double alpha) {
+  // Shrunk to its box rather than running into the next part of the row.
+  display::TextFormat format;
+  format.size = fontSize;
+  format.color = color;
+  format.hAlign = hAlign;
+  format.vAlign = display::VAlign::kCenter;
+  format.wordWrap = false;
+  format.autoScale = true;
+  return drawText(text, box, format, alpha);
+}
+
+void BusStopScreen::drawBus(const json& bus, double minutes, double slotX,
+                            const display::Rectangle& rect) {
+  drawRectangle({slotX, rect.y + 1, kSlotWidth, kRowHeight - 2}, loadColor(bus));
+  const double alpha = minutes <= 0 ? 0.5 : 1.0;
+  if (minutes < 1) {
+    const double iconWidth = 18;
+    drawIcon("ICON_BUS", slotX + (kSlotWidth - iconWidth) / 2, rect.y + 8, iconWidth, kWhite,
+             alpha);
+  } else {
+    drawFitted(std::to_string(static_cast<long long>(minutes)), {slotX, rect.y + 1, kSlotWidth, 40},
+               STYLES::FONTSIZE_NORMAL, kMinutesColor, display::HAlign::kCenter);
+  }
+  if (textOf(bus, "Feature") == "WAB") {
+    std::shared_ptr<display::Texture> texture =
+        Root::assets ? Root::assets->getTexture("ICON_ACCESSIBLE") : nullptr;
+    if (texture && texture->width() > 0) {
+      const double width = std::min(20.0, texture->width());
+      const double height = width * texture->height() / texture->width();
+      drawIcon(texture, slotX + (kSlotWidth - width) / 2, rect.bottom() - 26 - height / 2, width,
+               kWhite, alpha);
+    }
+  }
+}
+
+bool BusStopScreen::drawFrequency(const json& item, const display::Rectangle& rect) {
+  const std::string service = textOf(item, "SVC_NUM");
+  const int direction = intOf(item, "SVC_DIR", 1);
+  auto found = bus_freq.find(service + "-" + std::to_string(direction));
+  if (found == bus_freq.end()) {
+    getBusFrequency(service, direction);
+    return false;
+  }
+  const std::string& text = found->second;
+  const std::size_t dash = text.find('-');
+  const std::string first = text.substr(0, dash);
+  if (leadingInteger(first) == 0) return true;
+
+  std::string upper, lower;
+  if (dash != std::string::npos) {
+    const std::string second = text.substr(dash + 1);
+    upper = std::to_string(leadingInteger(second));
+    if (first != second) lower = std::to_string(leadingInteger(first));
+  } else {
+    upper = std::to_string(leadingInteger(first));
+  }
+
+  drawRectangle(rect, kHeadwayRowColor);
+  const double slotX = rect.right() - kSlotWidth;
+  const double iconWidth = 16;
+  std::shared_ptr<display::Texture> timer =
+      Root::assets ? Root::assets->getTexture("ICON_TIMER") : nullptr;
+  const double iconHeight =
+      timer && timer->width() > 0 ? iconWidth * timer->height() / timer->width() : iconWidth;
+  const double iconTop = rect.y + (kRowHeight - iconHeight) / 2;
+  if (timer) drawIcon(timer, slotX + (kSlotWidth - iconWidth) / 2, iconTop, iconWidth, kTimerColor);
+  const double band = (kRowHeight - iconHeight) / 2;
+  drawFitted(upper, {slotX, rect.y, kSlotWidth, band}, STYLES::FONTSIZE_SMALL, kSubtitleColor,
+             display::HAlign::kCenter);
+  drawFitted(lower, {slotX, iconTop + iconHeight, kSlotWidth, band}, STYLES::FONTSIZE_SMALL,
+             kTimerColor, display::HAlign::kCenter);
+  return false;
+}
+
+void BusStopScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+  drawItemBackground(index, rect);
+  const double width = Application::STAGE_WIDTH;
+  const double slotA = rect.right() - kSlotWidth;
+  const double slotB = slotA - kSlotWidth;
+  const std::string service = textOf(item, "SVC_NUM");
+
+  // The arrival part.
+  json& arrivals = API::instance().BUS_ARRIVAL_INFO;
+  auto entry = arrivals.find(stopCode());
+  const json* record = nullptr;
+  if (entry != arrivals.end() && entry->is_object()) {
+    if (auto r = entry->find(service); r != entry->end() && r->is_object()) record = &*r;
+  }
+  bool lacksPrediction = record == nullptr;
+  bool dimmed = false;
+  if (record) {
+    const bool inOperation = textOf(*record, "Status") == "In Operation";
+    if (inOperation && intOf(item, "SVC_SEQ") == 1) {
+      lacksPrediction = true;
+    } else if (!inOperation) {
+      dimmed = true;
+    }
+  }
+  if (record && !lacksPrediction && !dimmed) {
+    const double now = frameNow();
+    const char* firstKey = "NextBus";
+    double minutes = minutesOf(*record, "NextBus", now);
+    if (minutes <= kPassedMinutes) {
+      firstKey = "SubsequentBus";
+      minutes = minutesOf(*record, "SubsequentBus", now);
+    }
+    double last = minutes;
+    if (minutes >= kPassedMinutes) {
+      const json* second = nullptr;
+      if (firstKey == std::string_view("NextBus") && (!setting("HIDE_SUBSEQUENT") || minutes < 1)) {
+        auto bus = record->find("SubsequentBus");
+        if (bus != record->end() && bus->is_object() &&
+            !ArrivalTime::isBeforeDeviceClock(ArrivalTime::estimateValue(*bus), now))
+          second = &*bus;
+      }
+      drawBus((*record)[firstKey], minutes, second ? slotB : slotA, rect);
+      if (second) {
+        last = minutesOf(*record, "SubsequentBus", now);
+        if (last >= kPassedMinutes) drawBus(*second, last, slotA, rect);
+      }
+    }
+    if (last < kPassedMinutes) {
+      // Both buses have gone by: the record says nothing any more.
+      entry->erase(service);
+      record = nullptr;
+      lacksPrediction = true;
+    }
+  }
+
+  if (lacksPrediction) {
+    flagForUpdate();
+    if (drawFrequency(item, rect)) dimmed = true;
+  }
+
+  const double textAlpha = dimmed ? 0.333 : 1.0;
+  const double boxAlpha = dimmed ? 0.8 : 1.0;
+  const double middle = rect.y + kRowHeight / 2;
+
+  // The label line.
+  const std::string category = textOf(item, "SVC_CAT");
+  if (!category.empty() && category != "TRUNK") {
+    const display::Rectangle box{rect.x + kTextX, middle - 36, 92, 16};
+    drawRectangle(box, kCategoryBoxColor, textAlpha);
+    drawFitted(category, box, STYLES::FONTSIZE_TINY, kSubtitleColor, display::HAlign::kCenter,
+               textAlpha);
+  } else {
+    drawText("Towards", {rect.x + kTextX, middle - 36, 92, 16}, STYLES::FONTSIZE_TINY,
+             kTowardsColor, display::HAlign::kLeft, display::VAlign::kCenter, textAlpha);
+  }
+
+  // The number box.
+  drawRectangle({rect.x, rect.y, kNumberBoxWidth, kRowHeight},
+                STYLES::operatorBoxColor(textOf(item, "SVC_OP")), boxAlpha);
+  drawFitted(service, {rect.x + 2, rect.y + 10, kNumberBoxWidth - 4, 48}, STYLES::FONTSIZE_NORMAL,
+             kWhite, display::HAlign::kCenter, textAlpha);
+  const std::string end = textOf(item, "SVC_BS_CODE_END");
+  const double markX = rect.x + (kNumberBoxWidth - 16) / 2;
+  if (!end.empty() && end == textOf(item, "SVC_BS_CODE_ST")) {
+    drawIcon("ICON_LOOP", markX, rect.y + 60, 16, kWhite, textAlpha);
+  } else if (intOf(item, "SVC_DIR") == 2) {
+    drawRectangle({markX, rect.y + 66, 16, 2}, kWhite, textAlpha);
+  }
+
+  // The destination.
+  if (std::optional<json> stop = API::instance().getBusStopInfo(end)) {
+    drawFitted(textOf(*stop, "BS_NAME"), {rect.x + kTextX, middle - 18, width - 128, 36},
+               STYLES::FONTSIZE_NORMAL, kWhite, display::HAlign::kLeft, textAlpha);
+    const std::string road = textOf(*stop, "BS_ROAD");
+    if (!road.empty()) {
+      drawFitted(road, {rect.x + kTextX, rect.bottom() - 26, width - 128, 20},
+                 STYLES::FONTSIZE_TINY, kRoadColor, display::HAlign::kLeft, textAlpha);
+    }
+  }
+
+  // The bookmark mark.
+  drawIcon("ICON_BOOKMARK", rect.x, rect.y, 12, kWhite, isBookmarked(item) ? 1.0 : 0.25);
+}
+
+// ---------------------------------------------------------------------------------------
+// Gestures
+
+bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
+  (void)tapY;
+  if (!rowExists(itemIndex)) return true;
+  const json row = mListData[static_cast<std::size_t>(itemIndex)];
+  if (tapX < kNumberBoxWidth) {
+    Bookmarks& bookmarks = Bookmarks::instance();
+    if (isBookmarked(row)) {
+      bookmarks.removeBusService(textOf(row, "SVC_NUM"), intOf(row, "SVC_DIR"),
+                                 textOf(row, "BS_CODE"));
+      const bool anyLeft = std::any_of(mListData.begin(), mListData.end(),
+                                       [this](const json& r) { return isBookmarked(r); });
+      if (!anyLeft) bookmarks.removeBusStop(stopCode());
+      AppExtension::getInstance().toast("Bookmark removed");
+    } else {
+      bookmarks.addBusService(row);
+      bookmarks.addBusStop(stopCode());
+      AppExtension::getInstance().toast("Bookmark added");
+    }
+    mRedrawRequired = true;
+    return true;
+  }
+  Application::instance().setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                                    {{"DATA", row}, {"HISTORY", BusStopScreen::screenClass()}});
+  return true;
+}
+
+void BusStopScreen::onKey(display::Event& event) {
+  const auto* key = dynamic_cast<const display::KeyboardEvent*>(&event);
+  if (!key || key->keyCode() != display::key_code::kBack) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  if (closeOverlay && closeOverlay()) return;
+  onGestureSwipeRight();
+}
+
+bool BusStopScreen::onGesturePullDownAndRelease() {
+  flagForUpdate(-1);
+  return true;
+}
+
+bool BusStopScreen::onGestureSwipeRight() {
+  showHeader();
+  setScrollY(kHeaderHeight);
+  const ScreenClass* history = params.screenClass("HISTORY");
+  const ScreenClass target = history && *history ? *history : SearchScreen::screenClass();
+  Application::instance().setScreen(target, TRANSIT_SLIDE_FROM_LEFT);
+  return true;
+}
+
+bool BusStopScreen::onGestureSwipeLeft() {
+  return false;
 }

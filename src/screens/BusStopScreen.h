@@ -1,13 +1,100 @@
 #pragma once
-// The bus stop screen, opened from a stop row with DATA = {"BS_CODE": code}; its arrival
-// times come with their own work. Until then it is titled with the stop's code.
+// The screen of one bus stop: a row per service boarding there with where it goes and the
+// minutes to its next two buses, coloured by how full they are, or the scheduled headway when
+// the service gives no prediction. It refreshes itself on a timer paced by the arrival times,
+// on pull-down and on return to the foreground, always through the rate-limited client.
+//
+// Opened with "DATA" = {"BS_CODE": code} and "HISTORY" = the screen Back returns to.
 
-#include "screens/PlaceholderScreen.h"
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
 
-class BusStopScreen : public PlaceholderScreen {
+#include <nlohmann/json.hpp>
+
+#include "platform/display/juggler.h"
+#include "platform/net/http_request.h"
+#include "screens/AppScreen.h"
+#include "screens/ScreenClass.h"
+
+namespace platform::display {
+class Event;
+class Image;
+}  // namespace platform::display
+
+class BusStopScreen : public AppScreen {
 public:
-  BusStopScreen() : PlaceholderScreen("Bus stop") {}
   static const ScreenClass& screenClass();
 
+  void createScreen() override;
   void restart() override;
+  void exit() override;
+  void redraw() override;
+
+  bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
+  bool onGesturePullDownAndRelease() override;
+  bool onGestureSwipeRight() override;
+  bool onGestureSwipeLeft() override;
+
+  void onQueryBusArrival(const std::string& data, const platform::HttpHeaders& responseHeaders);
+  void onQueryBusArrivalError(const std::string& error);
+  // Looks up the headway of a service for the current band of the Singapore day.
+  void getBusFrequency(const std::string& service, int direction = 1);
+  void onSQLResult();
+  void sortList();
+  void resumeFromSleep();
+  // Asks for the arrivals `delay` seconds from now at the latest; negative: the rider pulled
+  // down, query at once; NaN: only remembered.
+  void flagForUpdate(double delay = 60);
+
+  // The headway column for a Singapore time of day written hours × 100 + minutes.
+  static const char* frequencyColumn(int singaporeTimeOfDay);
+  // Singapore time of day (hours × 100 + minutes) of a device clock reading.
+  static int singaporeTimeOfDay(double epochMs);
+
+  // Service number "-" direction -> headway text.
+  std::map<std::string, std::string> bus_freq;
+  platform::display::AnimationId mUpdatePending = platform::display::kNoAnimation;
+  platform::display::AnimationId mRedrawPending = platform::display::kNoAnimation;
+  double mUserRefresh = std::numeric_limits<double>::quiet_NaN();
+  std::shared_ptr<platform::display::Image> mBusyIndicator;
+
+protected:
+  void renderListItem(int index, const nlohmann::json& item,
+                      const platform::display::Rectangle& rect) override;
+
+private:
+  // The code of the stop in DATA; empty when there is none.
+  std::string stopCode() const;
+  // This stop's arrival entry, created when missing.
+  nlohmann::json& arrivalEntry();
+  void fillHeader();
+  void showHeader();
+  void showBusy();
+  void hideBusy();
+  bool busyShown() const;
+  void timedUpdate();
+  void queryArrivals(const std::optional<std::string>& service);
+  bool isBookmarked(const nlohmann::json& row) const;
+  // Back: the map overlay first, else what a swipe right does.
+  void onKey(platform::display::Event& event);
+
+  // One line of text shrunk to fit its box, centred vertically.
+  double drawFitted(std::string_view text, const platform::display::Rectangle& box, double fontSize,
+                    std::uint32_t color, platform::display::HAlign hAlign, double alpha = 1.0);
+  // Draws one bus into a 30-point slot of the row.
+  void drawBus(const nlohmann::json& bus, double minutes, double slotX,
+               const platform::display::Rectangle& rect);
+  // The headway part of a row without prediction; true when the headway says the service
+  // does not run now (the row is dimmed).
+  bool drawFrequency(const nlohmann::json& item, const platform::display::Rectangle& rect);
+
+  platform::display::AnimationId mBusySpin = platform::display::kNoAnimation;
+  // Headway lookups waiting for their statement, so one row does not queue one per redraw.
+  std::set<std::string> mFrequencyLookups;
+  // Expires with the screen, so a reply or delayed call that outlives it does nothing.
+  std::shared_ptr<char> mAlive = std::make_shared<char>();
 };

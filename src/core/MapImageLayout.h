@@ -1,0 +1,46 @@
+#pragma once
+// Where the static map's image lies and how large it is drawn: the fit when it is shown,
+// the limits of a pinch, and the pull-back that keeps it covering the map after a gesture.
+//
+// The map is the stage below its top row (y 88 down); the footer band at the bottom (50
+// points) lies under the strip, so the image must reach at least the visible height above
+// it. Sizes are points of the logical stage.
+
+#include "STYLES.h"
+
+namespace platform::display {
+class Image;
+class Touch;
+struct Rectangle;
+}  // namespace platform::display
+
+class MapImageLayout {
+public:
+  MapImageLayout(double stageWidth, double stageHeight);
+
+  // The top of the map: the held row above it stays uncovered.
+  static constexpr double kMapTop = STYLES::ITEM_SIZE;
+  static constexpr double kMaxScale = 3;
+
+  // The stage below the map's top.
+  platform::display::Rectangle clip() const;
+  // The map's height above the footer band.
+  double visibleHeight() const;
+
+  // Pivot 0,0; uniformly scaled up to the stage's width, else to the visible height (the
+  // second replaces the first); centred on the stage and then moved up or down so that no
+  // gap shows at the bottom of the visible map or at the map's top.
+  void fit(platform::display::Image& image) const;
+  // Pivot at the fingers' previous midpoint (in the image), placed at their current
+  // midpoint, scaled by how much farther apart they are; never below the size that covers
+  // the stage's width and the visible height, never above three times the texture.
+  void pinch(platform::display::Image& image, const platform::display::Touch& a,
+             const platform::display::Touch& b) const;
+  // Moves the image so that it covers the clip: the lower bounds first, then the upper, so
+  // an image lower than the clip sits at the clip's top.
+  void coverClip(platform::display::Image& image) const;
+
+private:
+  double stageWidth_;
+  double stageHeight_;
+};

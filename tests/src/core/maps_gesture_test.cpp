@@ -1,0 +1,123 @@
+// Panning and pinching the static map: the zoom stays between the size that covers the map
+// and three times the texture, and a released image always covers the map's clip.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Application.h"
+#include "core/Maps.h"
+#include "tests/src/core/map_host.h"
+
+namespace maps_test {
+namespace {
+
+struct Screen {
+  int width, height;      // device pixels
+  const char* scaleText;  // the scale the image is asked at
+  double fitScale;        // the image's scale when it is shown
+  double coverScale;      // the least scale a pinch leaves it at
+};
+
+// The texture measures 640 points up to content scale 2 (asked at that scale) and 320 at
+// scale 4 (asked at 2). The visible map is the stage's height less the top row and the
+// footer band: 342, 395 and 502 points.
+const Screen kScreens[] = {
+    {320, 480, "1", 1, 342.0 / 640},
+    {480, 800, "1.5", 1, 395.0 / 640},
+    {1280, 2560, "2", 502.0 / 320, 502.0 / 320},
+};
+
+std::string describe(const Screen& screen) {
+  return std::to_string(screen.width) + "x" + std::to_string(screen.height);
+}
+
+// The image covers the stage's width and the map from the top of the clip (y 88) down to
+// the footer band at least; an image lower than the clip sits at the clip's top.
+void expectCoversMap(const display::Image& image, const std::string& context) {
+  const display::Rectangle bounds = image.boundsIn(nullptr);
+  constexpr double kSlack = 1e-9;
+  EXPECT_LE(bounds.x, kSlack) << context;
+  EXPECT_GE(bounds.x + bounds.width, Application::STAGE_WIDTH - kSlack) << context;
+  EXPECT_LE(bounds.y, 88 + kSlack) << context;
+  EXPECT_GE(bounds.y + bounds.height, Application::STAGE_HEIGHT - 50 - kSlack) << context;
+  if (bounds.height < Application::STAGE_HEIGHT - 88) {
+    EXPECT_NEAR(bounds.y, 88, kSlack) << context;
+  } else {
+    EXPECT_GE(bounds.y + bounds.height, Application::STAGE_HEIGHT - kSlack) << context;
+  }
+}
+
+TEST(MapsGestureTest, PinchStopsAtThreeTimesAndReturnsToTheCoveringSize) {
+  for (const Screen& screen : kScreens) {
+    SCOPED_TRACE(describe(screen));
+    MapApp app(screen.width, screen.height);
+    app.show({kHotelGrandPacific});
+    app.holdRow(0);
+    ASSERT_TRUE(app.waitForImage());
+    ASSERT_EQ(app.mapQueries(),
+              std::vector<std::string>{MapApp::query(kHotelGrandPacific, screen.scaleText)});
+    display::Image& image = *app.mapImage();
+    EXPECT_DOUBLE_EQ(image.scaleX(), screen.fitScale) << "fit when shown";
+    const Point centre{160, 300};
+
+    app.pinch(centre, 40, 300);
+    EXPECT_DOUBLE_EQ(image.scaleX(), 3) << "pinched out far";
+    EXPECT_DOUBLE_EQ(image.scaleY(), 3);
+    expectCoversMap(image, "after pinching out");
+
+    app.pinch(centre, 300, 20);
+    EXPECT_DOUBLE_EQ(image.scaleX(), screen.coverScale) << "pinched in far";
+    EXPECT_DOUBLE_EQ(image.scaleY(), screen.coverScale);
+    expectCoversMap(image, "after pinching in");
+  }
+}
+
+TEST(MapsGestureTest, APinchZoomsAboutThePointBetweenTheFingers) {
+  MapApp app;
+  app.show({kHotelGrandPacific});
+  app.holdRow(0);
+  ASSERT_TRUE(app.waitForImage());
+  display::Image& image = *app.mapImage();
+  const Point centre{160, 300};
+  const Point before = image.globalToLocal(centre);
+  app.pinch(centre, 100, 150);
+  EXPECT_NEAR(image.scaleX(), 1.5, 1e-9);
+  const Point after = image.globalToLocal(centre);
+  EXPECT_NEAR(after.x, before.x, 1e-6);
+  EXPECT_NEAR(after.y, before.y, 1e-6);
+}
+
+TEST(MapsGestureTest, ADraggedImageSnapsBackToCoverTheClip) {
+  MapApp app;  // 320 x 533 points: the clip is 320 x 445 from y 88; the image 640 x 640
+  app.show({kHotelGrandPacific});
+  app.holdRow(0);
+  ASSERT_TRUE(app.waitForImage());
+  display::Image& image = *app.mapImage();
+  ASSERT_DOUBLE_EQ(image.x(), -160);
+  ASSERT_DOUBLE_EQ(image.y(), -53.5);
+
+  // Within the bounds the image stays where it was let go.
+  app.drag({200, 300}, {180, 290});
+  EXPECT_DOUBLE_EQ(image.x(), -180);
+  EXPECT_DOUBLE_EQ(image.y(), -63.5);
+
+  // Dragged right and up past its edges: a gap at the left and at the bottom.
+  app.drag({100, 400}, {300, 100});
+  EXPECT_DOUBLE_EQ(image.x(), 0) << "its left edge back at the stage's";
+  EXPECT_DOUBLE_EQ(image.y(), 88 + 445 - 640) << "its bottom edge back at the stage's";
+
+  // Dragged left and down past the other edges.
+  app.drag({310, 100}, {-20, 520});
+  EXPECT_DOUBLE_EQ(image.x(), 320 - 640);
+  EXPECT_DOUBLE_EQ(image.y(), 88);
+  expectCoversMap(image, "after the drags");
+
+  // The pulled-back image is where the touches see it: a pan still moves it point for point.
+  app.drag({160, 300}, {170, 280});
+  EXPECT_DOUBLE_EQ(image.x(), 320 - 640 + 10);
+  EXPECT_DOUBLE_EQ(image.y(), 68);
+}
+
+}  // namespace
+}  // namespace maps_test
