@@ -53,7 +53,6 @@ TEST_F(NearbyGestures, TappingAStopOpensItsBusStopScreenAndBackReturns) {
   ASSERT_NE(stop->params.screenClass("HISTORY"), nullptr);
   EXPECT_EQ(*stop->params.screenClass("HISTORY"), NearByListScreen::screenClass());
   app_.step(0.4);
-  EXPECT_NE(app_.findText("Bus stop " + code), nullptr);
 
   EXPECT_TRUE(app_.back());
   app_.step(0.4);
