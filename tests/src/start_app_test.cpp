@@ -41,7 +41,8 @@ TEST(StartAppTest, StartUpShowsTheNearbyScreenOnTheStageColour) {
   EXPECT_TRUE(Application::appData.is_object());
   ASSERT_TRUE(driver.startUp());
 
-  EXPECT_EQ(driver.activeScreen(), Application::instance().getScreen(NearByListScreen::screenClass()));
+  EXPECT_EQ(driver.activeScreen(),
+            Application::instance().getScreen(NearByListScreen::screenClass()));
   EXPECT_EQ(driver.activeScreen()->x(), 0);
   EXPECT_EQ(driver.stage().color(), 0x1A1A1Au);
   EXPECT_DOUBLE_EQ(driver.startup().root().alpha(), 0.999);

@@ -1,24 +1,34 @@
 #include "tests/support/paths.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace testing_support {
 
-std::filesystem::path sourceDir() { return VELOMBAR_SOURCE_DIR; }
-std::filesystem::path buildDir() { return VELOMBAR_BUILD_DIR; }
-std::filesystem::path testDataDir() { return VELOMBAR_TEST_DATA_DIR; }
-std::filesystem::path sharedDataDir() { return VELOMBAR_SHARED_DATA_DIR; }
-std::filesystem::path installDir() { return VELOMBAR_INSTALL_DIR_FOR_TESTS; }
+std::filesystem::path sourceDir() {
+  return VELOMBAR_SOURCE_DIR;
+}
+std::filesystem::path buildDir() {
+  return VELOMBAR_BUILD_DIR;
+}
+std::filesystem::path testDataDir() {
+  return VELOMBAR_TEST_DATA_DIR;
+}
+std::filesystem::path sharedDataDir() {
+  return VELOMBAR_SHARED_DATA_DIR;
+}
+std::filesystem::path installDir() {
+  return VELOMBAR_INSTALL_DIR_FOR_TESTS;
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};
   auto base = std::filesystem::temp_directory_path();
   for (;;) {
-    auto candidate = base / ("velombar-test-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter++));
+    auto candidate =
+        base / ("velombar-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::error_code ec;
     if (std::filesystem::create_directory(candidate, ec)) {
       path_ = candidate;

@@ -48,7 +48,8 @@ void loadFont(int scale, Font& font) {
             c.attribute("xoffset").as_int(),  c.attribute("yoffset").as_int(),
             c.attribute("xadvance").as_int(), c.attribute("page").as_int()};
     const auto id = static_cast<char32_t>(c.attribute("id").as_uint());
-    ASSERT_TRUE(font.glyphs.emplace(id, g).second) << "character " << static_cast<unsigned>(id) << " twice";
+    ASSERT_TRUE(font.glyphs.emplace(id, g).second)
+        << "character " << static_cast<unsigned>(id) << " twice";
   }
 }
 
