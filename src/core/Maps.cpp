@@ -172,8 +172,12 @@ void Maps::showMap(double lat, double lng, std::function<void()> closeCallBack) 
   showBusy();
 }
 
+bool Maps::isOpen() {
+  return mModaLayer && mModaLayer->stage();
+}
+
 bool Maps::hideMap() {
-  if (!mModaLayer || !mModaLayer->stage()) return false;
+  if (!isOpen()) return false;
   showingMapLocation.clear();
   mModaLayer->removeFromParent();
 

@@ -38,6 +38,8 @@ public:
   static void showMap(double lat, double lng, std::function<void()> closeCallBack = {});
   // Closes whichever overlay is open and returns true; false, doing nothing, when none is.
   static bool hideMap();
+  // Whether an overlay is open: exactly while its modal layer is on the stage.
+  static bool isOpen();
 
   // The web map of one direction of a bus service (showRoute, onLocationLoaded) shares the
   // modal layer, the indicators, the close callback and closing; it comes with its page.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Application.h"
+#include "core/Maps.h"
 #include "platform/display/display_object_container.h"
 #include "platform/display/shown_text.h"
 #include "platform/display/stage.h"
@@ -49,7 +50,7 @@ nlohmann::json ScreenDump::capture(display::Stage& stage) {
   dump["title"] = nullptr;
   dump["subtitle"] = nullptr;
   dump["status"] = nlohmann::json::array();
-  dump["mapOpen"] = static_cast<bool>(AppScreen::closeOverlay);
+  dump["mapOpen"] = Maps::isOpen();
   dump["rows"] = nlohmann::json::array();
 
   auto* list = dynamic_cast<AppScreen*>(screen);

@@ -10,18 +10,11 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <type_traits>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "core/ServiceConfig.h"
-#include "screens/AppScreen.h"
-#include "screens/NearByListScreen.h"
-#include "screens/PlaceholderScreen.h"
-#if __has_include("screens/BusStopScreen.h")
-#include "screens/BusStopScreen.h"
-#endif
 #include "tests/support/paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sim_server.h"
@@ -218,30 +211,50 @@ TEST_F(ScriptedRunTest, TheSimulatorAddressMustBeLoopback) {
       << result.output;
 }
 
-TEST_F(ScriptedRunTest, TheTourRunsToItsEnd) {
+nlohmann::json readDump(const fs::path& file) {
+  return nlohmann::json::parse(readFile(file), nullptr, false);
+}
+
+// The demo's tour: each step lands on the screen it is meant to show.
+TEST_F(ScriptedRunTest, TheTourShowsNearbyTheBusStopAndItsMap) {
   const auto result = run(testing_support::sourceDir() / "scenarios" / "tour.txt");
   ASSERT_EQ(result.exitCode, 0) << result.output;
   for (const char* name : {"01-nearby.png", "02-bus-stop.png", "03-nearby-again.png", "04-map.png",
                            "05-map-closed.png"}) {
-    EXPECT_TRUE(fs::exists(out() / name)) << name;
+    EXPECT_EQ(pngSize(out() / name), (std::pair<std::uint32_t, std::uint32_t>{480, 800})) << name;
   }
-  for (const char* name : {"01-nearby.json", "02-bus-stop.json", "04-map.json"}) {
-    const auto dump = nlohmann::json::parse(readFile(out() / name), nullptr, false);
-    EXPECT_TRUE(dump.is_object()) << name;
+  const auto nearby = readDump(out() / "01-nearby.json");
+  EXPECT_EQ(nearby["screen"], "NearByListScreen");
+  ASSERT_GE(nearby["rows"].size(), 2u) << nearby.dump(2);
+  EXPECT_EQ(nearby["rows"][1]["BS_CODE"], "08057");
+  const auto stop = readDump(out() / "02-bus-stop.json");
+  EXPECT_EQ(stop["screen"], "BusStopScreen");
+  EXPECT_FALSE(stop["rows"].empty());
+  const auto map = readDump(out() / "04-map.json");
+  EXPECT_EQ(map["screen"], "NearByListScreen");
+  EXPECT_EQ(map["mapOpen"], true);
+  const auto closed = readDump(out() / "05-map-closed.json");
+  EXPECT_EQ(closed["screen"], "NearByListScreen");
+  EXPECT_EQ(closed["mapOpen"], false);
+}
+
+// Every scenario that ships beside the tour runs to its end against the simulator.
+TEST_F(ScriptedRunTest, EveryShippedScenarioRunsToItsEnd) {
+  std::vector<fs::path> scenarios;
+  for (const auto& entry : fs::directory_iterator(testing_support::sourceDir() / "scenarios")) {
+    if (entry.path().extension() == ".txt") scenarios.push_back(entry.path());
+  }
+  std::sort(scenarios.begin(), scenarios.end());
+  ASSERT_GE(scenarios.size(), 4u);
+  for (const fs::path& scenario : scenarios) {
+    const auto result = run(scenario);
+    EXPECT_EQ(result.exitCode, 0) << scenario.filename() << ":\n" << result.output;
   }
 }
 
 // Tapping the first stop on Nearby opens the bus stop screen, whose rows are that stop's
-// services, as the simulator (which lists what the app lists) knows them. Built once the
-// Nearby list and the bus stop screen exist.
-#if __has_include("screens/BusStopScreen.h")
+// services, as the simulator (which lists what the app lists) knows them.
 TEST_F(ScriptedRunTest, TheFirstStopOnNearbyOpensWithThatStopsServices) {
-  if constexpr (!std::is_base_of_v<AppScreen, NearByListScreen>) {
-    GTEST_SKIP() << "the Nearby screen does not list stops yet";
-  }
-  if constexpr (std::is_base_of_v<PlaceholderScreen, BusStopScreen>) {
-    GTEST_SKIP() << "the bus stop screen does not list services yet";
-  }
   const fs::path script = write("stop.txt",
                                 "time 2015-06-27T08:05:00+08:00\n"
                                 "wait-until \"Near By\"\n"
@@ -277,6 +290,5 @@ TEST_F(ScriptedRunTest, TheFirstStopOnNearbyOpensWithThatStopsServices) {
   EXPECT_FALSE(services.empty());
   EXPECT_EQ(shown, services) << stop.dump(2);
 }
-#endif
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/Maps.h"
 #include "platform/automation/gestures.h"
 #include "platform/automation/scenario.h"
 #include "platform/automation/scenario_runner.h"
@@ -87,11 +88,15 @@ TEST_F(ScriptedStepsTest, ADumpHoldsTheRowsInOrderAndWhatIsShown) {
 
 TEST_F(ScriptedStepsTest, TheDumpSaysWhenAMapLiesOverTheScreen) {
   app_.show(2);
-  AppScreen::closeOverlay = [] { return true; };
-  const auto outcome = run("dump map\n");
-  AppScreen::closeOverlay = nullptr;
-  ASSERT_TRUE(outcome.ok) << outcome.message;
+  Maps::showMap(1.2990, 103.8456);
+  const auto open = run("dump map\n");
+  ASSERT_TRUE(open.ok) << open.message;
   EXPECT_EQ(readDump("map")["mapOpen"], true);
+  // Closed, it is no longer reported, though the screens keep their Back hook.
+  ASSERT_TRUE(Maps::hideMap());
+  const auto closed = run("dump closed\n");
+  ASSERT_TRUE(closed.ok) << closed.message;
+  EXPECT_EQ(readDump("closed")["mapOpen"], false);
 }
 
 TEST_F(ScriptedStepsTest, ATextNobodyShowsStopsTheRunAtItsLine) {
