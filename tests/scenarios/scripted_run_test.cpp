@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -211,6 +212,27 @@ TEST_F(ScriptedRunTest, TheSimulatorAddressMustBeLoopback) {
       << result.output;
 }
 
+// A stop's position as the shipped database has it, written as the map request writes it.
+std::string stopCentre(const std::string& code) {
+  sqlite3* db = nullptr;
+  std::string centre;
+  if (sqlite3_open_v2(testing_support::builtDatabase().c_str(), &db, SQLITE_OPEN_READONLY,
+                      nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT LATITUDE, LONGITUDE FROM BUS_STOPS WHERE BS_CODE = ?", -1,
+                           &statement, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(statement) == SQLITE_ROW) {
+        centre = nlohmann::json(sqlite3_column_double(statement, 0)).dump() + "," +
+                 nlohmann::json(sqlite3_column_double(statement, 1)).dump();
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return centre;
+}
+
 nlohmann::json readDump(const fs::path& file) {
   return nlohmann::json::parse(readFile(file), nullptr, false);
 }
@@ -233,6 +255,18 @@ TEST_F(ScriptedRunTest, TheTourShowsNearbyTheBusStopAndItsMap) {
   const auto map = readDump(out() / "04-map.json");
   EXPECT_EQ(map["screen"], "NearByListScreen");
   EXPECT_EQ(map["mapOpen"], true);
+  // The map asked for is that of the held stop, not of the device.
+  const std::string centre = stopCentre("08057");
+  ASSERT_FALSE(centre.empty());
+  int mapRequests = 0;
+  const nlohmann::json log = simGet("/__sim/requests");
+  for (const auto& request : log["recent"]) {
+    if (request["path"] != "/staticmap") continue;
+    ++mapRequests;
+    EXPECT_NE(request["query"].get<std::string>().find("center=" + centre), std::string::npos)
+        << request.dump();
+  }
+  EXPECT_EQ(mapRequests, 1);
   const auto closed = readDump(out() / "05-map-closed.json");
   EXPECT_EQ(closed["screen"], "NearByListScreen");
   EXPECT_EQ(closed["mapOpen"], false);
