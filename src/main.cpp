@@ -16,18 +16,8 @@
 #include "Startup_Mobile.h"
 #include "platform/device/app_version.h"
 #include "platform/device/clock.h"
-#include "platform/device/directories.h"
-#include "platform/device/frame_loop.h"
-#include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
-#include "platform/device/system_link_opener.h"
-#include "platform/display/font_registry.h"
-#include "platform/display/juggler.h"
-#include "platform/display/stage.h"
-#include "platform/ext/desktop_extension.h"
+#include "platform/device/desktop_services.h"
 #include "platform/ext/desktop_options.h"
-#include "platform/net/http_client.h"
-#include "platform/web/null_web_view.h"
 #include "utils/ScriptedRun.h"
 
 namespace {
@@ -262,47 +252,24 @@ int main(int argc, char** argv) {
   }
 
   platform::SystemClock clock;
-  platform::MainQueue queue;
-  platform::display::Juggler juggler;
-  platform::display::Stage stage;
-  platform::display::FontRegistry fonts;
-  platform::Directories directories(
-      options.installDir,
-      options.dataDir.empty() ? platform::Directories::defaultStorageDir() : options.dataDir);
-  if (!directories.storageError().empty()) {
-    std::cerr << "velombar: " << directories.storageError() << '\n';
+  platform::DesktopServices::Options serviceOptions;
+  serviceOptions.installDir = options.installDir;
+  serviceOptions.storageDir =
+      options.dataDir.empty() ? platform::Directories::defaultStorageDir() : options.dataDir;
+  serviceOptions.frames.headless = options.headless;
+  serviceOptions.frames.width = options.width;
+  serviceOptions.frames.height = options.height;
+  serviceOptions.frames.renderEveryStep = options.screenshot.empty();
+  serviceOptions.extension = options.extension;
+  platform::DesktopServices services(clock, serviceOptions);
+  if (!services.directories().storageError().empty()) {
+    std::cerr << "velombar: " << services.directories().storageError() << '\n';
   }
-  platform::SystemLinkOpener links;
-  platform::HttpClient http(queue);
-  // Real web views need the frame loop to run their toolkit each frame; until it does, the
-  // views record what they are asked and show nothing.
-  platform::NullWebViewFactory webViews;
-  platform::ext::DesktopExtension extension(options.extension);
-
-  platform::FrameLoop::Options loopOptions;
-  loopOptions.headless = options.headless;
-  loopOptions.width = options.width;
-  loopOptions.height = options.height;
-  loopOptions.renderEveryStep = options.screenshot.empty();
-  platform::FrameLoop frameLoop(loopOptions, queue, juggler, stage);
+  platform::FrameLoop& frameLoop = services.frameLoop();
   if (!frameLoop.ok()) {
     std::cerr << "velombar: " << frameLoop.error() << '\n';
     if (!options.headless) return 1;
   }
-
-  platform::Services services;
-  services.clock = &clock;
-  services.queue = &queue;
-  services.juggler = &juggler;
-  services.stage = &stage;
-  services.fonts = &fonts;
-  services.directories = &directories;
-  services.frameLoop = &frameLoop;
-  services.links = &links;
-  services.http = &http;
-  services.webViews = &webViews;
-  services.extension = &extension;
-  platform::RuntimeScope scope(services);
 
   Startup_Mobile::Options startupOptions;
   startupOptions.verbose = options.verbose;
@@ -315,7 +282,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < options.frames && !frameLoop.quitRequested(); ++i) {
       frameLoop.step(1.0 / 30);
       // Headless frames do not wait for the clock; let the workers keep up.
-      queue.waitFor(std::chrono::milliseconds(5));
+      services.queue().waitFor(std::chrono::milliseconds(5));
     }
     if (!options.screenshot.empty() && !frameLoop.writeScreenshot(options.screenshot.string())) {
       std::cerr << "velombar: cannot write " << options.screenshot << '\n';

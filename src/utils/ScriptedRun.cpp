@@ -17,17 +17,7 @@
 #include "platform/automation/sim_clock_link.h"
 #include "platform/automation/stepped_clock.h"
 #include "platform/device/clock.h"
-#include "platform/device/directories.h"
-#include "platform/device/frame_loop.h"
-#include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
-#include "platform/device/system_link_opener.h"
-#include "platform/display/font_registry.h"
-#include "platform/display/juggler.h"
-#include "platform/display/stage.h"
-#include "platform/ext/desktop_extension.h"
-#include "platform/net/http_client.h"
-#include "platform/web/null_web_view.h"
+#include "platform/device/desktop_services.h"
 #include "utils/ScreenDump.h"
 
 namespace fs = std::filesystem;
@@ -101,44 +91,27 @@ int ScriptedRun::run(const ScriptedRunOptions& options) {
   }
 
   platform::FakeClock clock(startMs);
-  platform::MainQueue queue;
-  platform::display::Juggler juggler;
-  platform::display::Stage stage;
-  platform::display::FontRegistry fonts;
-  platform::Directories directories(options.installDir, dataDir);
-  if (!directories.storageError().empty()) {
-    std::cerr << "velombar: " << directories.storageError() << '\n';
-  }
-  platform::SystemLinkOpener links;
-  platform::HttpClient http(queue);
-  platform::NullWebViewFactory webViews;
-  platform::ext::DesktopExtension extension(options.extension);
-
-  platform::FrameLoop::Options loopOptions;
-  loopOptions.headless = options.headless;
-  loopOptions.width = options.width;
-  loopOptions.height = options.height;
+  platform::DesktopServices::Options serviceOptions;
+  serviceOptions.installDir = options.installDir;
+  serviceOptions.storageDir = dataDir;
+  serviceOptions.frames.headless = options.headless;
+  serviceOptions.frames.width = options.width;
+  serviceOptions.frames.height = options.height;
   // Headless frames are drawn only for shots.
-  loopOptions.renderEveryStep = !options.headless;
-  platform::FrameLoop frameLoop(loopOptions, queue, juggler, stage);
+  serviceOptions.frames.renderEveryStep = !options.headless;
+  serviceOptions.extension = options.extension;
+  platform::DesktopServices services(clock, serviceOptions);
+  if (!services.directories().storageError().empty()) {
+    std::cerr << "velombar: " << services.directories().storageError() << '\n';
+  }
+  platform::FrameLoop& frameLoop = services.frameLoop();
   if (!frameLoop.ok()) {
     std::cerr << "velombar: " << frameLoop.error() << '\n';
     if (!options.headless) return 1;
   }
-
-  platform::Services services;
-  services.clock = &clock;
-  services.queue = &queue;
-  services.juggler = &juggler;
-  services.stage = &stage;
-  services.fonts = &fonts;
-  services.directories = &directories;
-  services.frameLoop = &frameLoop;
-  services.links = &links;
-  services.http = &http;
-  services.webViews = &webViews;
-  services.extension = &extension;
-  platform::RuntimeScope scope(services);
+  platform::MainQueue& queue = services.queue();
+  platform::HttpClient& http = services.http();
+  platform::display::Stage& stage = services.stage();
 
   automation::SteppedClock::Options clockOptions;
   clockOptions.realTime = options.realTime || !options.headless;
@@ -198,7 +171,7 @@ int ScriptedRun::run(const ScriptedRunOptions& options) {
   automation::RunnerHooks hooks;
   hooks.dump = [&] { return ScreenDump::capture(stage); };
   hooks.setPosition = [&](double latitude, double longitude) {
-    extension.setPosition({latitude, longitude});
+    services.extension().setPosition({latitude, longitude});
   };
   hooks.afterStep = [&](const automation::Step&, std::string& error) {
     tellSimulator();

@@ -1,0 +1,28 @@
+#include "platform/device/desktop_services.h"
+
+namespace platform {
+
+DesktopServices::DesktopServices(DeviceClock& clock, const Options& options)
+    : directories_(options.installDir, options.storageDir),
+      http_(queue_),
+      extension_(options.extension),
+      frameLoop_(options.frames, queue_, juggler_, stage_),
+      scope_(servicesOf(*this, clock)) {}
+
+Services DesktopServices::servicesOf(DesktopServices& self, DeviceClock& clock) {
+  Services services;
+  services.clock = &clock;
+  services.queue = &self.queue_;
+  services.juggler = &self.juggler_;
+  services.stage = &self.stage_;
+  services.fonts = &self.fonts_;
+  services.directories = &self.directories_;
+  services.frameLoop = &self.frameLoop_;
+  services.links = &self.links_;
+  services.http = &self.http_;
+  services.webViews = &self.webViews_;
+  services.extension = &self.extension_;
+  return services;
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// Every service a desktop process gives the app, built in the order they depend on each other
+// and installed into Runtime for as long as this object lives. The device clock is the
+// caller's: the system's for a rider's run, a stepped one for a scripted run.
+
+#include <filesystem>
+
+#include "platform/device/directories.h"
+#include "platform/device/frame_loop.h"
+#include "platform/device/main_queue.h"
+#include "platform/device/runtime.h"
+#include "platform/device/system_link_opener.h"
+#include "platform/display/font_registry.h"
+#include "platform/display/juggler.h"
+#include "platform/display/stage.h"
+#include "platform/ext/desktop_extension.h"
+#include "platform/net/http_client.h"
+#include "platform/web/null_web_view.h"
+
+namespace platform {
+
+class DesktopServices {
+public:
+  struct Options {
+    std::filesystem::path installDir;
+    std::filesystem::path storageDir;
+    FrameLoop::Options frames;
+    ext::DesktopExtensionOptions extension;
+  };
+
+  DesktopServices(DeviceClock& clock, const Options& options);
+  DesktopServices(const DesktopServices&) = delete;
+  DesktopServices& operator=(const DesktopServices&) = delete;
+
+  MainQueue& queue() { return queue_; }
+  display::Juggler& juggler() { return juggler_; }
+  display::Stage& stage() { return stage_; }
+  Directories& directories() { return directories_; }
+  FrameLoop& frameLoop() { return frameLoop_; }
+  HttpClient& http() { return http_; }
+  ext::DesktopExtension& extension() { return extension_; }
+
+private:
+  static Services servicesOf(DesktopServices& self, DeviceClock& clock);
+
+  MainQueue queue_;
+  display::Juggler juggler_;
+  display::Stage stage_;
+  display::FontRegistry fonts_;
+  Directories directories_;
+  SystemLinkOpener links_;
+  HttpClient http_;
+  // Real web views need the frame loop to run their toolkit each frame; until it does, the
+  // views record what they are asked and show nothing.
+  NullWebViewFactory webViews_;
+  ext::DesktopExtension extension_;
+  FrameLoop frameLoop_;
+  // Last, so it is the first to go: nothing reaches a service that is already gone.
+  RuntimeScope scope_;
+};
+
+}  // namespace platform
