@@ -262,14 +262,8 @@ int main(int argc, char** argv) {
   serviceOptions.frames.renderEveryStep = options.screenshot.empty();
   serviceOptions.extension = options.extension;
   platform::DesktopServices services(clock, serviceOptions);
-  if (!services.directories().storageError().empty()) {
-    std::cerr << "velombar: " << services.directories().storageError() << '\n';
-  }
+  if (!services.reportStartProblems(std::cerr) && !options.headless) return 1;
   platform::FrameLoop& frameLoop = services.frameLoop();
-  if (!frameLoop.ok()) {
-    std::cerr << "velombar: " << frameLoop.error() << '\n';
-    if (!options.headless) return 1;
-  }
 
   Startup_Mobile::Options startupOptions;
   startupOptions.verbose = options.verbose;

@@ -9,6 +9,15 @@ DesktopServices::DesktopServices(DeviceClock& clock, const Options& options)
       frameLoop_(options.frames, queue_, juggler_, stage_),
       scope_(servicesOf(*this, clock)) {}
 
+bool DesktopServices::reportStartProblems(std::ostream& err) const {
+  if (!directories_.storageError().empty()) {
+    err << "velombar: " << directories_.storageError() << '\n';
+  }
+  if (frameLoop_.ok()) return true;
+  err << "velombar: " << frameLoop_.error() << '\n';
+  return false;
+}
+
 Services DesktopServices::servicesOf(DesktopServices& self, DeviceClock& clock) {
   Services services;
   services.clock = &clock;

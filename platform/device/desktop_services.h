@@ -4,6 +4,7 @@
 // caller's: the system's for a rider's run, a stepped one for a scripted run.
 
 #include <filesystem>
+#include <ostream>
 
 #include "platform/device/directories.h"
 #include "platform/device/frame_loop.h"
@@ -31,6 +32,10 @@ public:
   DesktopServices(DeviceClock& clock, const Options& options);
   DesktopServices(const DesktopServices&) = delete;
   DesktopServices& operator=(const DesktopServices&) = delete;
+
+  // Writes what went wrong while starting (storage, window) to `err`, each line prefixed
+  // "velombar: "; false when the frame loop cannot draw (a headless run goes on without).
+  bool reportStartProblems(std::ostream& err) const;
 
   MainQueue& queue() { return queue_; }
   display::Juggler& juggler() { return juggler_; }

@@ -101,14 +101,8 @@ int ScriptedRun::run(const ScriptedRunOptions& options) {
   serviceOptions.frames.renderEveryStep = !options.headless;
   serviceOptions.extension = options.extension;
   platform::DesktopServices services(clock, serviceOptions);
-  if (!services.directories().storageError().empty()) {
-    std::cerr << "velombar: " << services.directories().storageError() << '\n';
-  }
+  if (!services.reportStartProblems(std::cerr) && !options.headless) return 1;
   platform::FrameLoop& frameLoop = services.frameLoop();
-  if (!frameLoop.ok()) {
-    std::cerr << "velombar: " << frameLoop.error() << '\n';
-    if (!options.headless) return 1;
-  }
   platform::MainQueue& queue = services.queue();
   platform::HttpClient& http = services.http();
   platform::display::Stage& stage = services.stage();
