@@ -27,3 +27,10 @@ function(velombar_add_children dir)
     endif()
   endforeach()
 endfunction()
+
+# A compiler cache, when installed, makes rebuilds of unchanged files free.
+find_program(VELOMBAR_CCACHE ccache)
+if(VELOMBAR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER "${VELOMBAR_CCACHE}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${VELOMBAR_CCACHE}")
+endif()
