@@ -5,6 +5,7 @@
 #include "screens/BusRouteScreen.h"
 #include "screens/MRTScreen.h"
 #include "screens/NearByListScreen.h"
+#include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 
@@ -56,5 +57,11 @@ const ScreenClass& SettingsScreen::screenClass() {
 
 const ScreenClass& BusRouteScreen::screenClass() {
   static const ScreenClass kClass = ScreenClass::of<BusRouteScreen>("screens::BusRouteScreen");
+  return kClass;
+}
+
+const ScreenClass& SearchBusRouteScreen::screenClass() {
+  static const ScreenClass kClass =
+      ScreenClass::of<SearchBusRouteScreen>("screens::SearchBusRouteScreen");
   return kClass;
 }
