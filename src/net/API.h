@@ -8,6 +8,7 @@
 // Everything runs on the app's one thread: the batch timer and the rate-limit replays are
 // delayed calls on the frame clock, database results and HTTP replies arrive between frames.
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -105,6 +106,25 @@ public:
   static void queryBusRoutesAtBusStop(const std::string& code, RoutesCallback callback = {});
   // A copy of the cached rows of `code`; none when `code` is empty or nothing is cached.
   static std::optional<nlohmann::json> GetBusRoutesAtBusStop(const std::string& code);
+
+  // Adult fares, whole cents, by distance band (km). Each band table lists the lower bounds
+  // in descending order; a fare table has one entry per bound plus a last one for distances
+  // below the smallest bound (and for a distance that is not a number).
+  static const std::array<double, 38> FARES_BANDS;
+  static const std::array<int, 39> FARES_TRUNK_ADULT;
+  static const std::array<int, 39> FARES_TRUNK_ADULT_CASH;
+  static const std::array<int, 39> FARES_EXPRESS_ADULT;
+  static const std::array<int, 39> FARES_EXPRESS_ADULT_CASH;
+  static const std::array<double, 40> SBS_MRT_FARES_BANDS;
+  static const std::array<int, 41> SBS_MRT_FARES_ADULT;
+  static const std::array<int, 41> SBS_MRT_FARES_CASH;
+
+  // The adult bus fare (also the ordinary rail fare) of `distance` km for category `cat`, by
+  // card or in cash: flat for "FEEDER", "TOWNLINK" and "INTRA-TOWN", banded for "EXPRESS",
+  // "TRUNK" and "INDUSTRIAL"; 0 for any other category (it has no fare).
+  static int getAdultFares(double distance, std::string_view cat = "TRUNK", bool cash = false);
+  // The fare of `distance` km on the lines charged at the higher rail fare.
+  static int getHigherSBSMRTAdultFares(double distance, bool cash = false);
 
   void setStatementObserver(StatementObserver observer) { observer_ = std::move(observer); }
   // Rate-limit keys holding a waiting replay.
