@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "net/ArrivalReply.h"
 #include "net/ArrivalRequest.h"
 #include "net/ArrivalTime.h"
+#include "net/NowCastFeed.h"
 #include "platform/display/event_dispatcher.h"
 #include "platform/display/juggler.h"
 #include "platform/net/http_client.h"
@@ -126,6 +128,25 @@ public:
   // The fare of `distance` km on the lines charged at the higher rail fare.
   static int getHigherSBSMRTAdultFares(double distance, bool cash = false);
 
+  // The rain nowcast. The feed is fetched at most once per clock hour of the device's zone:
+  // nowCastTimestamp is the device time it was stored, -1 while a fetch is in flight, 0 after
+  // a failed one (both read as the start of the epoch, so a held feed is stale then) and NaN
+  // before the first fetch.
+  static constexpr double NOWCAST_IN_FLIGHT = -1;
+  static constexpr double NOWCAST_FAILED = 0;
+  static constexpr double RAIN_RADIUS_METRES = 2500;
+  std::optional<NowCastFeed> nowCastXML;
+  double nowCastTimestamp = std::numeric_limits<double>::quiet_NaN();
+  // Fetches the feed unless a fresh one is held or a fetch is in flight.
+  void checkNowCast();
+  // Whether a fresh feed is held and its nearest area within 2,500 m of the position
+  // (degrees) reports rain.
+  bool getRain(double lat, double lng);
+  // Whether fetch time `fetchedMs` lies in the same hour of the same date as `nowMs`, both in
+  // the device's zone.
+  static bool sameClockHour(double fetchedMs, double nowMs);
+  bool hasFreshNowCast();
+
   void setStatementObserver(StatementObserver observer) { observer_ = std::move(observer); }
   // Rate-limit keys holding a waiting replay.
   std::size_t pendingRetryCount() const { return _recent.waitingReplays(); }
@@ -158,8 +179,13 @@ private:
 
   // The prepared arrival request, taken from the configuration on first use.
   const std::optional<ArrivalRequest>& dataMall();
+  // The prepared nowcast request, from the same configuration.
+  const std::optional<platform::HttpRequest>& nowcastRequest();
+
+  void onNowCast(std::string_view body);
 
   std::optional<ArrivalRequest> dataMall_;
+  std::optional<platform::HttpRequest> nowcastRequest_;
   bool configured_ = false;
   StatementObserver observer_;
   // Expires with this object, so callbacks that outlive it (database results, replies,
