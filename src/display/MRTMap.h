@@ -34,6 +34,8 @@ class TextField;
 class Touch;
 }  // namespace platform::display
 
+class JourneyBar;
+
 class MRTMap : public platform::display::Sprite {
 public:
   using Point = platform::display::Point;
@@ -72,6 +74,16 @@ public:
 
   // Journey selection (MRTMapJourney.cpp).
   void setStartStation(const std::string& station);
+  // No start, no end, no route, the bar hidden.
+  void clearStartEnd();
+  // Changes on the way: transfer links other than the first and the last hop.
+  int getTransferCount(const std::vector<std::string>& route);
+  // The journey: the start and end stations (full codes of their groups), the routes found
+  // (codes joined by ","), and the info and results bar.
+  const std::optional<std::string>& start() const { return _start; }
+  const std::optional<std::string>& end() const { return _end; }
+  const std::optional<std::vector<std::string>>& paths() const { return _paths; }
+  JourneyBar& journeyBar();
 
   // Lookups over what was built.
   // Top-left corner of a single code's box in the station layer; none without a box.
@@ -116,6 +128,10 @@ private:
   void onMapTap(platform::display::DisplayObject* touched);
   void onBarTap(Point location);
   void fillResults();
+  void planJourney();
+  // The "START" or "END" marker beside a station group, on the route layer.
+  void placeMarker(const char* name, const platform::display::DisplayObject& group);
+  void showStart(const platform::display::DisplayObject& group);
 
   std::optional<Graph> _graph;
   std::map<std::string, Point> _positions;        // from mrt_map
@@ -124,6 +140,10 @@ private:
   std::vector<std::string> mBuildOrder;           // full codes in build order
   std::vector<std::string> _path;
   std::optional<std::string> mPendingStart;
+  std::optional<std::string> _start;
+  std::optional<std::string> _end;
+  std::optional<std::vector<std::string>> _paths;
+  std::shared_ptr<JourneyBar> mJourneyBar;
   bool mBuilt = false;
   bool _moved = false;
   bool mListening = false;

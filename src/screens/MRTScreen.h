@@ -1,14 +1,103 @@
 #pragma once
-// The rail station screen of the ring; its station list and map come with their own work.
+// The rail station screen of the ring: every MRT and LRT station, by name or grouped by
+// line, over the schematic rail map. Tapping a station opens the map with it as the start of
+// a journey. Other screens open it with "DATA" = {"STN_CODE": code} and "HISTORY" = their
+// class: the map then shows at once, and closing it returns to them without a slide.
+//
+// Two modes: the list (map hidden, gear in the header) and the map (map shown, a close mark
+// in the header, list touches off, so the header's buttons and Back are the way out).
 
-#include "screens/PlaceholderScreen.h"
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-class MRTScreen : public PlaceholderScreen {
+#include <nlohmann/json.hpp>
+
+#include "platform/display/geometry.h"
+#include "platform/display/juggler.h"
+#include "screens/AppScreen.h"
+#include "screens/ScreenClass.h"
+
+class ImageButton;
+class MRTMap;
+
+namespace platform::display {
+class Event;
+}
+
+class MRTScreen : public AppScreen {
 public:
-  MRTScreen() : PlaceholderScreen("MRT / LRT") {}
   static const ScreenClass& screenClass();
 
+  // The line groups of the by-line list, in the order they are listed.
+  static constexpr std::string_view LINE_ORDER[] = {"CC", "CE", "DT", "EW", "CG", "NE",
+                                                    "NS", "BP", "SE", "SW", "PE", "PW"};
+
+  MRTScreen();
+  ~MRTScreen() override;
+
+  void createScreen() override;
+  void restart() override;
+  void exit() override;
+  void redraw() override;
+
+  bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
+  bool onGestureTapAndHold(int itemIndex) override;
+  bool onGesturePullDownAndRelease() override;
+  bool onGestureSwipeRight() override;
+  bool onGestureSwipeLeft() override;
+
+  // Makes the list the one of the current sort (by name, or by lines built on first use).
+  void updateList();
+
+  // The by-line rows of a by-name list: for each station and each of its codes on a listed
+  // line, a row with that code first ("NE6/NS24/CC1"), its number as STN_SEQ, grouped by
+  // line in LINE_ORDER and numbered within each line.
+  static std::map<std::string, std::vector<nlohmann::json>, std::less<>> groupByLines(
+      const std::vector<nlohmann::json>& byName);
+  static std::vector<nlohmann::json> joinGroups(
+      const std::map<std::string, std::vector<nlohmann::json>, std::less<>>& groups);
+
+  // Whether the map is shown over the list.
+  bool mapShown() const { return mMapShown; }
+  const std::vector<nlohmann::json>& rows() const { return mListData; }
+
+  // The stations as read from the database, sorted by name.
+  std::vector<nlohmann::json> stationList;
+  bool mSortByLines = false;
+  // Built on the first switch to the by-line list, then kept.
+  std::optional<std::map<std::string, std::vector<nlohmann::json>, std::less<>>> stations_by_lines;
+  std::shared_ptr<MRTMap> mMRTMap;
+  std::shared_ptr<ImageButton> settingsButton;
+
 protected:
-  ScreenClass nextScreen() const override;
-  ScreenClass previousScreen() const override;
+  void renderListItem(int index, const nlohmann::json& item,
+                      const platform::display::Rectangle& rect) override;
+
+private:
+  void onStations(const nlohmann::json& result);
+  // The station of DATA, when it names one.
+  std::optional<std::string> chosenStation() const;
+  void openMapAt(const std::string& code);
+  // The map over the list: touches to the map, the close mark in the header.
+  void showMap(const std::string& code);
+  // Back to the list, or to HISTORY without a slide.
+  void closeMap();
+  // The map hidden and the header as in list mode, staying on this screen.
+  void leaveMapMode();
+  void cancelRelisten();
+  void onHeaderPressed();
+  void onSettingsPressed();
+  void onKey(platform::display::Event& event);
+  void setPullDownTexts();
+
+  bool mMapShown = false;
+  // The list's touches coming back after the map closed.
+  platform::display::AnimationId mRelisten = platform::display::kNoAnimation;
+  bool mStationsRead = false;
+  // Expires with the screen, so a database answer that comes later finds nobody.
+  std::shared_ptr<char> mAlive = std::make_shared<char>();
 };

@@ -1,6 +1,5 @@
 // The screen classes of the ring's placeholder screens and where their swipes lead.
 
-#include "core/Bookmarks.h"
 #include "screens/BookmarksScreen.h"
 #include "screens/BusRouteScreen.h"
 #include "screens/MRTScreen.h"
@@ -8,14 +7,6 @@
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
-
-namespace {
-
-bool hasBookmarkedStops() {
-  return !Bookmarks::instance().getBusStops().empty();
-}
-
-}  // namespace
 
 const ScreenClass& SearchScreen::screenClass() {
   static const ScreenClass kClass = ScreenClass::of<SearchScreen>("screens::SearchScreen");
@@ -26,17 +17,6 @@ ScreenClass SearchScreen::nextScreen() const {
 }
 ScreenClass SearchScreen::previousScreen() const {
   return NearByListScreen::screenClass();
-}
-
-const ScreenClass& MRTScreen::screenClass() {
-  static const ScreenClass kClass = ScreenClass::of<MRTScreen>("screens::MRTScreen");
-  return kClass;
-}
-ScreenClass MRTScreen::nextScreen() const {
-  return hasBookmarkedStops() ? BookmarksScreen::screenClass() : NearByListScreen::screenClass();
-}
-ScreenClass MRTScreen::previousScreen() const {
-  return SearchScreen::screenClass();
 }
 
 const ScreenClass& BookmarksScreen::screenClass() {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/MRTRoutes.h"
-#include "tests/src/display/rail_network_graph.h"
+#include "tests/tools/build_rail/rail_resources.h"
 
 namespace rail_test {
 namespace {

@@ -1,0 +1,489 @@
+// The rail station screen, in sections:
+//   Display parts   the header with its two buttons, the pull-down hint, the cover, the map
+//   Life cycle      restart, exit, the station query
+//   The map         opening it at a station, closing it, Back
+//   Lists           by name, by lines
+//   Rows            the name and one box per code
+//   Gestures        tap, hold, pull-down, swipes
+
+#include "screens/MRTScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "Application.h"
+#include "Root.h"
+#include "STYLES.h"
+#include "core/AppSettings.h"
+#include "core/Bookmarks.h"
+#include "core/SQL.h"
+#include "display/ImageButton.h"
+#include "display/MRTMap.h"
+#include "platform/device/runtime.h"
+#include "platform/display/event.h"
+#include "platform/display/image.h"
+#include "platform/display/input_events.h"
+#include "platform/display/quad.h"
+#include "platform/display/sprite.h"
+#include "platform/display/stage.h"
+#include "platform/display/text_field.h"
+#include "platform/display/tween.h"
+#include "screens/BookmarksScreen.h"
+#include "screens/NearByListScreen.h"
+#include "screens/SearchScreen.h"
+#include "screens/SettingsScreen.h"
+#include "utils/AssetManager.h"
+
+namespace display = platform::display;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
+constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
+constexpr std::uint32_t kCoverColor = 0x191919;
+constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
+
+constexpr const char* kStations =
+    "SELECT STN_CODE, STN_NAME FROM MRT_STATIONS WHERE STN_CODE IS NOT NULL AND STN_CODE <> ''";
+
+constexpr const char* kByNamePull = "Pull down to sort by MRT lines...";
+constexpr const char* kByNameRelease = "Release to sort by MRT lines...";
+constexpr const char* kByLinesPull = "Pull down to sort by station names...";
+constexpr const char* kByLinesRelease = "Release to sort by station names...";
+
+std::shared_ptr<display::Texture> texture(std::string_view name) {
+  return Root::assets ? Root::assets->getTexture(name) : nullptr;
+}
+
+std::string text(const json& row, const char* key) {
+  const auto found = row.find(key);
+  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::vector<std::string> splitCodes(const std::string& full) {
+  std::vector<std::string> codes;
+  std::size_t start = 0;
+  while (start <= full.size()) {
+    std::size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    if (end > start) codes.push_back(full.substr(start, end - start));
+    start = end + 1;
+  }
+  return codes;
+}
+
+// The whole number after a code's two-letter prefix; 0 when there is none.
+int sequenceOf(const std::string& code) {
+  if (code.size() <= 2) return 0;
+  int value = 0;
+  for (std::size_t i = 2; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+    if (value > 1'000'000) return 0;
+  }
+  return value;
+}
+
+std::shared_ptr<display::TextField> label(double width, double height, std::string value,
+                                          double size, std::uint32_t color, display::HAlign align) {
+  auto field = std::make_shared<display::TextField>(width, height, std::move(value),
+                                                    std::string(STYLES::FONT_NAME), size, color);
+  field->setHAlign(align);
+  field->setVAlign(display::VAlign::kCenter);
+  field->setWordWrap(false);
+  field->setTouchable(false);
+  return field;
+}
+
+}  // namespace
+
+const ScreenClass& MRTScreen::screenClass() {
+  static const ScreenClass kClass = ScreenClass::of<MRTScreen>("screens::MRTScreen");
+  return kClass;
+}
+
+MRTScreen::MRTScreen() = default;
+
+MRTScreen::~MRTScreen() {
+  if (!platform::Runtime::installed()) return;
+  const platform::Services& services = platform::Runtime::current();
+  if (services.stage) services.stage->removeEventListeners(this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Display parts
+
+void MRTScreen::createScreen() {
+  AppScreen::createScreen();
+  const double width = Application::STAGE_WIDTH;
+  const double height = Application::STAGE_HEIGHT;
+
+  // Above row 0, scrolling with the content: the pull-down text and arrow.
+  mPullDownMessage = kByNamePull;
+  mPullDownReleaseMessage = kByNameRelease;
+  mPullDownText = label(width, STYLES::FONTSIZE_TINY, mPullDownMessage, STYLES::FONTSIZE_TINY,
+                        kSecondaryColor, display::HAlign::kCenter);
+  mPullDownText->setY(-(STYLES::FONTSIZE_TINY + 24));
+  mBackgroundLayer->addChild(mPullDownText);
+  if (auto arrowTexture = texture("ICON_DOWN"); arrowTexture && arrowTexture->width() > 0) {
+    auto arrow = std::make_shared<display::Image>(arrowTexture);
+    const double size = 20;
+    arrow->setQuadSize(size, size * arrowTexture->height() / arrowTexture->width());
+    arrow->setPivot(size / 2, arrow->quadHeight() / 2);
+    arrow->setColor(kSecondaryColor);
+    arrow->setPosition(width / 2, -20);
+    arrow->setTouchable(false);
+    mPullDownArrow = arrow;
+    mBackgroundLayer->addChild(arrow);
+  }
+
+  // The header: rail mark, title, the bar's button, settings or close.
+  if (auto icon = texture("ICON_MRT"); icon && icon->width() > 0) {
+    mHeaderIcon = std::make_shared<display::Image>(icon);
+    const double iconWidth = 28;
+    mHeaderIcon->setQuadSize(iconWidth, iconWidth * icon->height() / icon->width());
+    mHeaderIcon->setColor(kMainColor);
+    mHeaderIcon->setPosition(2, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
+    mHeaderIcon->setTouchable(false);
+    mHeader->addChild(mHeaderIcon);
+  }
+  mHeaderTitleText = label(width - 36 - 30, kHeaderHeight, "MRT/LRT", STYLES::FONTSIZE_NORMAL,
+                           kMainColor, display::HAlign::kLeft);
+  mHeaderTitleText->setX(36);
+  mHeader->addChild(mHeaderTitleText);
+
+  auto headerButton = std::make_shared<ImageButton>("", [this] { onHeaderPressed(); });
+  headerButton->setWidth(width);
+  headerButton->setHeight(kHeaderHeight);
+  headerButton->setAlpha(0);
+  headerButton->setName("header button");
+  mHeader->addChild(headerButton);
+
+  settingsButton = std::make_shared<ImageButton>("ICON_GEAR", [this] { onSettingsPressed(); });
+  settingsButton->setImageWidth(16);
+  settingsButton->setWidth(30);
+  settingsButton->setHeight(kHeaderHeight);
+  settingsButton->setX(width - 30);
+  settingsButton->setAlpha(0.5);
+  settingsButton->setName("settings");
+  mHeader->addChild(settingsButton);
+
+  auto cover = std::make_shared<display::Quad>(width, height, kCoverColor);
+  cover->setX(width);
+  cover->setTouchable(false);
+  mCover = cover;
+  addChild(cover);
+
+  mScrollY = kHeaderHeight;
+
+  // The one rail map, under the header so that the header's buttons stay above it.
+  mMRTMap = MRTMap::sharedInstance();
+  mMRTMap->hide();
+  mMRTMap->setY(kHeaderHeight);
+  addChildAt(mMRTMap, childIndex(mHeader.get()));
+
+  std::weak_ptr<char> alive = mAlive;
+  SQL::instance().run(kStations, [this, alive](const json& result) {
+    if (!alive.expired()) onStations(result);
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Life cycle
+
+void MRTScreen::restart() {
+  listenForTouches();
+  std::weak_ptr<char> alive = mAlive;
+  platform::Runtime::stage().addEventListener(display::event_type::kKeyDown, this,
+                                              [this, alive](display::Event& event) {
+                                                if (!alive.expired()) onKey(event);
+                                              });
+  if (std::optional<std::string> code = chosenStation()) openMapAt(*code);
+  updateList();
+  platform::Runtime::juggler().removeTweens(mHeader.get());
+  mHeader->setY(0);
+  clampScroll(false);
+  setScrollX(0);
+  mRedrawRequired = true;
+}
+
+void MRTScreen::exit() {
+  cancelRelisten();
+  stopListeningForTouches();
+  platform::Runtime::stage().removeEventListener(display::event_type::kKeyDown, this);
+  // Whatever took the rider away, the map stops listening and moving with the screen.
+  if (mMapShown) leaveMapMode();
+  params.erase("HISTORY");
+  params.erase("DATA");
+}
+
+void MRTScreen::onStations(const json& result) {
+  std::vector<json> rows;
+  if (const auto found = result.find("result"); found != result.end() && found->is_object()) {
+    if (const auto data = found->find("data"); data != found->end() && data->is_array()) {
+      for (const json& row : *data) {
+        if (row.is_object()) rows.push_back(row);
+      }
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
+    return text(a, "STN_NAME") < text(b, "STN_NAME");
+  });
+  stationList = std::move(rows);
+  mStationsRead = true;
+  mSortByLines = false;
+  stations_by_lines.reset();
+  mListData = stationList;
+  setPullDownTexts();
+  mRedrawRequired = true;
+  mMRTMap->init(json(stationList));
+  if (Application::instance().getScreen() != this) return;
+  if (std::optional<std::string> code = chosenStation()) openMapAt(*code);
+}
+
+std::optional<std::string> MRTScreen::chosenStation() const {
+  const json* data = params.json("DATA");
+  if (!data || !data->is_object()) return std::nullopt;
+  std::string code = text(*data, "STN_CODE");
+  if (code.empty()) return std::nullopt;
+  return code;
+}
+
+// ---------------------------------------------------------------------------------------
+// The map
+
+void MRTScreen::openMapAt(const std::string& code) {
+  const std::vector<std::string> codes = splitCodes(code);
+  if (!codes.empty()) {
+    const std::string& first = codes.front();
+    for (std::size_t i = 0; i < mListData.size(); ++i) {
+      if (text(mListData[i], "STN_CODE").find(first) != std::string::npos) {
+        scrollToIndex(static_cast<int>(i), false);
+        break;
+      }
+    }
+  }
+  showMap(code);
+}
+
+void MRTScreen::cancelRelisten() {
+  if (mRelisten == display::kNoAnimation) return;
+  platform::Runtime::juggler().remove(mRelisten);
+  mRelisten = display::kNoAnimation;
+}
+
+void MRTScreen::showMap(const std::string& code) {
+  cancelRelisten();
+  mMRTMap->setStartStation(code);
+  mMRTMap->show();
+  mMapShown = true;
+  stopListeningForTouches();
+  platform::Runtime::juggler().removeTweens(mHeader.get());
+  mHeader->setY(0);
+  settingsButton->setTexture(texture("ICON_NO"));
+  settingsButton->setImageWidth(16);
+}
+
+void MRTScreen::leaveMapMode() {
+  cancelRelisten();
+  settingsButton->setTexture(texture("ICON_GEAR"));
+  settingsButton->setImageWidth(16);
+  mMRTMap->hide();
+  mMapShown = false;
+}
+
+void MRTScreen::closeMap() {
+  leaveMapMode();
+  // From the next frame on: the touch that pressed the button must not reach the list as
+  // the end of a swipe.
+  mRelisten = platform::Runtime::juggler().delayCall(
+      [this] {
+        mRelisten = display::kNoAnimation;
+        listenForTouches();
+      },
+      0, 1, this);
+  const ScreenClass* history = params.screenClass("HISTORY");
+  if (history && *history) {
+    const ScreenClass target = *history;
+    Application::instance().setScreen(target, TRANSIT_NONE);
+    return;
+  }
+  mRedrawRequired = true;
+}
+
+void MRTScreen::onHeaderPressed() {
+  if (mMapShown) {
+    closeMap();
+  } else {
+    scrollToTop();
+  }
+}
+
+void MRTScreen::onSettingsPressed() {
+  if (mMapShown) {
+    closeMap();
+    return;
+  }
+  Application::instance().setScreen(SettingsScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                                    {{"HISTORY", MRTScreen::screenClass()}});
+}
+
+// Back closes the map as its close mark does; on the list it returns to HISTORY when there
+// is one, and is otherwise left to the system, as on the other screens of the ring.
+void MRTScreen::onKey(display::Event& event) {
+  const auto* key = dynamic_cast<const display::KeyboardEvent*>(&event);
+  if (!key || key->keyCode() != display::key_code::kBack) return;
+  if (Application::instance().getScreen() != this) return;
+  if (closeOverlay && closeOverlay()) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    return;
+  }
+  if (mMapShown) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    closeMap();
+    return;
+  }
+  const ScreenClass* history = params.screenClass("HISTORY");
+  if (history && *history) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    const ScreenClass target = *history;
+    Application::instance().setScreen(target, TRANSIT_SLIDE_FROM_LEFT);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Lists
+
+void MRTScreen::setPullDownTexts() {
+  mPullDownMessage = mSortByLines ? kByLinesPull : kByNamePull;
+  mPullDownReleaseMessage = mSortByLines ? kByLinesRelease : kByNameRelease;
+  if (mPullDownText) mPullDownText->setText(mPullDownMessage);
+}
+
+void MRTScreen::updateList() {
+  setPullDownTexts();
+  if (!mSortByLines) {
+    mListData = stationList;
+  } else {
+    if (!stations_by_lines && mStationsRead) stations_by_lines = groupByLines(stationList);
+    mListData = stations_by_lines ? joinGroups(*stations_by_lines) : std::vector<json>();
+  }
+  mRedrawRequired = true;
+}
+
+std::map<std::string, std::vector<json>, std::less<>> MRTScreen::groupByLines(
+    const std::vector<json>& byName) {
+  std::map<std::string, std::vector<json>, std::less<>> groups;
+  for (std::string_view prefix : LINE_ORDER) groups[std::string(prefix)];
+  for (const json& station : byName) {
+    const std::vector<std::string> codes = splitCodes(text(station, "STN_CODE"));
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      auto group = groups.find(std::string_view(codes[i]).substr(0, 2));
+      if (group == groups.end()) continue;
+      std::string full = codes[i];
+      for (std::size_t j = 0; j < codes.size(); ++j) {
+        if (j != i) full += "/" + codes[j];
+      }
+      group->second.push_back(json{{"STN_CODE", full},
+                                   {"STN_SEQ", sequenceOf(codes[i])},
+                                   {"STN_NAME", station.value("STN_NAME", json())}});
+    }
+  }
+  for (auto& [prefix, rows] : groups) {
+    std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
+      return a["STN_SEQ"].get<int>() < b["STN_SEQ"].get<int>();
+    });
+  }
+  return groups;
+}
+
+std::vector<json> MRTScreen::joinGroups(
+    const std::map<std::string, std::vector<json>, std::less<>>& groups) {
+  std::vector<json> joined;
+  for (std::string_view prefix : LINE_ORDER) {
+    auto group = groups.find(prefix);
+    if (group != groups.end())
+      joined.insert(joined.end(), group->second.begin(), group->second.end());
+  }
+  return joined;
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+void MRTScreen::redraw() {
+  renderList();
+}
+
+void MRTScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+  drawItemBackground(index, rect);
+  const double width = Application::STAGE_WIDTH;
+  display::TextFormat name;
+  name.size = STYLES::FONTSIZE_NORMAL;
+  name.color = kMainColor;
+  name.hAlign = display::HAlign::kLeft;
+  name.vAlign = display::VAlign::kTop;
+  name.wordWrap = false;
+  name.autoScale = true;
+  drawText(text(item, "STN_NAME"), {2, rect.y + 13, width - 68, STYLES::FONTSIZE_NORMAL}, name);
+
+  display::TextFormat code;
+  code.size = STYLES::FONTSIZE_TINY;
+  code.color = kMainColor;
+  code.hAlign = display::HAlign::kCenter;
+  code.vAlign = display::VAlign::kCenter;
+  code.wordWrap = false;
+  code.autoScale = true;
+  double x = 1;
+  for (const std::string& single : splitCodes(text(item, "STN_CODE"))) {
+    const display::Rectangle box{x, rect.bottom() - 18 - 26, 30, 18};
+    drawRectangle(box, STYLES::lineColor(single));
+    drawText(single, box, code);
+    x += 32;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Gestures
+
+bool MRTScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
+  (void)tapX;
+  (void)tapY;
+  if (!rowExists(itemIndex)) return true;
+  showMap(text(mListData[static_cast<std::size_t>(itemIndex)], "STN_CODE"));
+  return true;
+}
+
+bool MRTScreen::onGestureTapAndHold(int itemIndex) {
+  (void)itemIndex;
+  return true;
+}
+
+bool MRTScreen::onGesturePullDownAndRelease() {
+  mSortByLines = !mSortByLines;
+  updateList();
+  mRedrawRequired = true;
+  return true;
+}
+
+bool MRTScreen::onGestureSwipeRight() {
+  Application::instance().setScreen(SearchScreen::screenClass(), TRANSIT_SLIDE_FROM_LEFT);
+  return true;
+}
+
+bool MRTScreen::onGestureSwipeLeft() {
+  if (!Bookmarks::instance().getBusStops().empty()) {
+    Application::instance().setScreen(BookmarksScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT);
+    return true;
+  }
+  if (AppSettings::flag(Application::appData, "HIDE_NEARBY")) return false;
+  Application::instance().setScreen(NearByListScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT);
+  return true;
+}

@@ -1,0 +1,189 @@
+// The rail station screen's list: every station of the database by name, the switch to the
+// by-line list and back, the rows as drawn, the ring's swipes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "core/Bookmarks.h"
+#include "screens/BookmarksScreen.h"
+#include "screens/NearByListScreen.h"
+#include "screens/SearchScreen.h"
+#include "tests/src/screens/rail_app.h"
+
+namespace rail_screen_test {
+namespace {
+
+const std::vector<std::string> kLineOrder{"CC", "CE", "DT", "EW", "CG", "NE",
+                                          "NS", "BP", "SE", "SW", "PE", "PW"};
+
+int numberOf(const std::string& code) {
+  return std::stoi(code.substr(2));
+}
+
+class RailList : public testing::Test {
+protected:
+  RailList() {
+    EXPECT_TRUE(app_.waitForList());
+    EXPECT_TRUE(app_.openByRing());
+  }
+  std::vector<json> rows() const { return app_.rail()->rows(); }
+  RailApp app_;
+};
+
+TEST_F(RailList, ListsEveryStationOfTheDatabaseByName) {
+  const std::vector<StationRow> expected = stationsInDatabase();
+  ASSERT_EQ(expected.size(), 128u) << "the network as at 2015-06-27";
+  const std::vector<json> listed = rows();
+  ASSERT_EQ(listed.size(), expected.size());
+
+  std::multiset<std::string> want, got;
+  for (const StationRow& row : expected) want.insert(row.code + "|" + row.name);
+  for (const json& row : listed)
+    got.insert(row["STN_CODE"].get<std::string>() + "|" + row["STN_NAME"].get<std::string>());
+  EXPECT_EQ(got, want);
+  for (std::size_t i = 1; i < listed.size(); ++i) {
+    EXPECT_LE(listed[i - 1]["STN_NAME"].get<std::string>(),
+              listed[i]["STN_NAME"].get<std::string>())
+        << "row " << i;
+  }
+  EXPECT_EQ(listed.front(), json({{"STN_CODE", "NS10"}, {"STN_NAME", "Admiralty"}}));
+  EXPECT_EQ(app_.rail()->stationList, listed);
+  EXPECT_FALSE(app_.mapVisible());
+  EXPECT_TRUE(app_.settingsShows("ICON_GEAR"));
+  EXPECT_NE(app_.findText("MRT/LRT"), nullptr);
+}
+
+TEST_F(RailList, APullDownGroupsTheStationsByLineAndAnotherOneSortsThemByNameAgain) {
+  EXPECT_NE(app_.findText("Pull down to sort by MRT lines..."), nullptr);
+  app_.pullDown();
+  ASSERT_TRUE(app_.rail()->mSortByLines);
+  EXPECT_NE(app_.findText("Pull down to sort by station names..."), nullptr);
+
+  // Expected from the database: one row for each code on a listed line.
+  std::map<std::string, std::vector<std::string>> expected;
+  for (const StationRow& station : stationsInDatabase()) {
+    for (const std::string& code : codesOf(station.code))
+      expected[code.substr(0, 2)].push_back(code);
+  }
+  std::size_t total = 0;
+  for (const std::string& line : kLineOrder) total += expected[line].size();
+  ASSERT_EQ(total, 145u);
+
+  const std::vector<json> listed = rows();
+  ASSERT_EQ(listed.size(), total);
+  std::size_t at = 0;
+  for (const std::string& line : kLineOrder) {
+    SCOPED_TRACE(line);
+    std::vector<int> numbers;
+    for (std::size_t i = 0; i < expected[line].size(); ++i, ++at) {
+      const json& row = listed[at];
+      const std::vector<std::string> codes = codesOf(row["STN_CODE"].get<std::string>());
+      ASSERT_FALSE(codes.empty());
+      EXPECT_EQ(codes.front().substr(0, 2), line) << row.dump();
+      EXPECT_EQ(row["STN_SEQ"], numberOf(codes.front())) << row.dump();
+      numbers.push_back(numberOf(codes.front()));
+    }
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+  }
+
+  // An interchange on three lines, once under each with that line's code first; the
+  // Sengkang hub code leads no row.
+  const auto rowsNamed = [&](const std::string& name) {
+    std::vector<std::string> codes;
+    for (const json& row : listed)
+      if (row["STN_NAME"] == name) codes.push_back(row["STN_CODE"]);
+    return codes;
+  };
+  EXPECT_EQ(rowsNamed("Dhoby Ghaut"),
+            (std::vector<std::string>{"CC1/NS24/NE6", "NE6/NS24/CC1", "NS24/NE6/CC1"}));
+  EXPECT_EQ(rowsNamed("Sengkang"), (std::vector<std::string>{"NE16/STC"}));
+  EXPECT_EQ(rowsNamed("Choa Chu Kang"), (std::vector<std::string>{"NS4/BP1", "BP1/NS4"}));
+  // Numbers, not texts: CC9 comes before CC10.
+  EXPECT_EQ(listed[8]["STN_CODE"], "CC9/EW8");
+  EXPECT_EQ(listed[9]["STN_SEQ"], 10);
+
+  app_.pullDown();
+  EXPECT_FALSE(app_.rail()->mSortByLines);
+  EXPECT_EQ(rows(), app_.rail()->stationList);
+  EXPECT_NE(app_.findText("Pull down to sort by MRT lines..."), nullptr);
+  // The grouping is built once and kept.
+  ASSERT_TRUE(app_.rail()->stations_by_lines.has_value());
+  EXPECT_EQ(app_.rail()->stations_by_lines->at("NE").size(), 16u);
+}
+
+TEST_F(RailList, ARowShowsTheNameAndOneBoxPerCode) {
+  const std::vector<json> listed = rows();
+  // Scrolled so that Dhoby Ghaut is the first row below the header.
+  int index = -1;
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    if (listed[i]["STN_NAME"] == "Dhoby Ghaut") index = static_cast<int>(i);
+  ASSERT_GE(index, 0);
+  app_.rail()->scrollToIndex(index);
+  app_.step(0.1);
+  const auto name = app_.textBounds("Dhoby Ghaut");
+  ASSERT_TRUE(name.has_value());
+  EXPECT_NEAR(name->x, 2, 2);
+  EXPECT_GE(name->y, 48 + 13 - 1);
+  double lastX = 0;
+  for (const char* code : {"NS24", "NE6", "CC1"}) {
+    SCOPED_TRACE(code);
+    const auto box = app_.textBounds(code);
+    ASSERT_TRUE(box.has_value());
+    // Centred in its 30-point box, the boxes 32 points apart.
+    EXPECT_GT(box->x, lastX);
+    EXPECT_LE(box->x + box->width, lastX + 33);
+    EXPECT_GE(box->y, 48 + 88 - 44 - 1);
+    EXPECT_LE(box->y + box->height, 48 + 88 - 26 + 1);
+    lastX += 32;
+  }
+}
+
+struct SwipeCase {
+  const char* name;
+  bool bookmark;
+  bool hideNearby;
+  bool left;
+  const ScreenClass& (*expected)();  // null: the rail screen stays
+};
+
+const SwipeCase kSwipes[] = {
+    {"LeftWithoutBookmarksGoesToNearby", false, false, true, &NearByListScreen::screenClass},
+    {"LeftWithABookmarkedStopGoesToBookmarks", true, false, true, &BookmarksScreen::screenClass},
+    {"LeftWithNearbyHiddenStays", false, true, true, nullptr},
+    {"LeftWithABookmarkAndNearbyHiddenGoesToBookmarks", true, true, true,
+     &BookmarksScreen::screenClass},
+    {"RightGoesToSearch", false, false, false, &SearchScreen::screenClass},
+};
+
+class RailSwipes : public testing::TestWithParam<SwipeCase> {};
+
+TEST_P(RailSwipes, LeadRoundTheRing) {
+  const SwipeCase& c = GetParam();
+  RailApp app;
+  ASSERT_TRUE(app.waitForList());
+  if (c.bookmark) Bookmarks::instance().addBusStop("08057");
+  if (c.hideNearby) Application::appData["HIDE_NEARBY"] = true;
+  ASSERT_TRUE(app.openByRing());
+  if (c.left) {
+    app.drag({300, 300}, {40, 300}, 0.4);
+  } else {
+    app.drag({20, 300}, {280, 300}, 0.4);
+  }
+  app.step(0.6);
+  if (c.expected) {
+    EXPECT_EQ(app.activeScreen(), app.app().getScreen(c.expected()));
+  } else {
+    EXPECT_TRUE(app.railActive());
+    EXPECT_EQ(app.rail()->scrollX(), 0) << "the rows spring back";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RailSwipes, testing::ValuesIn(kSwipes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rail_screen_test
