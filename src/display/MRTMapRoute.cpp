@@ -48,7 +48,9 @@ void MRTMap::drawPath(const std::vector<std::string>& path) {
     mModalLayer->addChild(veil);
     mModalLayer->setTouchable(false);
   }
-  addChildAt(mModalLayer, childIndex(mPathLayer.get()));
+  // Placed once, directly below the route: moving it to the route's index again would put
+  // it above.
+  if (mModalLayer->parent() != this) addChildAt(mModalLayer, childIndex(mPathLayer.get()));
   mModalLayer->setVisible(true);
 
   std::shared_ptr<Line> line;

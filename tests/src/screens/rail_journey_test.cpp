@@ -141,6 +141,10 @@ TEST_F(RailJourney, TheResultsRowStepsThroughTheRoutesAndBackToTheFirst) {
     app_.step(0.1);
     EXPECT_EQ(MRTRoutes::join(map().path()), expected);
     EXPECT_TRUE(map().end().has_value()) << "the journey stays";
+    // Every route drawn stands over the veil, not under it.
+    ASSERT_TRUE(map().mModalLayer && map().mModalLayer->visible());
+    EXPECT_EQ(map().childIndex(map().mModalLayer.get()) + 1,
+              map().childIndex(map().mPathLayer.get()));
   }
   // The Circle line all the way: 22.4 km at the higher fare, no change.
   app_.tap({160, 48 + 64});
