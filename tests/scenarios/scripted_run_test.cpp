@@ -325,4 +325,41 @@ TEST_F(ScriptedRunTest, TheFirstStopOnNearbyOpensWithThatStopsServices) {
   EXPECT_EQ(shown, services) << stop.dump(2);
 }
 
+// The rail scenario: the lists by name and by line, then a journey from Dhoby Ghaut to Outram
+// Park with its figures, its other route, the journey cleared and Nearby again.
+TEST_F(ScriptedRunTest, TheRailScenarioListsTheStationsAndPlansAJourney) {
+  const auto result = run(testing_support::sourceDir() / "scenarios" / "rail.txt");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const auto has = [](const nlohmann::json& dump, const std::string& text) {
+    const auto& texts = dump["texts"];
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  const auto byName = readDump(out() / "rail-by-name.json");
+  EXPECT_EQ(byName["screen"], "MRTScreen");
+  EXPECT_EQ(byName["title"], "MRT/LRT");
+  EXPECT_EQ(byName["rows"].size(), 128u);
+  const auto byLines = readDump(out() / "rail-by-lines.json");
+  EXPECT_EQ(byLines["rows"].size(), 145u);
+  ASSERT_FALSE(byLines["rows"].empty());
+  EXPECT_EQ(byLines["rows"][0]["STN_CODE"], "CC1/NS24/NE6");
+
+  const auto start = readDump(out() / "rail-start.json");
+  EXPECT_EQ(start["screen"], "MRTScreen");
+  EXPECT_TRUE(has(start, "Dhoby Ghaut"));
+  // Three stops of the North East line: 2.514 km, all of it at the higher fare.
+  const auto journey = readDump(out() / "rail-journey.json");
+  for (const char* text : {"Outram Park", "2.5 km", "-", "4 mins", "*S$0.94",
+                           "* please confirm fares at ticketing office"}) {
+    EXPECT_TRUE(has(journey, text)) << text;
+  }
+  // The other route: four stops to City Hall and on by the East West line, 3.92 km.
+  const auto other = readDump(out() / "rail-journey-other.json");
+  for (const char* text : {"3.9 km", "1 change", "10 mins", "*S$0.90"}) {
+    EXPECT_TRUE(has(other, text)) << text;
+  }
+  const auto cleared = readDump(out() / "rail-cleared.json");
+  EXPECT_FALSE(has(cleared, "*S$0.90"));
+  EXPECT_EQ(readDump(out() / "rail-closed.json")["screen"], "NearByListScreen");
+}
+
 }  // namespace
