@@ -71,6 +71,8 @@ public:
   void animate(const std::vector<std::string>& path);
   // The network lines, from the boxes placed.
   void drawLines();
+  // Stops the running animations of the map and route layers.
+  void stopAnimations();
 
   // Journey selection (MRTMapJourney.cpp).
   void setStartStation(const std::string& station);
@@ -118,7 +120,6 @@ private:
   void buildStation(const std::string& fullCode, const std::string& name);
   void onMapTouch(platform::display::Event& event);
   void pinch(const platform::display::Touch& a, const platform::display::Touch& b);
-  void stopAnimations();
   void addCopies(const std::string& code);
   static std::string boxCode(const std::string& code);
 

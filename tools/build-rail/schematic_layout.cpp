@@ -8,6 +8,7 @@
 
 #include "src/display/MRTLines.h"
 #include "tools/build-rail/dense_solver.h"
+#include "tools/build-rail/ride_times.h"
 
 namespace build_rail {
 namespace {
@@ -28,8 +29,14 @@ constexpr double kApartWeight = 60;
 
 constexpr double kGapAcross = 28;  // between groups side by side, beside their labels
 constexpr double kGapAlong = 20;   // between groups one above the other
-constexpr double kMargin = 6;      // kept between groups that are not neighbours
+constexpr double kLightRailRoom = 24;
+constexpr double kMargin = 6;  // kept between groups that are not neighbours
 constexpr int kMaxRounds = 60;
+// Label places: 12 around the group per ring of distance; moving out a ring costs more than
+// crossing a line or two.
+constexpr std::size_t kPlacesPerRing = 12;
+constexpr double kRingCost = 20;
+constexpr double kCrossingCost = 8;
 constexpr double kTolerance = 0.5;  // points: how far a segment may be off its direction
 
 struct Direction {
@@ -213,14 +220,16 @@ private:
   }
 
   // The shortest length along its direction at which a segment keeps its two groups apart.
+  // Light-rail loops are close-set and named densely: they get room for their names.
   double minimumLength(const Segment& seg) const {
     const Direction& u = kDirections[static_cast<std::size_t>(seg.direction)];
     const double offset = kBoxWidth * (seg.b.slot - seg.a.slot);
+    const double room = isLightRail(seg.codeA) || isLightRail(seg.codeB) ? kLightRailRoom : 0;
     if (u.uy == 0) {
-      return u.ux > 0 ? groupWidth(seg.a.station) + kGapAcross + offset
-                      : groupWidth(seg.b.station) + kGapAcross - offset;
+      return room + (u.ux > 0 ? groupWidth(seg.a.station) + kGapAcross + offset
+                              : groupWidth(seg.b.station) + kGapAcross - offset);
     }
-    return kGroupHeight + kGapAlong;
+    return room + kGroupHeight + kGapAlong;
   }
 
   void fit() {
@@ -384,7 +393,8 @@ private:
     for (std::size_t c = 0; c < candidates.size(); ++c) {
       MapPoint at{std::round(candidates[c].x), std::round(candidates[c].y)};
       Rect r{at.x, at.y, at.x + w, at.y + h};
-      double score = static_cast<double>(c);
+      // Nearer rings first; within a ring, the order of preference.
+      double score = static_cast<double>(c % kPlacesPerRing) + kRingCost * (c / kPlacesPerRing);
       for (const Rect& other : groups) {
         if (r.overlaps(other)) score += 1e6;
       }
@@ -392,7 +402,8 @@ private:
         if (t != s && r.overlaps(other, 1)) score += 1e6;
       }
       for (const auto& [p, q] : lines) {
-        if (segmentCrosses(p, q, Rect{r.x0 - 3, r.y0 - 3, r.x1 + 3, r.y1 + 3})) score += 40;
+        if (segmentCrosses(p, q, Rect{r.x0 - 3, r.y0 - 3, r.x1 + 3, r.y1 + 3}))
+          score += kCrossingCost;
       }
       if (score < bestScore) bestScore = score, best = at;
     }

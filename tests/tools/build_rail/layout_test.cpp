@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -40,6 +41,28 @@ struct Station {
             group.y + kGroupHeight};
   }
 };
+
+// Whether the segment a-b passes through the rectangle (Liang-Barsky clipping).
+bool crosses(XY a, XY b, const Rect& r) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - r.x0, r.x1 - a.x, a.y - r.y0, r.y1 - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  return t1 - t0 > 1e-9;
+}
 
 class MapLayout : public ::testing::Test {
 protected:
@@ -119,6 +142,25 @@ TEST_F(MapLayout, EverySegmentIsOctilinearAndFollowsTheRealBearing) {
   }
   std::printf("layout: %d of %d segments octilinear (%.1f%%), %d against the real bearing\n",
               octilinear, segments, 100.0 * octilinear / segments, against);
+  // Segments that run through the boxes of a station they do not stop at (not asserted:
+  // a figure of readability).
+  int through = 0;
+  for (std::string_view line : mrt_lines::LINES) {
+    std::string previous;
+    for (const std::string& code : mrt_lines::split(line)) {
+      if (!holding(code)) continue;
+      if (!previous.empty() && previous != code) {
+        const XY a = centre(previous), b = centre(code);
+        for (const Station& s : stations_) {
+          if (&s == holding(previous) || &s == holding(code)) continue;
+          const Rect boxes = s.groupRect();
+          through += crosses(a, b, {boxes.x0, boxes.y0 + 16, boxes.x1, boxes.y0 + 32});
+        }
+      }
+      previous = code;
+    }
+  }
+  std::printf("layout: %d segments run through the boxes of another station\n", through);
   EXPECT_GT(segments, 130);
 }
 
