@@ -156,12 +156,12 @@ void MRTScreen::createScreen() {
   mHeaderTitleText->setX(36);
   mHeader->addChild(mHeaderTitleText);
 
-  auto headerButton = std::make_shared<ImageButton>("", [this] { onHeaderPressed(); });
-  headerButton->setWidth(width);
-  headerButton->setHeight(kHeaderHeight);
-  headerButton->setAlpha(0);
-  headerButton->setName("header button");
-  mHeader->addChild(headerButton);
+  mHeaderButton = std::make_shared<ImageButton>("", [this] { onHeaderPressed(); });
+  mHeaderButton->setWidth(width);
+  mHeaderButton->setHeight(kHeaderHeight);
+  mHeaderButton->setAlpha(0);
+  mHeaderButton->setName("header button");
+  mHeader->addChild(mHeaderButton);
 
   settingsButton = std::make_shared<ImageButton>("ICON_GEAR", [this] { onSettingsPressed(); });
   settingsButton->setImageWidth(16);
@@ -190,6 +190,20 @@ void MRTScreen::createScreen() {
   SQL::instance().run(kStations, [this, alive](const json& result) {
     if (!alive.expired()) onStations(result);
   });
+}
+
+void MRTScreen::stageResized() {
+  const double width = Application::STAGE_WIDTH;
+  const double height = Application::STAGE_HEIGHT;
+  mHeaderTitleText->setBoxSize(width - 36 - 30, kHeaderHeight);
+  mHeaderButton->setWidth(width);
+  settingsButton->setX(width - 30);
+  mPullDownText->setBoxSize(width, STYLES::FONTSIZE_TINY);
+  if (mPullDownArrow) mPullDownArrow->setX(width / 2);
+  if (auto cover = std::dynamic_pointer_cast<display::Quad>(mCover)) {
+    cover->setQuadSize(width, height);
+  }
+  AppScreen::stageResized();
 }
 
 // ---------------------------------------------------------------------------------------

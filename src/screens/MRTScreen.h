@@ -40,6 +40,7 @@ public:
   ~MRTScreen() override;
 
   void createScreen() override;
+  void stageResized() override;
   void restart() override;
   void exit() override;
   void redraw() override;
@@ -94,6 +95,7 @@ private:
   void onKey(platform::display::Event& event);
   void setPullDownTexts();
 
+  std::shared_ptr<ImageButton> mHeaderButton;
   bool mMapShown = false;
   // The list's touches coming back after the map closed.
   platform::display::AnimationId mRelisten = platform::display::kNoAnimation;
