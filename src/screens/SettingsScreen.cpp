@@ -134,7 +134,9 @@ SettingsScreen::Row SettingsScreen::makeRow(int index, std::string_view icon,
   row.sprite = std::make_shared<display::Sprite>();
   row.sprite->setY(index * kRowHeight);
   row.sprite->addChild(centredIcon(icon, 24, 24, 24, kIconColor));
-  auto label = std::make_shared<display::TextField>(width - 50, kRowHeight, std::string(text),
+  // A switch's text ends short of its tick, so a long one shrinks rather than running under it.
+  const double textWidth = index < static_cast<int>(SWITCHES.size()) ? width - 50 - 36 : width - 50;
+  auto label = std::make_shared<display::TextField>(textWidth, kRowHeight, std::string(text),
                                                     std::string(STYLES::FONT_NAME),
                                                     STYLES::FONTSIZE_SMALL, kRowTextColor);
   label->setHAlign(display::HAlign::kLeft);
