@@ -63,7 +63,7 @@ TEST_F(BookmarksGestures, TappingAStopOpensItsBusStopScreen) {
 }
 
 // A service bookmarked at a stop the database does not know: its record never comes, so
-// the row shows the number alone and ignores taps.
+// the row shows the number alone and ignores taps and holds.
 TEST_F(BookmarksGestures, AServiceWhoseStopHasNoRecordIgnoresTaps) {
   json record = screen().rows()[0];
   record["BS_CODE"] = "99999";
@@ -77,6 +77,10 @@ TEST_F(BookmarksGestures, AServiceWhoseStopHasNoRecordIgnoresTaps) {
   app_.tap(BookmarksApp::rowPoint(1));
   app_.step(0.1);
   EXPECT_EQ(app_.activeScreen(), &screen());
+  // Nor is there a map to show.
+  app_.hold(BookmarksApp::rowPoint(1));
+  EXPECT_FALSE(Maps::isOpen());
+  EXPECT_EQ(screen().scrollY(), 48) << "the list stays where it was";
 }
 
 TEST_F(BookmarksGestures, HoldingARowShowsItsStopOnTheMapAndBackClosesItFirst) {
