@@ -1,12 +1,10 @@
 // The screen classes of the ring's placeholder screens and where their swipes lead.
 
-#include "screens/BookmarksScreen.h"
 #include "screens/BusRouteScreen.h"
 #include "screens/MRTScreen.h"
 #include "screens/NearByListScreen.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
-#include "screens/SettingsScreen.h"
 
 const ScreenClass& SearchScreen::screenClass() {
   static const ScreenClass kClass = ScreenClass::of<SearchScreen>("screens::SearchScreen");
@@ -17,22 +15,6 @@ ScreenClass SearchScreen::nextScreen() const {
 }
 ScreenClass SearchScreen::previousScreen() const {
   return NearByListScreen::screenClass();
-}
-
-const ScreenClass& BookmarksScreen::screenClass() {
-  static const ScreenClass kClass = ScreenClass::of<BookmarksScreen>("screens::BookmarksScreen");
-  return kClass;
-}
-ScreenClass BookmarksScreen::nextScreen() const {
-  return NearByListScreen::screenClass();
-}
-ScreenClass BookmarksScreen::previousScreen() const {
-  return MRTScreen::screenClass();
-}
-
-const ScreenClass& SettingsScreen::screenClass() {
-  static const ScreenClass kClass = ScreenClass::of<SettingsScreen>("screens::SettingsScreen");
-  return kClass;
 }
 
 const ScreenClass& BusRouteScreen::screenClass() {
