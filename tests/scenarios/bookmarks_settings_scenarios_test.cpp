@@ -13,6 +13,7 @@
 #include "Application.h"
 #include "core/AppSettings.h"
 #include "core/Bookmarks.h"
+#include "core/SQL.h"
 #include "net/API.h"
 #include "platform/automation/gestures.h"
 #include "platform/automation/scenario.h"
@@ -53,7 +54,13 @@ protected:
         stepped_(app_.clock(), app_.frameLoop(), app_.queue()),
         gestures_(app_.frameLoop(), [this](double seconds) { stepped_.frame(seconds); }) {
     EXPECT_TRUE(app_.startUp());
-    stepped_.setWorkPending([this] { return app_.http().inFlight() > 0; });
+    // Replies land in the frame after they were asked for, however loaded the machine: the
+    // database's statements as well as HTTP.
+    stepped_.setWorkPending([this] {
+      const SQL& sql = SQL::instance();
+      return app_.http().inFlight() > 0 || sql.isBusy() ||
+             (!sql.isReady() && sql.error().is_null());
+    });
     const json config = {
         {"DATA_MALL",
          {{"method", "GET"}, {"baseUrl", sim_.server.baseUrl()}, {"headers", json::array()}}},
