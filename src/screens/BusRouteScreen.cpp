@@ -30,6 +30,7 @@
 #include "platform/device/clock.h"
 #include "platform/device/frame_loop.h"
 #include "platform/device/runtime.h"
+#include "platform/display/bitmap_font.h"
 #include "platform/display/event.h"
 #include "platform/display/image.h"
 #include "platform/display/input_events.h"
@@ -173,6 +174,29 @@ std::string kilometres(double distance) {
   return text;
 }
 
+// Room left on each side of a minute count, so that the two slots' numbers stay apart.
+constexpr double kMinutesMargin = 2;
+
+// Every minute count at one size: the largest up to FONTSIZE_NORMAL at which two digits fit
+// their slot within the margins.
+double minutesFontSize() {
+  const double largest = STYLES::FONTSIZE_NORMAL;
+  const auto& font = Application::font;
+  if (!font) return largest;
+  display::TextFormat format;
+  format.size = largest;
+  format.wordWrap = false;
+  double widest = 0;
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    const std::string two(2, digit);
+    widest = std::max(
+        widest,
+        font->layout(two, std::numeric_limits<double>::infinity(), largest, format).textWidth);
+  }
+  const double room = kSlotWidth - 2 * kMinutesMargin;
+  return widest <= room ? largest : std::floor(largest * room / widest);
+}
+
 }  // namespace
 
 const ScreenClass& BusRouteScreen::screenClass() {
@@ -196,6 +220,7 @@ void BusRouteScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
   AssetManager* assets = Root::assets.get();
+  mMinutesFontSize = minutesFontSize();
 
   mPullDownText = std::make_shared<display::TextField>(width - 80, 40, mPullDownMessage,
                                                        std::string(STYLES::FONT_NAME),
@@ -228,40 +253,41 @@ void BusRouteScreen::createScreen() {
     mHeader->addChild(mHeaderIcon);
   }
 
-  const bool withMap = AppExtension::getInstance().getAPILevel() >= kMapsApiLevel;
-  // The texts end short of the map button when there is one.
-  const double textWidth = width - 36 - (withMap ? 34 : 24);
+  mWithMap = AppExtension::getInstance().getAPILevel() >= kMapsApiLevel;
   mSvcCategoryText = std::make_shared<display::TextField>(
-      textWidth, 12, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_TINY, kCategoryColor);
+      headerTextWidth(), 12, "", std::string(STYLES::FONT_NAME), 12, kCategoryColor);
   mSvcCategoryText->setHAlign(display::HAlign::kLeft);
-  mSvcCategoryText->setVAlign(display::VAlign::kCenter);
+  mSvcCategoryText->setVAlign(display::VAlign::kTop);
+  mSvcCategoryText->setWordWrap(false);
   mSvcCategoryText->setAutoScale(true);
-  mSvcCategoryText->setPosition(36, 0);
   mSvcCategoryText->setTouchable(false);
   mHeader->addChild(mSvcCategoryText);
   mHeaderTitleText = std::make_shared<display::TextField>(
-      textWidth, 30, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_NORMAL, kWhite);
+      headerTextWidth(), 30, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_NORMAL, kWhite);
   mHeaderTitleText->setHAlign(display::HAlign::kLeft);
   mHeaderTitleText->setVAlign(display::VAlign::kCenter);
-  mHeaderTitleText->setAutoScale(true);
+  mHeaderTitleText->setWordWrap(false);
+  mHeaderTitleText->setEllipsis(true);
   mHeaderTitleText->setTouchable(false);
   mHeader->addChild(mHeaderTitleText);
   mHeaderSubtitleText = std::make_shared<display::TextField>(
-      textWidth, 16, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_TINY, kSubtitleColor);
+      headerTextWidth(), STYLES::FONTSIZE_TINY, "", std::string(STYLES::FONT_NAME),
+      STYLES::FONTSIZE_TINY, kSubtitleColor);
   mHeaderSubtitleText->setHAlign(display::HAlign::kLeft);
-  mHeaderSubtitleText->setVAlign(display::VAlign::kCenter);
+  mHeaderSubtitleText->setVAlign(display::VAlign::kTop);
+  mHeaderSubtitleText->setWordWrap(false);
   mHeaderSubtitleText->setAutoScale(true);
   mHeaderSubtitleText->setTouchable(false);
   mHeader->addChild(mHeaderSubtitleText);
   layoutHeader(false);
 
-  auto toTop = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
-  toTop->setWidth(width);
-  toTop->setHeight(kHeaderHeight);
-  if (toTop->image()) toTop->image()->setVisible(false);
-  mHeader->addChild(toTop);
+  mToTopButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
+  mToTopButton->setWidth(width);
+  mToTopButton->setHeight(kHeaderHeight);
+  if (mToTopButton->image()) mToTopButton->image()->setVisible(false);
+  mHeader->addChild(mToTopButton);
 
-  if (withMap) {
+  if (mWithMap) {
     mapsButton = std::make_shared<ImageButton>("ICON_MAP", [this] { onMapsButton(); });
     setMapsPicture("ICON_MAP");
     mapsButton->setAlpha(0.5);
@@ -286,19 +312,45 @@ void BusRouteScreen::createScreen() {
   mScrollY = kHeaderHeight;
 }
 
+double BusRouteScreen::headerTextWidth() const {
+  // The texts end short of the map button when there is one.
+  return Application::STAGE_WIDTH - 36 - (mWithMap ? 34 : 24);
+}
+
 void BusRouteScreen::layoutHeader(bool withCategory) {
-  // With the category line the three lines share the header: 12 + 22 + 14 points.
+  const double width = headerTextWidth();
+  mHeaderCategoryShown = withCategory;
+  // With the category line the three lines share the header's 48 points, each text's line box
+  // its size: 12 + 22 + 12, a point apart.
   if (withCategory) {
-    mHeaderTitleText->setBoxSize(mHeaderTitleText->boxWidth(), 22);
-    mHeaderTitleText->setPosition(36, 12);
-    mHeaderSubtitleText->setBoxSize(mHeaderSubtitleText->boxWidth(), 14);
-    mHeaderSubtitleText->setPosition(36, 33);
+    mSvcCategoryText->setBoxSize(width, 12);
+    mSvcCategoryText->setPosition(36, 1);
+    mHeaderTitleText->setFontSize(22);
+    mHeaderTitleText->setBoxSize(width, 22);
+    mHeaderTitleText->setPosition(36, 13);
+    mHeaderSubtitleText->setFontSize(12);
+    mHeaderSubtitleText->setBoxSize(width, 12);
+    mHeaderSubtitleText->setPosition(36, 35);
   } else {
-    mHeaderTitleText->setBoxSize(mHeaderTitleText->boxWidth(), 30);
+    mSvcCategoryText->setBoxSize(width, 12);
+    mSvcCategoryText->setPosition(36, 1);
+    mHeaderTitleText->setFontSize(STYLES::FONTSIZE_NORMAL);
+    mHeaderTitleText->setBoxSize(width, 30);
     mHeaderTitleText->setPosition(36, 2);
-    mHeaderSubtitleText->setBoxSize(mHeaderSubtitleText->boxWidth(), 16);
+    mHeaderSubtitleText->setFontSize(STYLES::FONTSIZE_TINY);
+    mHeaderSubtitleText->setBoxSize(width, STYLES::FONTSIZE_TINY);
     mHeaderSubtitleText->setPosition(36, 30);
   }
+}
+
+void BusRouteScreen::stageResized() {
+  const double width = Application::STAGE_WIDTH;
+  if (mPullDownText) mPullDownText->setBoxSize(width - 80, 40);
+  layoutHeader(mHeaderCategoryShown);
+  if (mToTopButton) mToTopButton->setWidth(width);
+  if (mapsButton) mapsButton->setX(width - 30);
+  if (mBusyIndicator) mBusyIndicator->setX(width - 8 - mBusyIndicator->quadWidth() / 2);
+  AppScreen::stageResized();
 }
 
 display::AnimationId BusRouteScreen::later(double seconds, std::function<void()> call,
@@ -669,9 +721,22 @@ double BusRouteScreen::drawFitted(std::string_view text, const display::Rectangl
   format.size = fontSize;
   format.color = color;
   format.hAlign = hAlign;
-  format.vAlign = display::VAlign::kCenter;
+  format.vAlign = display::VAlign::kCenterCaps;
   format.wordWrap = false;
   format.autoScale = true;
+  return drawText(text, box, format, alpha);
+}
+
+double BusRouteScreen::drawLine(std::string_view text, const display::Rectangle& box,
+                                double fontSize, double alpha) {
+  // A name keeps the size of its kind; one too long for its box ends in "…".
+  display::TextFormat format;
+  format.size = fontSize;
+  format.color = kWhite;
+  format.hAlign = display::HAlign::kLeft;
+  format.vAlign = display::VAlign::kTop;
+  format.wordWrap = false;
+  format.ellipsis = true;
   return drawText(text, box, format, alpha);
 }
 
@@ -684,8 +749,9 @@ void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
     drawIcon("ICON_BUS", slotX + (kSlotWidth - iconWidth) / 2, rect.y + 8, iconWidth, kWhite,
              alpha);
   } else {
-    drawFitted(std::to_string(static_cast<long long>(minutes)), {slotX, rect.y + 1, kSlotWidth, 40},
-               STYLES::FONTSIZE_NORMAL, kMinutesColor, display::HAlign::kCenter);
+    drawFitted(std::to_string(static_cast<long long>(minutes)),
+               {slotX + kMinutesMargin, rect.y + 1, kSlotWidth - 2 * kMinutesMargin, 40},
+               mMinutesFontSize, kMinutesColor, display::HAlign::kCenter);
   }
   if (textOf(bus, "Feature") == "WAB") {
     std::shared_ptr<display::Texture> texture =
@@ -911,12 +977,14 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
 
   if (stop) {
     const double x = rect.x + (reached ? kReachedTextX : kUnreachedTextX);
-    drawFitted(textOf(*stop, "BS_CODE"), {x, rect.y + 6, width - 108, 20}, STYLES::FONTSIZE_TINY,
-               kWhite, display::HAlign::kLeft, reached ? 0.75 : 0.5);
-    drawFitted(textOf(*stop, "BS_NAME"), {x, middle - 18, width - 108, 36}, STYLES::FONTSIZE_NORMAL,
-               kWhite, display::HAlign::kLeft, reached ? 1.0 : 0.667);
-    drawFitted(textOf(*stop, "BS_ROAD"), {x, middle + 18, width - 108, 20}, STYLES::FONTSIZE_TINY,
-               kWhite, display::HAlign::kLeft, reached ? 0.7 : 0.4);
+    // Code, name and road, each in a box of its line's height: 6 + 20, 26 + 36, 62 + 20.
+    const double textWidth = width - 108;
+    drawLine(textOf(*stop, "BS_CODE"), {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
+             STYLES::FONTSIZE_TINY, reached ? 0.75 : 0.5);
+    drawLine(textOf(*stop, "BS_NAME"), {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL},
+             STYLES::FONTSIZE_NORMAL, reached ? 1.0 : 0.667);
+    drawLine(textOf(*stop, "BS_ROAD"), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
+             STYLES::FONTSIZE_TINY, reached ? 0.7 : 0.4);
     if (mDrawsArrows) drawArrow(rect);
   }
 }

@@ -46,6 +46,7 @@ public:
   void restart() override;
   void exit() override;
   void redraw() override;
+  void stageResized() override;
 
   bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
   bool onGesturePullDownAndRelease() override;
@@ -125,12 +126,17 @@ private:
   void onMapsButton();
   void setMapsPicture(std::string_view textureName);
   void layoutHeader(bool withCategory);
+  double headerTextWidth() const;
   void onKey(platform::display::Event& event);
   void scrollToOrigin(bool animated);
 
   // Drawing parts of a row.
+  // A label shrunk to its box's width, centred on its capitals.
   double drawFitted(std::string_view text, const platform::display::Rectangle& box, double fontSize,
                     std::uint32_t color, platform::display::HAlign hAlign, double alpha = 1.0);
+  // A name or road at its size, ending in "…" when too long for its box.
+  double drawLine(std::string_view text, const platform::display::Rectangle& box, double fontSize,
+                  double alpha);
   // The origin's arrivals; true when the row lacks a prediction.
   bool drawOriginArrivals(const nlohmann::json& item, const platform::display::Rectangle& rect);
   void drawBus(const nlohmann::json& bus, double minutes, double slotX,
@@ -141,6 +147,10 @@ private:
   void drawArrow(const platform::display::Rectangle& rect);
 
   bool mShown = false;
+  bool mWithMap = false;
+  bool mHeaderCategoryShown = false;
+  double mMinutesFontSize = 36;
+  std::shared_ptr<ImageButton> mToTopButton;
   // Counts openings and leavings, so a database result of an earlier opening is dropped.
   std::uint64_t mOpening = 0;
   char mTimerOwner = 0;
