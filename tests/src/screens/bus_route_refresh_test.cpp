@@ -103,6 +103,22 @@ TEST(BusRouteRefresh, TheNextQueryIsPacedByTheEarliestBus) {
   }
 }
 
+// With NO_REFRESH on, the opening still loads the arrivals once, and no timed refresh follows.
+TEST(BusRouteRefresh, NoRefreshLoadsOnceAndSchedulesNothing) {
+  BusRouteApp app;
+  Database db;
+  app.setFlag("NO_REFRESH", true);
+  app.reply(kStop, json::array({service("14", bus(app.in(8 * 60)), bus(app.in(20 * 60)))}));
+  BusRouteScreen& screen = app.openRouteAndLoad(db.serviceRow("14", 2, kStop));
+  ASSERT_TRUE(app.runUntil(
+      [&] { return app.status(kStop) == "SUCCESS" && !screen.mBusyIndicator->visible(); }, 10));
+  app.step(0.2);
+  EXPECT_EQ(arrivalRequests(app), 1);
+  EXPECT_FALSE(pendingSeconds(app, screen));
+  app.passTime(130);
+  EXPECT_EQ(arrivalRequests(app), 1);
+}
+
 TEST(BusRouteRefresh, BoardingAtTheFirstStopNeverQueriesAndShowsTheHeadway) {
   BusRouteApp app;
   Database db;
