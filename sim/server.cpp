@@ -14,6 +14,7 @@
 #include "sim/arrival_service.h"
 #include "sim/controls.h"
 #include "sim/geocoder.h"
+#include "sim/nowcast.h"
 #include "sim/options.h"
 #include "sim/singapore_time.h"
 #include "sim/static_map.h"
@@ -171,6 +172,10 @@ void Server::Impl::routes() {
          }));
   });
 
+  mountNowcast(http, clock, options.nowcastAreas, options.seed, faults,
+               [this](const std::string& target, const std::function<HttpReply()>& normal) {
+                 return withFault(target, "", normal);
+               });
   controlRoutes();
 }
 

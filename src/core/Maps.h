@@ -16,8 +16,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 class ImageButton;
 
@@ -41,8 +44,12 @@ public:
   // Whether an overlay is open: exactly while its modal layer is on the stage.
   static bool isOpen();
 
-  // The web map of one direction of a bus service (showRoute, onLocationLoaded) shares the
-  // modal layer, the indicators, the close callback and closing; it comes with its page.
+  // Opens the web map of one direction of a bus service: `route` is its key (service number,
+  // "-", direction), `start` and `end` the records of the stops to mark (either may be none);
+  // `closeCallBack` (may be empty) is called once when the map closes.
+  static void showRoute(const std::string& route, const std::optional<nlohmann::json>& start,
+                        const std::optional<nlohmann::json>& end,
+                        std::function<void()> closeCallBack = {});
 
   // The text naming a position: each coordinate as the shortest decimal that reads back to
   // the same double, joined by ",".

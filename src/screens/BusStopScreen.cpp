@@ -25,6 +25,7 @@
 #include "core/SQL.h"
 #include "display/ImageButton.h"
 #include "net/API.h"
+#include "net/ArrivalPacing.h"
 #include "net/ArrivalTime.h"
 #include "platform/device/clock.h"
 #include "platform/device/frame_loop.h"
@@ -58,8 +59,6 @@ constexpr double kResumeSeconds = 0.25;
 constexpr double kErrorHoldSeconds = 1;
 constexpr double kBannerSeconds = 1;
 constexpr double kSpinSeconds = 1.5;
-// The timed refresh never queries sooner than this after the stop's last stamp.
-constexpr double kMinQueryGapMs = 60'000;
 // Back in the foreground, data older than this is refreshed.
 constexpr double kStaleMs = 90'000;
 
@@ -426,14 +425,8 @@ void BusStopScreen::onQueryBusArrival(const std::string& data,
     api.BUS_ARRIVAL_INFO[*intake.busStopId]["__TIMESTAMP__"] = intake.receiptTime;
     if (*intake.busStopId == stopCode()) {
       mRedrawRequired = true;
-      if (intake.smallestDelta) {
-        if (intake.due) {
-          flagForUpdate(60);
-        } else {
-          const double seconds = *intake.smallestDelta / 1000 - 180;
-          flagForUpdate(std::clamp(seconds, 120.0, 300.0));
-        }
-      }
+      if (std::optional<double> next = ArrivalPacing::replyRefreshSeconds(intake, 180, 120, 300))
+        flagForUpdate(*next);
       sortList();
     }
   }
@@ -478,38 +471,24 @@ void BusStopScreen::flagForUpdate(double delay) {
   if (delay != 0 && setting("NO_REFRESH")) return;
   if (stopCode().empty()) return;
 
-  if (mUpdatePending != display::kNoAnimation) {
-    if (std::optional<double> left = juggler().remainingTime(mUpdatePending)) {
-      if (*left > delay) {
-        juggler().reschedule(mUpdatePending, delay);
-      } else {
-        juggler().fireNow(mUpdatePending);
-      }
-      return;
-    }
-    mUpdatePending = display::kNoAnimation;
-  }
   std::weak_ptr<char> alive = mAlive;
-  mUpdatePending = juggler().delayCall(
+  ArrivalPacing::pullUpdate(
+      mUpdatePending, delay,
       [this, alive] {
         if (!alive.expired()) timedUpdate();
       },
-      delay, 1, this);
+      this);
 }
 
 void BusStopScreen::timedUpdate() {
   mUpdatePending = display::kNoAnimation;
   json& entry = arrivalEntry();
   const double now = nowMs();
-  auto stamp = entry.find("__TIMESTAMP__");
-  if (stamp != entry.end() && stamp->is_number()) {
-    const double last = stamp->get<double>();
-    if (now - last < kMinQueryGapMs) {
-      flagForUpdate((last + kMinQueryGapMs - now) / 1000);
-      return;
-    }
+  if (std::optional<double> wait = ArrivalPacing::secondsUntilAllowed(entry, now)) {
+    flagForUpdate(*wait);
+    return;
   }
-  entry["__TIMESTAMP__"] = ArrivalTime::minuteStamp(now);
+  ArrivalPacing::stampTimedQuery(entry, now);
   showBusy();
   queryArrivals(std::string());
 }
