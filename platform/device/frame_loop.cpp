@@ -12,6 +12,7 @@
 #include "platform/display/stage.h"
 #include "platform/render/headless_renderer.h"
 #include "platform/render/sdl_renderer.h"
+#include "platform/web/web_view.h"
 
 namespace platform {
 
@@ -80,6 +81,10 @@ void FrameLoop::step(double dtSeconds) {
   ++frames_;
   elapsed_ += dtSeconds;
   if (pump_) pump_->pump();
+  if (webViews_) {
+    if (pump_ && !options_.headless) webViews_->setNativeParent(pump_->nativeParent());
+    webViews_->pump();
+  }
   stage_.touchProcessor().process(elapsed_);
   queue_.drain();
   if (started_) {
