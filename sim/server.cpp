@@ -17,6 +17,7 @@
 #include "sim/options.h"
 #include "sim/singapore_time.h"
 #include "sim/static_map.h"
+#include "sim/web_map/web_map_routes.h"
 
 namespace sim {
 
@@ -168,6 +169,7 @@ void Server::Impl::routes() {
          }));
   });
 
+  addWebMapRoutes(http, data, maps.roads(), faults, [this](double ms) { waitFor(ms); });
   controlRoutes();
 }
 
