@@ -214,6 +214,7 @@
   KmlLayer.prototype._load = function () {
     var self = this;
     var request = ++this._request;
+    this._status = null;
     fetch(this._url).then(function (response) {
       if (!response.ok) throw new Error('HTTP ' + response.status);
       return response.text();

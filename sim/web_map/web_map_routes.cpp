@@ -89,6 +89,7 @@ void addWebMapRoutes(httplib::Server& http, const TransitData& data,
   auto state = std::make_shared<WebMapState>(data, roads, faults, std::move(delay));
 
   http.Get("/maps/api/js", [state](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-store");
     send(res, state->withFault(kScriptTarget, [&] {
       const auto& script = state->mapsScript();
       if (!script)

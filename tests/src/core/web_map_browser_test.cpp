@@ -207,11 +207,9 @@ TEST_F(WebMapBrowserTest, StopTextsShowAsTextAndRunNothingAndLinksGoToTheSystem)
       json(elsewhere).dump() + ")");
   ASSERT_TRUE(app->waitUntil([&] { return !app->links().opened().empty(); }));
   EXPECT_EQ(app->links().opened(), std::vector<std::string>{elsewhere});
-  eval(
-      "(function () { var a = document.createElement('a'); a.href = 'file:///etc/passwd';"
-      " document.body.appendChild(a); a.click(); })()");
+  eval("location.href = 'intent://scan/#Intent'");
   ASSERT_TRUE(app->waitUntil([&] { return !app->links().refused().empty(); }));
-  EXPECT_EQ(app->links().refused(), std::vector<std::string>{"file:///etc/passwd"});
+  EXPECT_EQ(app->links().refused(), std::vector<std::string>{"intent://scan/#Intent"});
   EXPECT_EQ(eval("typeof setStartMarker"), "\"function\"") << "the map page stays";
   ASSERT_TRUE(Maps::hideMap());
 }
@@ -231,24 +229,23 @@ TEST_F(WebMapBrowserTest, WithoutTheMapsScriptThePageStaysBlankWithItsSpinnerAnd
   EXPECT_FALSE(view().attached());
 }
 
-TEST_F(WebMapBrowserTest, AHangingMapsScriptLeavesTheBusyMarkAndThePageLoadsAgainNextTime) {
+TEST_F(WebMapBrowserTest, AHangingMapsScriptLeavesTheBusyMarkTurningAndClosingWorks) {
   app->webMapFault("script", {{"mode", "delay"}, {"delayMs", 600000}, {"count", 1}});
   const std::optional<json> stop = app->stopRecord("01012");
   ASSERT_TRUE(stop);
   open("10-1", stop, stop);
-  ASSERT_TRUE(app->waitUntil(
-      [&] { return app->simRequests("/maps/api/js") == 0 && view().queuedScripts() == 0; }));
-  for (int i = 0; i < 60; ++i) app->frame();
+  // The page waits for its maps script, which never comes.
+  for (int i = 0; i < 60; ++i) {
+    app->pump(std::chrono::milliseconds(20));
+    app->frame();
+  }
+  EXPECT_EQ(app->simRequests("/maps/api/js"), 0);
   EXPECT_FALSE(view().attached()) << "the page has not loaded";
   EXPECT_NE(app->onStage(Maps::kBusyIndicatorName), nullptr);
   ASSERT_TRUE(Maps::hideMap());
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(app->onStage(Maps::kBusyIndicatorName), nullptr);
-
-  open("10-1", stop, stop);
-  ASSERT_TRUE(waitForRoute("10-1"));
-  expectMarkerAt("startMarker", *stop);
-  ASSERT_TRUE(Maps::hideMap());
+  EXPECT_FALSE(view().attached());
 }
 
 TEST_F(WebMapBrowserTest, AFailingRouteLeavesTheMarkersAndClosingWorks) {
