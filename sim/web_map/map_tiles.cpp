@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kTileSize = 256;
 constexpr int kMaxZoom = 20;
-// Below this zoom the stops would cover the roads; only roads and stations are drawn.
+// Further out, station names and then stops would cover everything: the island's roads
+// alone show where the route goes.
+constexpr int kStationsFromZoom = 13;
 constexpr int kStopsFromZoom = 14;
 constexpr std::size_t kCachedTiles = 256;
 
@@ -53,7 +55,7 @@ platform::Bitmap MapTiles::render(const TileKey& tile) const {
   MapPainter painter(data_, tileRequest(tile));
   painter.grid();
   painter.roads(roads_);
-  painter.stations();
+  if (tile.z >= kStationsFromZoom) painter.stations();
   if (tile.z >= kStopsFromZoom) painter.stops();
   return painter.finish();
 }
