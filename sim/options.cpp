@@ -114,6 +114,11 @@ Services:
   GET /geocode/search?q=TEXT
       {"results": [{"latitude", "longitude", "address"}]}: "Singapore NNNNNN" (or six
       digits) looked up in the postal codes, other text matched against landmark names
+  GET /nowcast
+      the 2-hour weather nowcast as XML: one <area name lat lon forecast icon/> per forecast
+      area; icon "SH", "RA" or "TS" where one of three rain cells crossing the island from
+      west to east lies, a fair or cloudy code elsewhere. It changes every half hour with
+      the clock and the seed.
   GET /geocode/reverse?lat=LAT&lng=LNG
       {"address": "ROAD, Singapore"} from the nearest bus stop within 300 m; 404 otherwise
 
@@ -137,6 +142,7 @@ Test controls (never used by the real services):
                                     entry to that many replies.
   POST /__sim/staticmap             the same for every static map request
   POST /__sim/geocode               the same for every geocoder request
+  POST /__sim/nowcast               the same for every nowcast request
   GET  /__sim/faults                the entries set above
   POST /__sim/reset                 clear the entries and the request log; the clock goes
                                     back to how the command line started it

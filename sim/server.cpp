@@ -14,6 +14,7 @@
 #include "sim/arrival_service.h"
 #include "sim/controls.h"
 #include "sim/geocoder.h"
+#include "sim/nowcast.h"
 #include "sim/options.h"
 #include "sim/singapore_time.h"
 #include "sim/static_map.h"
@@ -111,6 +112,9 @@ struct Server::Impl {
 };
 
 void Server::Impl::routes() {
+  // A reply leaves in more than one write; without this the second waits for the client's
+  // delayed ACK (40 ms) on every kept-alive connection.
+  http.set_tcp_nodelay(true);
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (options.accountKey && startsWith(req.path, "/ltaodataservice/") &&
         req.get_header_value("AccountKey") != *options.accountKey) {
@@ -169,6 +173,10 @@ void Server::Impl::routes() {
          }));
   });
 
+  mountNowcast(http, clock, options.nowcastAreas, options.seed, faults,
+               [this](const std::string& target, const std::function<HttpReply()>& normal) {
+                 return withFault(target, "", normal);
+               });
   addWebMapRoutes(http, data, maps.roads(), faults, [this](double ms) { waitFor(ms); });
   controlRoutes();
 }

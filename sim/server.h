@@ -19,6 +19,7 @@ struct ServerOptions {
   std::optional<std::string> accountKey;  // when set, arrival requests must carry it
   ClockStart clock;
   bool logRequests = false;  // one line per request on stderr
+  std::filesystem::path nowcastAreas = VELOMBAR_SIM_NOWCAST_AREAS;
 };
 
 class Server {

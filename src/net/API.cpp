@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "core/SQL.h"
+#include "core/ServiceConfig.h"
 #include "platform/device/clock.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
@@ -58,12 +59,18 @@ API::~API() {
 
 void API::setServiceConfig(const json& config) {
   dataMall_ = ArrivalRequest::fromServiceConfig(config);
+  nowcastRequest_ = ServiceConfig::nowcastRequest(config);
   configured_ = true;
 }
 
 const std::optional<ArrivalRequest>& API::dataMall() {
   if (!configured_ && Application::VELOMBAR) setServiceConfig(*Application::VELOMBAR);
   return dataMall_;
+}
+
+const std::optional<platform::HttpRequest>& API::nowcastRequest() {
+  if (!configured_ && Application::VELOMBAR) setServiceConfig(*Application::VELOMBAR);
+  return nowcastRequest_;
 }
 
 bool API::hasArrivalService() {

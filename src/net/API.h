@@ -8,7 +8,9 @@
 // Everything runs on the app's one thread: the batch timer and the rate-limit replays are
 // delayed calls on the frame clock, database results and HTTP replies arrive between frames.
 
+#include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "net/ArrivalReply.h"
 #include "net/ArrivalRequest.h"
 #include "net/ArrivalTime.h"
+#include "net/NowCastFeed.h"
 #include "platform/display/event_dispatcher.h"
 #include "platform/display/juggler.h"
 #include "platform/net/http_client.h"
@@ -106,6 +109,44 @@ public:
   // A copy of the cached rows of `code`; none when `code` is empty or nothing is cached.
   static std::optional<nlohmann::json> GetBusRoutesAtBusStop(const std::string& code);
 
+  // Adult fares, whole cents, by distance band (km). Each band table lists the lower bounds
+  // in descending order; a fare table has one entry per bound plus a last one for distances
+  // below the smallest bound (and for a distance that is not a number).
+  static const std::array<double, 38> FARES_BANDS;
+  static const std::array<int, 39> FARES_TRUNK_ADULT;
+  static const std::array<int, 39> FARES_TRUNK_ADULT_CASH;
+  static const std::array<int, 39> FARES_EXPRESS_ADULT;
+  static const std::array<int, 39> FARES_EXPRESS_ADULT_CASH;
+  static const std::array<double, 40> SBS_MRT_FARES_BANDS;
+  static const std::array<int, 41> SBS_MRT_FARES_ADULT;
+  static const std::array<int, 41> SBS_MRT_FARES_CASH;
+
+  // The adult bus fare (also the ordinary rail fare) of `distance` km for category `cat`, by
+  // card or in cash: flat for "FEEDER", "TOWNLINK" and "INTRA-TOWN", banded for "EXPRESS",
+  // "TRUNK" and "INDUSTRIAL"; 0 for any other category (it has no fare).
+  static int getAdultFares(double distance, std::string_view cat = "TRUNK", bool cash = false);
+  // The fare of `distance` km on the lines charged at the higher rail fare.
+  static int getHigherSBSMRTAdultFares(double distance, bool cash = false);
+
+  // The rain nowcast. The feed is fetched at most once per clock hour of the device's zone:
+  // nowCastTimestamp is the device time it was stored, -1 while a fetch is in flight, 0 after
+  // a failed one (both read as the start of the epoch, so a held feed is stale then) and NaN
+  // before the first fetch.
+  static constexpr double NOWCAST_IN_FLIGHT = -1;
+  static constexpr double NOWCAST_FAILED = 0;
+  static constexpr double RAIN_RADIUS_METRES = 2500;
+  std::optional<NowCastFeed> nowCastXML;
+  double nowCastTimestamp = std::numeric_limits<double>::quiet_NaN();
+  // Fetches the feed unless a fresh one is held or a fetch is in flight.
+  void checkNowCast();
+  // Whether a fresh feed is held and its nearest area within 2,500 m of the position
+  // (degrees) reports rain.
+  bool getRain(double lat, double lng);
+  // Whether fetch time `fetchedMs` lies in the same hour of the same date as `nowMs`, both in
+  // the device's zone.
+  static bool sameClockHour(double fetchedMs, double nowMs);
+  bool hasFreshNowCast();
+
   void setStatementObserver(StatementObserver observer) { observer_ = std::move(observer); }
   // Rate-limit keys holding a waiting replay.
   std::size_t pendingRetryCount() const { return _recent.waitingReplays(); }
@@ -138,8 +179,13 @@ private:
 
   // The prepared arrival request, taken from the configuration on first use.
   const std::optional<ArrivalRequest>& dataMall();
+  // The prepared nowcast request, from the same configuration.
+  const std::optional<platform::HttpRequest>& nowcastRequest();
+
+  void onNowCast(std::string_view body);
 
   std::optional<ArrivalRequest> dataMall_;
+  std::optional<platform::HttpRequest> nowcastRequest_;
   bool configured_ = false;
   StatementObserver observer_;
   // Expires with this object, so callbacks that outlive it (database results, replies,

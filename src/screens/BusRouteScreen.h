@@ -1,10 +1,153 @@
 #pragma once
-// The bus route screen, opened from a service; its stops, fares and map come with their own work.
+// The stops along one direction of one bus service, in route order, seen from the stop where
+// the rider boards (the origin). The origin row carries the live arrivals of that service
+// there, refreshed with the same pacing as the bus stop screen and through the same arrival
+// entry; the rider picks where to get off (at first the last stop) and that row shows the
+// distance, the adult fare by card or cash, and a rain mark when the nowcast has rain near it.
+//
+// Opened with "DATA" = a service row record (SVC_NUM, SVC_DIR, SVC_SEQ, BS_CODE, SVC_OP,
+// SVC_CAT, SVC_BS_CODE_ST, SVC_BS_CODE_END) and "HISTORY" = the screen Back returns to.
+//
+// Leaving cancels everything the screen scheduled: its timers and delayed calls belong to one
+// owner token and go together, waiting replays are cancelled in the client, and a reply or
+// database result that comes back afterwards only fills the caches.
 
-#include "screens/PlaceholderScreen.h"
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-class BusRouteScreen : public PlaceholderScreen {
+#include <nlohmann/json.hpp>
+
+#include "platform/display/juggler.h"
+#include "platform/net/http_request.h"
+#include "screens/AppScreen.h"
+#include "screens/ScreenClass.h"
+
+class ImageButton;
+
+namespace platform::display {
+class Event;
+class Image;
+class TextField;
+}  // namespace platform::display
+
+class BusRouteScreen : public AppScreen {
 public:
-  BusRouteScreen() : PlaceholderScreen("Bus route") {}
   static const ScreenClass& screenClass();
+
+  BusRouteScreen();
+  ~BusRouteScreen() override;
+
+  void createScreen() override;
+  void restart() override;
+  void exit() override;
+  void redraw() override;
+
+  bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
+  bool onGesturePullDownAndRelease() override;
+  bool onGestureSwipeRight() override;
+  bool onGestureSwipeLeft() override;
+
+  void onQueryBusArrival(const std::string& data, const platform::HttpHeaders& responseHeaders);
+  void onQueryBusArrivalError(const std::string& error);
+  // Refreshes the header from the stop records loaded so far.
+  void onSQL();
+  // Looks up the headway of a service for the current band of the Singapore day.
+  void getBusFrequency(const std::string& service, int direction = 1);
+  void getBusStopsAlongRoute(const std::string& service, int direction = 1);
+  void resumeFromSleep();
+  // Asks for the origin's arrivals `delay` seconds from now at the latest; negative: the rider
+  // pulled down, query at once; NaN: only remembered.
+  void flagForUpdate(double delay = 60);
+
+  // The route rows' indexes in mListData of the origin and the chosen destination.
+  std::optional<std::size_t> mOrigin;
+  std::optional<std::size_t> mDestination;
+  bool mShowCashFare = false;
+  // {SI_SVC_NUM, SI_SVC_DIR, SVC_FREQ} of the route's service, or none.
+  std::optional<nlohmann::json> bus_freq;
+  platform::display::AnimationId mUpdatePending = platform::display::kNoAnimation;
+  platform::display::AnimationId mRedrawPending = platform::display::kNoAnimation;
+  double mFlagForUpdate = std::numeric_limits<double>::quiet_NaN();
+  std::shared_ptr<platform::display::Image> mBusyIndicator;
+  std::shared_ptr<platform::display::TextField> mSvcCategoryText;
+  std::shared_ptr<ImageButton> mapsButton;
+
+  // What the destination row showed at the last redraw: the distance text ("12.5km"), the
+  // fare text ("S$1.50") and whether the rain mark was drawn; empty texts for none.
+  struct DestinationShown {
+    std::string distance;
+    std::string fare;
+    std::string payment;
+    bool rain = false;
+  };
+  const DestinationShown& destinationShown() const { return mDestinationShown; }
+
+  // The route rows in route order.
+  const std::vector<nlohmann::json>& rows() const { return mListData; }
+
+  // The token every delayed call of this screen is scheduled under.
+  const void* timerOwner() const { return &mTimerOwner; }
+
+protected:
+  void renderListItem(int index, const nlohmann::json& item,
+                      const platform::display::Rectangle& rect) override;
+
+  // The "DATA" record; an empty object when there is none.
+  const nlohmann::json& data() const;
+  // The stop code of the origin in "DATA"; empty when there is none.
+  std::string originCode() const;
+  // The "SVC_SEQ" of "DATA"; none when it has none.
+  std::optional<int> dataSequence() const;
+  // Whether the screen is shown: between restart and exit.
+  bool shown() const { return mShown; }
+  // Schedules `call` after `seconds` on the frame clock under the screen's token; it does
+  // nothing once the screen has been left.
+  platform::display::AnimationId later(double seconds, std::function<void()> call,
+                                       int repeatCount = 1);
+
+  // Whether the variant for a service without a boarding stop draws a row's arrow.
+  bool mDrawsArrows = false;
+
+private:
+  nlohmann::json& arrivalEntry();
+  void showHeader();
+  void showBusy();
+  void hideBusy();
+  bool busyShown() const;
+  void timedUpdate();
+  void queryArrivals();
+  void onRoute(const nlohmann::json& result);
+  void onMapsButton();
+  void setMapsPicture(std::string_view textureName);
+  void layoutHeader(bool withCategory);
+  void onKey(platform::display::Event& event);
+  void scrollToOrigin(bool animated);
+
+  // Drawing parts of a row.
+  double drawFitted(std::string_view text, const platform::display::Rectangle& box, double fontSize,
+                    std::uint32_t color, platform::display::HAlign hAlign, double alpha = 1.0);
+  // The origin's arrivals; true when the row lacks a prediction.
+  bool drawOriginArrivals(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  void drawBus(const nlohmann::json& bus, double minutes, double slotX,
+               const platform::display::Rectangle& rect);
+  void drawFrequency(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  void drawDestination(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  void drawRouteLine(int index, const platform::display::Rectangle& rect);
+  void drawArrow(const platform::display::Rectangle& rect);
+
+  bool mShown = false;
+  // Counts openings and leavings, so a database result of an earlier opening is dropped.
+  std::uint64_t mOpening = 0;
+  char mTimerOwner = 0;
+  platform::display::AnimationId mBusySpin = platform::display::kNoAnimation;
+  bool mFrequencyLookup = false;
+  DestinationShown mDestinationShown;
+  std::unique_ptr<platform::display::Image> mArrowScratch;
+  // Expires with the screen, so a reply or delayed call that outlives it does nothing.
+  std::shared_ptr<char> mAlive = std::make_shared<char>();
 };

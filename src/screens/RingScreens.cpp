@@ -2,10 +2,8 @@
 
 #include "core/Bookmarks.h"
 #include "screens/BookmarksScreen.h"
-#include "screens/BusRouteScreen.h"
 #include "screens/MRTScreen.h"
 #include "screens/NearByListScreen.h"
-#include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 
@@ -52,16 +50,5 @@ ScreenClass BookmarksScreen::previousScreen() const {
 
 const ScreenClass& SettingsScreen::screenClass() {
   static const ScreenClass kClass = ScreenClass::of<SettingsScreen>("screens::SettingsScreen");
-  return kClass;
-}
-
-const ScreenClass& BusRouteScreen::screenClass() {
-  static const ScreenClass kClass = ScreenClass::of<BusRouteScreen>("screens::BusRouteScreen");
-  return kClass;
-}
-
-const ScreenClass& SearchBusRouteScreen::screenClass() {
-  static const ScreenClass kClass =
-      ScreenClass::of<SearchBusRouteScreen>("screens::SearchBusRouteScreen");
   return kClass;
 }

@@ -9,6 +9,7 @@
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "screens/AppScreen.h"
+#include "screens/BusRouteScreen.h"
 
 namespace display = platform::display;
 
@@ -58,6 +59,18 @@ nlohmann::json ScreenDump::capture(display::Stage& stage) {
     dump["title"] = textOf(list->mHeaderTitleText.get());
     dump["subtitle"] = textOf(list->mHeaderSubtitleText.get());
     for (const nlohmann::json& row : list->mListData) dump["rows"].push_back(row);
+  }
+  if (auto* route = dynamic_cast<BusRouteScreen*>(screen)) {
+    auto index = [](const std::optional<std::size_t>& at) {
+      return at ? nlohmann::json(*at) : nlohmann::json(nullptr);
+    };
+    const BusRouteScreen::DestinationShown& shown = route->destinationShown();
+    dump["route"] = {{"origin", index(route->mOrigin)},
+                     {"destination", index(route->mDestination)},
+                     {"distance", shown.distance},
+                     {"fare", shown.fare},
+                     {"payment", shown.payment},
+                     {"rain", shown.rain}};
   }
   if (screen) {
     const display::DisplayObject* header = list ? list->mHeader.get() : nullptr;

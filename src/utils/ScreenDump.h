@@ -12,6 +12,9 @@
 //                                          drawn from (null rows stay null)
 //     "texts":    ["...", ...]             every text shown on the stage, back to front,
 //                                          including those drawn into list rows
+//     "route":    {"origin", "destination", only on the bus route screens: the row indexes
+//                  "distance", "fare",       of the origin and destination (null for none)
+//                  "payment", "rain"}        and what the destination row last showed
 //   }
 
 #include <nlohmann/json.hpp>

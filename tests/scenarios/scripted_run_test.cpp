@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -284,6 +285,40 @@ TEST_F(ScriptedRunTest, EveryShippedScenarioRunsToItsEnd) {
     const auto result = run(scenario);
     EXPECT_EQ(result.exitCode, 0) << scenario.filename() << ":\n" << result.output;
   }
+}
+
+// From the bus stop screen into the route of its first service: the boarding stop's
+// arrivals, a destination with its distance, fare and the simulator's rain, then cash.
+TEST_F(ScriptedRunTest, TheBusRouteScenarioShowsAFareAndTheRain) {
+  const auto result = run(testing_support::sourceDir() / "scenarios" / "bus_route.txt");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const auto route = readDump(out() / "bus-route.json");
+  EXPECT_EQ(route["screen"], "BusRouteScreen");
+  EXPECT_EQ(route["title"], "7");
+  ASSERT_TRUE(route["route"]["origin"].is_number()) << route.dump(2);
+  const std::size_t origin = route["route"]["origin"].get<std::size_t>();
+  ASSERT_LT(origin + 3, route["rows"].size());
+  EXPECT_EQ(route["rows"][origin]["SR_BS_CODE"], "08057");
+  EXPECT_EQ(route["route"]["destination"], route["rows"].size() - 1);
+
+  const auto chosen = readDump(out() / "bus-route-destination.json");
+  EXPECT_EQ(chosen["route"]["destination"], origin + 3);
+  const double distance = chosen["rows"][origin + 3]["SR_DISTANCE"].get<double>() -
+                          chosen["rows"][origin]["SR_DISTANCE"].get<double>();
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "%.1fkm", distance);
+  EXPECT_EQ(chosen["route"]["distance"], expected);
+  EXPECT_EQ(chosen["route"]["payment"], "CARD");
+  EXPECT_FALSE(chosen["route"]["fare"].get<std::string>().empty());
+  EXPECT_EQ(chosen["route"]["rain"], true);
+  // The simulator was asked for the nowcast once, and for the arrivals of 7 alone.
+  EXPECT_EQ(simGet("/__sim/requests?path=/nowcast")["count"], 1);
+
+  const auto cash = readDump(out() / "bus-route-cash.json");
+  EXPECT_EQ(cash["route"]["payment"], "CASH");
+  EXPECT_NE(cash["route"]["fare"], chosen["route"]["fare"]);
+  const auto back = readDump(out() / "bus-route-back.json");
+  EXPECT_EQ(back["screen"], "BusStopScreen");
 }
 
 // Tapping the first stop on Nearby opens the bus stop screen, whose rows are that stop's

@@ -1,0 +1,45 @@
+#include "net/ArrivalPacing.h"
+
+#include <algorithm>
+
+#include "net/ArrivalTime.h"
+#include "platform/device/runtime.h"
+
+std::optional<double> ArrivalPacing::secondsUntilAllowed(const nlohmann::json& entry,
+                                                         double nowMs) {
+  if (!entry.is_object()) return std::nullopt;
+  auto stamp = entry.find("__TIMESTAMP__");
+  if (stamp == entry.end() || !stamp->is_number()) return std::nullopt;
+  const double last = stamp->get<double>();
+  if (nowMs - last >= MIN_QUERY_GAP_MS) return std::nullopt;
+  return (last + MIN_QUERY_GAP_MS - nowMs) / 1000;
+}
+
+void ArrivalPacing::stampTimedQuery(nlohmann::json& entry, double nowMs) {
+  entry["__TIMESTAMP__"] = ArrivalTime::minuteStamp(nowMs);
+}
+
+void ArrivalPacing::pullUpdate(platform::display::AnimationId& pending, double delay,
+                               std::function<void()> update, const void* owner) {
+  platform::display::Juggler& juggler = platform::Runtime::juggler();
+  if (pending != platform::display::kNoAnimation) {
+    if (std::optional<double> left = juggler.remainingTime(pending)) {
+      if (*left > delay) {
+        juggler.reschedule(pending, delay);
+      } else {
+        juggler.fireNow(pending);
+      }
+      return;
+    }
+    pending = platform::display::kNoAnimation;
+  }
+  pending = juggler.delayCall(std::move(update), delay, 1, owner);
+}
+
+std::optional<double> ArrivalPacing::replyRefreshSeconds(const ArrivalReply::Intake& intake,
+                                                         double leadSeconds, double minSeconds,
+                                                         double maxSeconds) {
+  if (!intake.smallestDelta) return std::nullopt;
+  if (intake.due) return 60;
+  return std::clamp(*intake.smallestDelta / 1000 - leadSeconds, minSeconds, maxSeconds);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The refresh pacing that the arrival screens share through a stop's arrival entry: at most
+// one timed update pending per screen, pulled nearer by later requests, and never a timed
+// query sooner than a minute after the entry's "__TIMESTAMP__", whichever screen set it.
+
+#include <functional>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "net/ArrivalReply.h"
+#include "platform/display/juggler.h"
+
+class ArrivalPacing {
+public:
+  static constexpr double MIN_QUERY_GAP_MS = 60'000;
+
+  // Seconds a timed query must still wait after the entry's "__TIMESTAMP__"; none when it
+  // may go now.
+  static std::optional<double> secondsUntilAllowed(const nlohmann::json& entry, double nowMs);
+  // Marks a timed query sent at `nowMs`: "__TIMESTAMP__" becomes its minute stamp.
+  static void stampTimedQuery(nlohmann::json& entry, double nowMs);
+
+  // Makes the update `pending` happen within `delay` seconds on the frame clock: one pending
+  // for longer is moved to `delay`, one due sooner fires at once (inside this call; `update`
+  // itself forgets `pending`), and with none pending `update` is scheduled as `pending`.
+  static void pullUpdate(platform::display::AnimationId& pending, double delay,
+                         std::function<void()> update, const void* owner);
+
+  // The refresh a reply asks for, in seconds: 60 when a bus is due now, else the smallest
+  // delta less `leadSeconds`, kept within [minSeconds, maxSeconds]; none without a bus after
+  // the server time.
+  static std::optional<double> replyRefreshSeconds(const ArrivalReply::Intake& intake,
+                                                   double leadSeconds, double minSeconds,
+                                                   double maxSeconds);
+};

@@ -1,0 +1,1047 @@
+// The bus route screen, in sections:
+//   Opening and leaving   creation, restart, exit, the header, the busy indicator
+//   Route                 the route query, the origin and destination, the header refresh
+//   Refresh               replies, errors, the timed update, the foreground, headways
+//   Drawing               one row: strip, origin arrivals, destination, circle, line, texts
+//   Gestures              taps, pull-down, swipes, the map button
+
+#include "screens/BusRouteScreen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <utility>
+
+#include "Application.h"
+#include "Root.h"
+#include "STYLES.h"
+#include "com/quorvane/googleplay/AppExtension.h"
+#include "core/Ads.h"
+#include "core/AppSettings.h"
+#include "core/Bookmarks.h"
+#include "core/Maps.h"
+#include "core/SQL.h"
+#include "display/ImageButton.h"
+#include "net/API.h"
+#include "net/ArrivalPacing.h"
+#include "net/ArrivalTime.h"
+#include "platform/device/clock.h"
+#include "platform/device/frame_loop.h"
+#include "platform/device/runtime.h"
+#include "platform/display/event.h"
+#include "platform/display/image.h"
+#include "platform/display/input_events.h"
+#include "platform/display/quad_batch.h"
+#include "platform/display/sprite.h"
+#include "platform/display/stage.h"
+#include "platform/display/text_field.h"
+#include "platform/display/tween.h"
+#include "screens/BusStopScreen.h"
+#include "screens/SearchScreen.h"
+#include "utils/AssetManager.h"
+
+namespace display = platform::display;
+using nlohmann::json;
+
+namespace {
+
+constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
+constexpr double kRowHeight = STYLES::ITEM_SIZE;
+constexpr double kSlotWidth = 30;
+constexpr double kFarePanelWidth = 60;
+// A bus this many minutes late has gone by (about 10 s).
+constexpr double kPassedMinutes = -0.167;
+constexpr double kRouteLoadSeconds = 0.1;
+constexpr double kRedrawSeconds = 5;
+constexpr double kResumeSeconds = 0.25;
+constexpr double kNowCastSeconds = 0.333;
+constexpr double kScrollSeconds = 0.333;
+constexpr double kErrorHoldSeconds = 1;
+constexpr double kBannerSeconds = 1;
+constexpr double kSpinSeconds = 1.5;
+// Back in the foreground, a service record older than this is refreshed.
+constexpr double kStaleRecordMs = 120'000;
+// The first API level whose web view can show the route map.
+constexpr int kMapsApiLevel = 19;
+
+constexpr std::uint32_t kWhite = 0xEFEFEF;
+constexpr std::uint32_t kMinutesColor = 0xFEFEFE;
+constexpr std::uint32_t kSubtitleColor = 0x999999;
+constexpr std::uint32_t kCategoryColor = 0x696969;
+constexpr std::uint32_t kDarkRowColor = 0x191919;
+constexpr std::uint32_t kTimerColor = 0x696969;
+constexpr std::uint32_t kPanelColor = 0x090909;
+constexpr std::uint32_t kArrowColor = 0x494949;
+
+// Row geometry: the circle mark's centre, the route line, the texts.
+constexpr double kCircleCentreX = 22;
+constexpr double kLineX = 21;
+constexpr double kLineWidth = 2;
+constexpr double kReachedTextX = 44;
+constexpr double kUnreachedTextX = 8;
+
+double nowMs() {
+  return platform::Runtime::clock().nowMs();
+}
+
+display::Juggler& juggler() {
+  return platform::Runtime::juggler();
+}
+
+std::string textOf(const json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A whole number, from a number or a text of digits; none otherwise.
+std::optional<int> optionalInt(const json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<int>();
+  if (it->is_number()) {
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || std::abs(value) > 1e9) return std::nullopt;
+    return static_cast<int>(value);
+  }
+  if (it->is_string()) {
+    const std::string& text = it->get_ref<const std::string&>();
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+      return std::nullopt;
+    return std::stoi(text);
+  }
+  return std::nullopt;
+}
+
+int intOf(const json& record, const char* key, int fallback = 0) {
+  return optionalInt(record, key).value_or(fallback);
+}
+
+// A real number; NaN when the key is missing or holds no number.
+double realOf(const json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_number() ? it->get<double>()
+                                               : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The integer value of a headway part: its leading digits, 0 when it has none.
+int leadingInteger(const std::string& text) {
+  int value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    value = value * 10 + (c - '0');
+    if (value > 100'000) break;
+  }
+  return value;
+}
+
+std::uint32_t loadColor(const json& bus) {
+  const std::string load = textOf(bus, "Load");
+  if (load == "Limited Standing") return 0x961C00;
+  if (load == "Standing Available") return 0xB87B00;
+  return 0x608B32;
+}
+
+bool setting(std::string_view name) {
+  return AppSettings::flag(Application::appData, name);
+}
+
+const json& emptyObject() {
+  static const json kEmpty = json::object();
+  return kEmpty;
+}
+
+// "S$" and the cents as dollars with two decimals.
+std::string dollars(int cents) {
+  char text[32];
+  std::snprintf(text, sizeof text, "S$%d.%02d", cents / 100, cents % 100);
+  return text;
+}
+
+// The distance travelled between two stops of a route, to the metre: the route's distances
+// are whole tenths of a kilometre, and their difference as binary fractions may fall a hair
+// short of a band's bound (8.7 - 1.4 = 7.2999...), which would charge the band below.
+double routeDistance(double from, double to) {
+  return std::round((to - from) * 1000) / 1000;
+}
+
+std::string kilometres(double distance) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1fkm", distance);
+  return text;
+}
+
+}  // namespace
+
+const ScreenClass& BusRouteScreen::screenClass() {
+  static const ScreenClass kClass = ScreenClass::of<BusRouteScreen>("screens::BusRouteScreen");
+  return kClass;
+}
+
+BusRouteScreen::BusRouteScreen() = default;
+
+BusRouteScreen::~BusRouteScreen() {
+  if (platform::Runtime::installed()) {
+    if (display::Juggler* j = platform::Runtime::current().juggler)
+      j->removeDelayedCalls(&mTimerOwner);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening and leaving
+
+void BusRouteScreen::createScreen() {
+  AppScreen::createScreen();
+  const double width = Application::STAGE_WIDTH;
+  AssetManager* assets = Root::assets.get();
+
+  mPullDownText = std::make_shared<display::TextField>(width - 80, 40, mPullDownMessage,
+                                                       std::string(STYLES::FONT_NAME),
+                                                       STYLES::FONTSIZE_TINY, kSubtitleColor);
+  mPullDownText->setHAlign(display::HAlign::kCenter);
+  mPullDownText->setPosition(40, -64);
+  mPullDownText->setTouchable(false);
+  mBackgroundLayer->addChild(mPullDownText);
+  if (auto arrow = assets ? assets->getTexture("ICON_DOWN") : nullptr) {
+    auto image = std::make_shared<display::Image>(arrow);
+    const double size = 20;
+    image->setQuadSize(size, size * arrow->height() / arrow->width());
+    image->setColor(kSubtitleColor);
+    image->setPivot(size / 2, image->quadHeight() / 2);
+    auto holder = std::make_shared<display::Sprite>();
+    holder->addChild(image);
+    holder->setPosition(40, -44);
+    holder->setTouchable(false);
+    mPullDownArrow = holder;
+    mBackgroundLayer->addChild(holder);
+  }
+
+  if (auto texture = assets ? assets->getTexture("ICON_BEARING") : nullptr) {
+    mHeaderIcon = std::make_shared<display::Image>(texture);
+    const double iconWidth = 28;
+    mHeaderIcon->setQuadSize(iconWidth, iconWidth * texture->height() / texture->width());
+    mHeaderIcon->setColor(kWhite);
+    mHeaderIcon->setPosition(4, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
+    mHeaderIcon->setTouchable(false);
+    mHeader->addChild(mHeaderIcon);
+  }
+
+  const bool withMap = AppExtension::getInstance().getAPILevel() >= kMapsApiLevel;
+  // The texts end short of the map button when there is one.
+  const double textWidth = width - 36 - (withMap ? 34 : 24);
+  mSvcCategoryText = std::make_shared<display::TextField>(
+      textWidth, 12, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_TINY, kCategoryColor);
+  mSvcCategoryText->setHAlign(display::HAlign::kLeft);
+  mSvcCategoryText->setVAlign(display::VAlign::kCenter);
+  mSvcCategoryText->setAutoScale(true);
+  mSvcCategoryText->setPosition(36, 0);
+  mSvcCategoryText->setTouchable(false);
+  mHeader->addChild(mSvcCategoryText);
+  mHeaderTitleText = std::make_shared<display::TextField>(
+      textWidth, 30, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_NORMAL, kWhite);
+  mHeaderTitleText->setHAlign(display::HAlign::kLeft);
+  mHeaderTitleText->setVAlign(display::VAlign::kCenter);
+  mHeaderTitleText->setAutoScale(true);
+  mHeaderTitleText->setTouchable(false);
+  mHeader->addChild(mHeaderTitleText);
+  mHeaderSubtitleText = std::make_shared<display::TextField>(
+      textWidth, 16, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_TINY, kSubtitleColor);
+  mHeaderSubtitleText->setHAlign(display::HAlign::kLeft);
+  mHeaderSubtitleText->setVAlign(display::VAlign::kCenter);
+  mHeaderSubtitleText->setAutoScale(true);
+  mHeaderSubtitleText->setTouchable(false);
+  mHeader->addChild(mHeaderSubtitleText);
+  layoutHeader(false);
+
+  auto toTop = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
+  toTop->setWidth(width);
+  toTop->setHeight(kHeaderHeight);
+  if (toTop->image()) toTop->image()->setVisible(false);
+  mHeader->addChild(toTop);
+
+  if (withMap) {
+    mapsButton = std::make_shared<ImageButton>("ICON_MAP", [this] { onMapsButton(); });
+    setMapsPicture("ICON_MAP");
+    mapsButton->setAlpha(0.5);
+    mapsButton->setPosition(width - 30, 0);
+    mHeader->addChild(mapsButton);
+  }
+
+  if (auto spin = assets ? assets->getTexture("ICON_SPIN") : nullptr) {
+    mBusyIndicator = std::make_shared<display::Image>(spin);
+    const double size = 12;
+    const double height = size * spin->height() / spin->width();
+    mBusyIndicator->setQuadSize(size, height);
+    mBusyIndicator->setColor(kWhite);
+    mBusyIndicator->setPivot(size / 2, height / 2);
+    mBusyIndicator->setPosition(width - 8 - size / 2, 8 + height / 2);
+    mBusyIndicator->setTouchable(false);
+    mBusyIndicator->setVisible(false);
+    addChild(mBusyIndicator);
+  }
+  mArrowScratch = std::make_unique<display::Image>(nullptr);
+
+  mScrollY = kHeaderHeight;
+}
+
+void BusRouteScreen::layoutHeader(bool withCategory) {
+  // With the category line the three lines share the header: 12 + 22 + 14 points.
+  if (withCategory) {
+    mHeaderTitleText->setBoxSize(mHeaderTitleText->boxWidth(), 22);
+    mHeaderTitleText->setPosition(36, 12);
+    mHeaderSubtitleText->setBoxSize(mHeaderSubtitleText->boxWidth(), 14);
+    mHeaderSubtitleText->setPosition(36, 33);
+  } else {
+    mHeaderTitleText->setBoxSize(mHeaderTitleText->boxWidth(), 30);
+    mHeaderTitleText->setPosition(36, 2);
+    mHeaderSubtitleText->setBoxSize(mHeaderSubtitleText->boxWidth(), 16);
+    mHeaderSubtitleText->setPosition(36, 30);
+  }
+}
+
+display::AnimationId BusRouteScreen::later(double seconds, std::function<void()> call,
+                                           int repeatCount) {
+  std::weak_ptr<char> alive = mAlive;
+  return juggler().delayCall(
+      [this, alive, call = std::move(call)] {
+        if (!alive.expired() && mShown) call();
+      },
+      seconds, repeatCount, &mTimerOwner);
+}
+
+void BusRouteScreen::restart() {
+  mShown = true;
+  ++mOpening;
+  listenForTouches();
+  std::weak_ptr<char> alive = mAlive;
+  API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
+                                   [this, alive](display::Event&) {
+                                     if (!alive.expired()) onSQL();
+                                   });
+  platform::Runtime::frameLoop().addEventListener(display::event_type::kActivate, this,
+                                                  [this, alive](display::Event&) {
+                                                    if (!alive.expired()) resumeFromSleep();
+                                                  });
+  // Back does what a swipe right does, so it leads somewhere even without HISTORY.
+  platform::Runtime::stage().addEventListener(display::event_type::kKeyDown, this,
+                                              [this, alive](display::Event& event) {
+                                                if (!alive.expired()) onKey(event);
+                                              });
+
+  // The rows of an earlier opening are another route's.
+  mListData.clear();
+  mOrigin.reset();
+  mDestination.reset();
+  mDestinationShown = {};
+  mFlagForUpdate = std::numeric_limits<double>::quiet_NaN();
+
+  const json& record = data();
+  mSvcCategoryText->setText("");
+  mHeaderSubtitleText->setText("");
+  if (record.contains("SVC_BS_CODE_END")) {
+    const std::string category = textOf(record, "SVC_CAT");
+    mSvcCategoryText->setText(category == "TRUNK" ? "" : category);
+    const std::string end = textOf(record, "SVC_BS_CODE_END");
+    if (std::optional<json> stop = API::instance().getBusStopInfo(end))
+      mHeaderSubtitleText->setText("Towards " + textOf(*stop, "BS_ROAD"));
+    const bool loop = !end.empty() && end == textOf(record, "SVC_BS_CODE_ST");
+    if (mHeaderIcon && Root::assets) {
+      if (auto texture = Root::assets->getTexture(loop ? "ICON_LOOP" : "ICON_BEARING"))
+        mHeaderIcon->setTexture(texture);
+    }
+  }
+  layoutHeader(!mSvcCategoryText->text().empty());
+
+  mHeaderTitleText->setText("");
+  if (record.contains("SVC_NUM")) {
+    const std::string service = textOf(record, "SVC_NUM");
+    mHeaderTitleText->setText(service);
+    const int direction = intOf(record, "SVC_DIR", 1);
+    later(kRouteLoadSeconds,
+          [this, service, direction] { getBusStopsAlongRoute(service, direction); });
+  }
+
+  showHeader();
+  setScrollX(0);
+  if (mRedrawPending != display::kNoAnimation) juggler().remove(mRedrawPending);
+  mRedrawPending = later(
+      kRedrawSeconds, [this] { mRedrawRequired = true; }, 0);
+  clampScroll(false);
+  later(kResumeSeconds, [this] { resumeFromSleep(); });
+  if (!setting("HIDE_RAIN")) later(kNowCastSeconds, [] { API::instance().checkNowCast(); });
+  mRedrawRequired = true;
+}
+
+void BusRouteScreen::exit() {
+  mShown = false;
+  ++mOpening;
+  bus_freq.reset();
+  mFrequencyLookup = false;
+  // Every delayed call of this screen: the repeating redraw, the pending timed update, the
+  // route load, the resume, the nowcast check, the error hold, the banner, the scroll clamp.
+  juggler().removeDelayedCalls(&mTimerOwner);
+  mRedrawPending = display::kNoAnimation;
+  mUpdatePending = display::kNoAnimation;
+  hideBusy();
+  mDestination.reset();
+  API& api = API::instance();
+  api.cancelPendingQueryBusArrivalInfo(originCode());
+  api.removeEventListener(API::EVENT_BUS_INFO_UPDATED, this);
+  platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
+  Ads::instance().showBanner();
+  // A long route does not keep its stop records once it is left.
+  for (const json& row : mListData) api.purgeBusStopInfo(textOf(row, "SR_BS_CODE"));
+  stopListeningForKeys();
+  stopListeningForTouches();
+}
+
+const json& BusRouteScreen::data() const {
+  const json* record = params.json("DATA");
+  return record && record->is_object() ? *record : emptyObject();
+}
+
+std::string BusRouteScreen::originCode() const {
+  return textOf(data(), "BS_CODE");
+}
+
+std::optional<int> BusRouteScreen::dataSequence() const {
+  return optionalInt(data(), "SVC_SEQ");
+}
+
+json& BusRouteScreen::arrivalEntry() {
+  json& entry = API::instance().BUS_ARRIVAL_INFO[originCode()];
+  if (!entry.is_object()) entry = json::object();
+  return entry;
+}
+
+void BusRouteScreen::showHeader() {
+  juggler().removeTweens(mHeader.get());
+  mHeader->setY(0);
+}
+
+void BusRouteScreen::showBusy() {
+  if (!mBusyIndicator) return;
+  mBusyIndicator->setVisible(true);
+  if (mBusySpin != display::kNoAnimation && juggler().contains(mBusySpin)) return;
+  mBusyIndicator->setRotation(0);
+  display::Tween spin(*mBusyIndicator, kSpinSeconds);
+  spin.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi);
+  spin.setRepeat(0);
+  mBusySpin = juggler().add(std::move(spin));
+}
+
+void BusRouteScreen::hideBusy() {
+  if (!mBusyIndicator) return;
+  mBusyIndicator->setVisible(false);
+  if (mBusySpin != display::kNoAnimation) juggler().remove(mBusySpin);
+  mBusySpin = display::kNoAnimation;
+}
+
+bool BusRouteScreen::busyShown() const {
+  return mBusyIndicator && mBusyIndicator->visible();
+}
+
+// ---------------------------------------------------------------------------------------
+// Route
+
+void BusRouteScreen::getBusStopsAlongRoute(const std::string& service, int direction) {
+  // Stops missing from BUS_STOPS are left out by the join.
+  static const std::string kText =
+      "SELECT SR_SVC_NUM, SR_SVC_DIR, SR_ROUT_SEQ, SR_BS_CODE, SR_DISTANCE, SI_OP AS SVC_OP "
+      "FROM BUS_ROUTES JOIN BUS_STOPS ON BS_CODE = SR_BS_CODE "
+      "JOIN BUS_SERVICES ON SI_SVC_NUM = SR_SVC_NUM AND SI_SVC_DIR = SR_SVC_DIR "
+      "WHERE SR_SVC_NUM = ?1 AND SR_SVC_DIR = ?2 ORDER BY SR_ROUT_SEQ";
+  std::weak_ptr<char> alive = mAlive;
+  const std::uint64_t opening = mOpening;
+  SQL::instance().run(kText, json::array({service, direction}),
+                      [this, alive, opening](const json& result) {
+                        if (alive.expired() || opening != mOpening) return;
+                        onRoute(result);
+                      });
+}
+
+void BusRouteScreen::onRoute(const json& result) {
+  mListData.clear();
+  mOrigin.reset();
+  mDestination.reset();
+  if (auto r = result.find("result"); r != result.end() && r->is_object()) {
+    if (auto rows = r->find("data"); rows != r->end() && rows->is_array()) {
+      for (const json& row : *rows) {
+        if (row.is_object()) mListData.push_back(row);
+      }
+    }
+  }
+
+  const std::optional<int> sequence = dataSequence();
+  API& api = API::instance();
+  for (std::size_t i = 0; i < mListData.size(); ++i) {
+    const json& row = mListData[i];
+    if (sequence && optionalInt(row, "SR_ROUT_SEQ") == sequence) {
+      mOrigin = i;
+      scrollToOrigin(false);
+      break;
+    }
+    api.getBusStopInfo(textOf(row, "SR_BS_CODE"));
+  }
+  if (mOrigin && !mListData.empty()) mDestination = mListData.size() - 1;
+  if (!data().contains("BS_CODE")) {
+    showHeader();
+    clampScroll(false);
+  }
+  mRedrawRequired = true;
+}
+
+void BusRouteScreen::scrollToOrigin(bool animated) {
+  if (!mOrigin) return;
+  const double target = kHeaderHeight - kRowHeight * static_cast<double>(*mOrigin);
+  if (!animated) {
+    setScrollY(target);
+    showHeader();
+    clampScroll(false);
+    return;
+  }
+  // The origin slides back under the header; the clamp follows once it has arrived.
+  display::Tween tween(this, kScrollSeconds, display::Transition::kEaseIn);
+  tween.animate([this] { return mScrollY; }, [this](double value) { setScrollY(value); }, target);
+  tween.onComplete([this] { clampScroll(true); });
+  mScrollTween = juggler().add(std::move(tween));
+}
+
+void BusRouteScreen::onSQL() {
+  const json& record = data();
+  const std::string start = textOf(record, "SVC_BS_CODE_ST");
+  const std::string end = textOf(record, "SVC_BS_CODE_END");
+  API& api = API::instance();
+  if (!end.empty() && start == end) {
+    if (!mListData.empty()) {
+      const json& middle = mListData[mListData.size() / 2];
+      if (std::optional<json> stop = api.getBusStopInfo(textOf(middle, "SR_BS_CODE")))
+        mHeaderSubtitleText->setText("Loops at " + textOf(*stop, "BS_ROAD"));
+    }
+  } else if (std::optional<json> stop = api.getBusStopInfo(end)) {
+    mHeaderSubtitleText->setText("Towards " + textOf(*stop, "BS_ROAD"));
+  }
+  mRedrawRequired = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Refresh
+
+void BusRouteScreen::queryArrivals() {
+  std::weak_ptr<char> alive = mAlive;
+  API::instance().queryBusArrivalInfo(
+      originCode(), textOf(data(), "SVC_NUM"),
+      [this, alive](const std::string& body, const platform::HttpHeaders& headers) {
+        if (!alive.expired()) onQueryBusArrival(body, headers);
+      },
+      [this, alive](const std::string& error) {
+        if (!alive.expired()) onQueryBusArrivalError(error);
+      });
+}
+
+void BusRouteScreen::onQueryBusArrival(const std::string& data,
+                                       const platform::HttpHeaders& responseHeaders) {
+  hideBusy();
+  const ArrivalReply::Intake intake = API::instance().takeArrivalReply(data, responseHeaders);
+  // A reply that comes back after the rider left only fills the cache.
+  if (!intake.hadBody || !mShown) return;
+  if (intake.parsed && intake.hasServices && intake.busStopId &&
+      *intake.busStopId == originCode()) {
+    mRedrawRequired = true;
+    if (std::optional<double> next = ArrivalPacing::replyRefreshSeconds(intake, 120, 60, 300))
+      flagForUpdate(*next);
+  }
+  later(kBannerSeconds, [] { Ads::instance().showBanner(); });
+}
+
+void BusRouteScreen::onQueryBusArrivalError(const std::string& error) {
+  if (mFlagForUpdate < 0 && mShown) {
+    // A refused pull-down keeps its spinner a moment, so the pull is seen to have been taken.
+    mFlagForUpdate = std::numeric_limits<double>::quiet_NaN();
+    later(kErrorHoldSeconds, [this, error] { onQueryBusArrivalError(error); });
+    return;
+  }
+  hideBusy();
+  if (!originCode().empty()) arrivalEntry()["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
+}
+
+void BusRouteScreen::flagForUpdate(double delay) {
+  mFlagForUpdate = delay;
+  // Boarding at the route's first stop: the service gives no prediction there.
+  if (dataSequence() == 1) return;
+  if (std::isnan(delay) || !mShown || originCode().empty()) return;
+
+  if (delay < 0) {
+    if (busyShown()) return;
+    if (mUpdatePending != display::kNoAnimation) juggler().remove(mUpdatePending);
+    mUpdatePending = display::kNoAnimation;
+    arrivalEntry();
+    showBusy();
+    queryArrivals();
+    return;
+  }
+
+  if (delay != 0 && setting("NO_REFRESH")) return;
+  std::weak_ptr<char> alive = mAlive;
+  ArrivalPacing::pullUpdate(
+      mUpdatePending, delay,
+      [this, alive] {
+        if (!alive.expired() && mShown) timedUpdate();
+      },
+      &mTimerOwner);
+}
+
+void BusRouteScreen::timedUpdate() {
+  mUpdatePending = display::kNoAnimation;
+  json& entry = arrivalEntry();
+  const double now = nowMs();
+  // The bus stop screen's replies and timed queries stamp the same entry.
+  if (std::optional<double> wait = ArrivalPacing::secondsUntilAllowed(entry, now)) {
+    flagForUpdate(*wait);
+    return;
+  }
+  ArrivalPacing::stampTimedQuery(entry, now);
+  showBusy();
+  queryArrivals();
+}
+
+void BusRouteScreen::resumeFromSleep() {
+  mRedrawRequired = true;
+  const std::string code = originCode();
+  if (code.empty()) return;
+  const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
+  auto entry = arrivals.find(code);
+  if (entry == arrivals.end() || !entry->is_object() ||
+      textOf(*entry, "__STATUS__") == API::BUS_ARRIVAL_ERROR) {
+    flagForUpdate(0);
+    return;
+  }
+  auto record = entry->find(textOf(data(), "SVC_NUM"));
+  if (record == entry->end() || !record->is_object()) {
+    flagForUpdate(0);
+    return;
+  }
+  const double stamp = realOf(*record, "TimeStamp");
+  if (textOf(*record, "Status") != "Not Operating" &&
+      (std::isnan(stamp) || nowMs() - stamp > kStaleRecordMs))
+    flagForUpdate(1);
+}
+
+void BusRouteScreen::getBusFrequency(const std::string& service, int direction) {
+  if (mFrequencyLookup) return;
+  mFrequencyLookup = true;
+  // The column name comes from the fixed list of the bus stop screen, never from outside.
+  const std::string statement =
+      std::string("SELECT SI_SVC_NUM, SI_SVC_DIR, ") +
+      BusStopScreen::frequencyColumn(BusStopScreen::singaporeTimeOfDay(nowMs())) +
+      " AS SVC_FREQ FROM BUS_SERVICES WHERE SI_SVC_NUM = ?1 AND SI_SVC_DIR = ?2";
+  std::weak_ptr<char> alive = mAlive;
+  const std::uint64_t opening = mOpening;
+  SQL::instance().run(
+      statement, json::array({service, direction}), [this, alive, opening](const json& result) {
+        if (alive.expired() || opening != mOpening) return;
+        mFrequencyLookup = false;
+        auto r = result.find("result");
+        if (r == result.end() || !r->is_object()) return;
+        auto rows = r->find("data");
+        if (rows == r->end() || !rows->is_array() || rows->empty() || !(*rows)[0].is_object())
+          return;
+        bus_freq = (*rows)[0];
+        mRedrawRequired = true;
+      });
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing
+
+void BusRouteScreen::redraw() {
+  // What the destination shows is found again by every redraw that draws it.
+  if (!mDestination) mDestinationShown = {};
+  renderList();
+}
+
+double BusRouteScreen::drawFitted(std::string_view text, const display::Rectangle& box,
+                                  double fontSize, std::uint32_t color, display::HAlign hAlign,
+                                  double alpha) {
+  display::TextFormat format;
+  format.size = fontSize;
+  format.color = color;
+  format.hAlign = hAlign;
+  format.vAlign = display::VAlign::kCenter;
+  format.wordWrap = false;
+  format.autoScale = true;
+  return drawText(text, box, format, alpha);
+}
+
+void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
+                             const display::Rectangle& rect) {
+  drawRectangle({slotX, rect.y, kSlotWidth, kRowHeight}, loadColor(bus));
+  const double alpha = minutes <= 0 ? 0.5 : 1.0;
+  if (minutes < 1) {
+    const double iconWidth = 18;
+    drawIcon("ICON_BUS", slotX + (kSlotWidth - iconWidth) / 2, rect.y + 8, iconWidth, kWhite,
+             alpha);
+  } else {
+    drawFitted(std::to_string(static_cast<long long>(minutes)), {slotX, rect.y + 1, kSlotWidth, 40},
+               STYLES::FONTSIZE_NORMAL, kMinutesColor, display::HAlign::kCenter);
+  }
+  if (textOf(bus, "Feature") == "WAB") {
+    std::shared_ptr<display::Texture> texture =
+        Root::assets ? Root::assets->getTexture("ICON_ACCESSIBLE") : nullptr;
+    if (texture && texture->width() > 0) {
+      const double width = std::min(20.0, texture->width());
+      const double height = width * texture->height() / texture->width();
+      drawIcon(texture, slotX + (kSlotWidth - width) / 2, rect.bottom() - 26 - height / 2, width,
+               kWhite, alpha);
+    }
+  }
+}
+
+bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectangle& rect) {
+  if (intOf(item, "SR_ROUT_SEQ") == 1) return true;
+  json& arrivals = API::instance().BUS_ARRIVAL_INFO;
+  auto entry = arrivals.find(textOf(item, "SR_BS_CODE"));
+  if (entry == arrivals.end() || !entry->is_object()) {
+    drawRectangle(rect, kDarkRowColor);
+    return false;
+  }
+  const std::string service = textOf(item, "SR_SVC_NUM");
+  auto found = entry->find(service);
+  if (found == entry->end() || !found->is_object()) return true;
+  const json& record = *found;
+  if (textOf(record, "Status") != "In Operation") {
+    drawRectangle(rect, kDarkRowColor);
+    std::shared_ptr<display::Texture> alert =
+        Root::assets ? Root::assets->getTexture("ICON_ALERT") : nullptr;
+    if (alert && alert->width() > 0) {
+      const double width = 16;
+      const double height = width * alert->height() / alert->width();
+      drawIcon(alert, rect.right() - kSlotWidth + (kSlotWidth - width) / 2,
+               rect.y + (kRowHeight - height) / 2, width, kSubtitleColor);
+    }
+    return false;
+  }
+
+  const double now = frameNow();
+  auto busOf = [&](const char* key) -> const json* {
+    auto bus = record.find(key);
+    return bus != record.end() && bus->is_object() ? &*bus : nullptr;
+  };
+  const json* next = busOf("NextBus");
+  const json* subsequent = busOf("SubsequentBus");
+  const double m1 = next ? ArrivalTime::minutesToArrival(record, *next, now) : 0;
+  const double m2 = subsequent ? ArrivalTime::minutesToArrival(record, *subsequent, now) : 0;
+  // A reply without a usable time for the next bus says nothing about it: the headway shows.
+  if (std::isnan(m1)) return true;
+  const bool secondShown = subsequent && !std::isnan(m2) && m2 > 0;
+
+  if (next && m1 >= kPassedMinutes) {
+    const std::uint32_t color = loadColor(*next);
+    drawRectangle(rect, color);
+    drawBus(*next, m1, rect.right() - kSlotWidth * (secondShown ? 2 : 1), rect);
+  }
+  if (secondShown) {
+    if (m1 < kPassedMinutes) drawRectangle(rect, loadColor(*subsequent));
+    drawBus(*subsequent, m2, rect.right() - kSlotWidth, rect);
+  }
+  if (m1 < kPassedMinutes && (std::isnan(m2) || m2 < kPassedMinutes)) {
+    // Both buses have gone by: the record says nothing any more.
+    entry->erase(service);
+    return true;
+  }
+  return false;
+}
+
+void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& rect) {
+  const std::string service = textOf(item, "SR_SVC_NUM");
+  const int direction = intOf(item, "SR_SVC_DIR", 1);
+  if (!bus_freq || textOf(*bus_freq, "SI_SVC_NUM") != service ||
+      intOf(*bus_freq, "SI_SVC_DIR", -1) != direction) {
+    getBusFrequency(service, direction);
+    return;
+  }
+  const std::string text = textOf(*bus_freq, "SVC_FREQ");
+  const std::size_t dash = text.find('-');
+  const std::string first = text.substr(0, dash);
+  if (leadingInteger(first) == 0) return;
+
+  std::string upper, lower;
+  if (dash != std::string::npos) {
+    const std::string second = text.substr(dash + 1);
+    upper = std::to_string(leadingInteger(second));
+    if (first != second) lower = std::to_string(leadingInteger(first));
+  } else {
+    upper = std::to_string(leadingInteger(first));
+  }
+
+  drawRectangle(rect, kDarkRowColor);
+  const double slotX = rect.right() - kSlotWidth;
+  const double iconWidth = 16;
+  std::shared_ptr<display::Texture> timer =
+      Root::assets ? Root::assets->getTexture("ICON_TIMER") : nullptr;
+  const double iconHeight =
+      timer && timer->width() > 0 ? iconWidth * timer->height() / timer->width() : iconWidth;
+  const double iconTop = rect.y + (kRowHeight - iconHeight) / 2;
+  if (timer) drawIcon(timer, slotX + (kSlotWidth - iconWidth) / 2, iconTop, iconWidth, kTimerColor);
+  const double band = (kRowHeight - iconHeight) / 2;
+  drawFitted(upper, {slotX, rect.y, kSlotWidth, band}, STYLES::FONTSIZE_SMALL, kSubtitleColor,
+             display::HAlign::kCenter);
+  drawFitted(lower, {slotX, iconTop + iconHeight, kSlotWidth, band}, STYLES::FONTSIZE_SMALL,
+             kTimerColor, display::HAlign::kCenter);
+}
+
+void BusRouteScreen::drawDestination(const json& item, const display::Rectangle& rect) {
+  DestinationShown shown;
+  drawRectangle(rect, STYLES::operatorColor(textOf(item, "SVC_OP")));
+
+  const double distance = mOrigin ? routeDistance(realOf(mListData[*mOrigin], "SR_DISTANCE"),
+                                                  realOf(item, "SR_DISTANCE"))
+                                  : std::numeric_limits<double>::quiet_NaN();
+  // Without a distance there is no band to take a fare from: the panel stays away.
+  if (!std::isnan(distance)) {
+    const double panelX = rect.right() - kFarePanelWidth;
+    drawRectangle({panelX, rect.y, kSlotWidth, kRowHeight}, kPanelColor, 0.2);
+    drawRectangle({panelX + kSlotWidth, rect.y, kSlotWidth, kRowHeight}, kPanelColor, 0.2);
+    shown.distance = kilometres(distance);
+    drawFitted(shown.distance, {panelX + 2, rect.y + 12, kFarePanelWidth - 4, 20},
+               STYLES::FONTSIZE_TINY, kWhite, display::HAlign::kCenter);
+    const int fare = API::getAdultFares(distance, textOf(data(), "SVC_CAT"), mShowCashFare);
+    if (fare != 0) {
+      shown.fare = dollars(fare);
+      shown.payment = mShowCashFare ? "CASH" : "CARD";
+      drawFitted(shown.fare, {panelX + 2, rect.y + 44, kFarePanelWidth - 4, 20},
+                 STYLES::FONTSIZE_TINY, kWhite, display::HAlign::kCenter);
+      drawFitted(shown.payment, {panelX + 2, rect.y + 64, kFarePanelWidth - 4, 20},
+                 STYLES::FONTSIZE_TINY, kWhite, display::HAlign::kCenter, 0.7);
+    }
+  }
+
+  if (!setting("HIDE_RAIN")) {
+    if (std::optional<json> stop = API::instance().getBusStopInfo(textOf(item, "SR_BS_CODE"))) {
+      if (API::instance().getRain(realOf(*stop, "LATITUDE"), realOf(*stop, "LONGITUDE"))) {
+        std::shared_ptr<display::Texture> rain =
+            Root::assets ? Root::assets->getTexture("ICON_RAIN") : nullptr;
+        if (rain && rain->width() > 0) {
+          const double width = 16;
+          const double height = width * rain->height() / rain->width();
+          drawIcon(rain, kCircleCentreX - 6 - width, rect.bottom() - 4 - height, width, kWhite,
+                   0.6);
+        }
+        shown.rain = true;
+      }
+    }
+  }
+  mDestinationShown = std::move(shown);
+}
+
+void BusRouteScreen::drawRouteLine(int index, const display::Rectangle& rect) {
+  if (!mOrigin || !mDestination || *mOrigin == *mDestination) return;
+  const auto i = static_cast<std::size_t>(index);
+  if (i == *mDestination) {
+    drawRectangle({kLineX, rect.y, kLineWidth, 39}, kWhite);
+  } else if (i == *mOrigin) {
+    drawRectangle({kLineX, rect.y + 57, kLineWidth, kRowHeight - 57}, kWhite);
+  } else if (i > *mOrigin && i < *mDestination) {
+    drawRectangle({kLineX, rect.y, kLineWidth, 39}, kWhite);
+    drawRectangle({kLineX, rect.y + 49, kLineWidth, 39}, kWhite);
+  }
+}
+
+void BusRouteScreen::drawArrow(const display::Rectangle& rect) {
+  std::shared_ptr<display::Texture> arrow =
+      Root::assets ? Root::assets->getTexture("ICON_DOWN") : nullptr;
+  if (!arrow || arrow->width() <= 0 || !mRowLayer) return;
+  const double width = 12;
+  const double height = width * arrow->height() / arrow->width();
+  mArrowScratch->setTexture(arrow);
+  mArrowScratch->setQuadSize(width, height);
+  mArrowScratch->setColor(kArrowColor);
+  // Turned by 3π/2 about its centre: the arrow points right.
+  const display::Matrix turn{0, -1, 1, 0, 0, 0};
+  const double centreX = rect.right() - 8 - height / 2;
+  const double centreY = rect.y + kRowHeight / 2;
+  mRowLayer->addQuad(*mArrowScratch, display::Matrix::translation(-width / 2, -height / 2)
+                                         .then(turn)
+                                         .then(display::Matrix::translation(centreX, centreY)));
+  mArrowScratch->setTexture(nullptr);
+}
+
+void BusRouteScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+  const double width = Application::STAGE_WIDTH;
+  const auto i = static_cast<std::size_t>(index);
+  const std::optional<int> sequence = dataSequence();
+  const bool reached = sequence && intOf(item, "SR_ROUT_SEQ") >= *sequence;
+  const bool isOrigin = mOrigin && *mOrigin == i;
+  const bool isDestination = mDestination && *mDestination == i;
+
+  drawItemBackground(index, rect);
+  drawRectangle({rect.x, rect.y, 2, kRowHeight}, STYLES::operatorBoxColor(textOf(item, "SVC_OP")),
+                0.8);
+
+  bool lacksPrediction = false;
+  if (isOrigin) {
+    lacksPrediction = drawOriginArrivals(item, rect);
+  } else if (isDestination) {
+    drawDestination(item, rect);
+  }
+  if (lacksPrediction) {
+    flagForUpdate();
+    drawFrequency(item, rect);
+  }
+  if (isOrigin &&
+      Bookmarks::instance().hasBusService(textOf(item, "SR_SVC_NUM"), intOf(item, "SR_SVC_DIR"),
+                                          textOf(item, "SR_BS_CODE"))) {
+    drawIcon("ICON_BOOKMARK", rect.x, rect.y, 12, kWhite);
+  }
+
+  std::optional<json> stop = API::instance().getBusStopInfo(textOf(item, "SR_BS_CODE"));
+  const double middle = rect.y + kRowHeight / 2;
+  if (reached && stop) {
+    const double circle = isOrigin ? 30 : 12;
+    std::shared_ptr<display::Texture> texture =
+        Root::assets ? Root::assets->getTexture("ICON_CIRCLE") : nullptr;
+    if (texture && texture->width() > 0) {
+      const double height = circle * texture->height() / texture->width();
+      drawIcon(texture, kCircleCentreX - circle / 2, middle - height / 2, circle, kWhite);
+    }
+  }
+  drawRouteLine(index, rect);
+
+  if (stop) {
+    const double x = rect.x + (reached ? kReachedTextX : kUnreachedTextX);
+    drawFitted(textOf(*stop, "BS_CODE"), {x, rect.y + 6, width - 108, 20}, STYLES::FONTSIZE_TINY,
+               kWhite, display::HAlign::kLeft, reached ? 0.75 : 0.5);
+    drawFitted(textOf(*stop, "BS_NAME"), {x, middle - 18, width - 108, 36}, STYLES::FONTSIZE_NORMAL,
+               kWhite, display::HAlign::kLeft, reached ? 1.0 : 0.667);
+    drawFitted(textOf(*stop, "BS_ROAD"), {x, middle + 18, width - 108, 20}, STYLES::FONTSIZE_TINY,
+               kWhite, display::HAlign::kLeft, reached ? 0.7 : 0.4);
+    if (mDrawsArrows) drawArrow(rect);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Gestures
+
+bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
+  (void)tapY;
+  if (!rowExists(itemIndex)) return false;
+  const auto i = static_cast<std::size_t>(itemIndex);
+  const json row = mListData[i];
+  const json& record = data();
+
+  if (!dataSequence()) {
+    if (!API::instance().getBusStopInfo(textOf(row, "SR_BS_CODE"))) return false;
+    Application::instance().setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                                      {{"DATA", json{{"BS_CODE", textOf(row, "SR_BS_CODE")}}}});
+    return true;
+  }
+
+  if (mOrigin && *mOrigin == i) {
+    Bookmarks& bookmarks = Bookmarks::instance();
+    const std::string service = textOf(record, "SVC_NUM");
+    const int direction = intOf(record, "SVC_DIR");
+    const std::string code = originCode();
+    if (bookmarks.hasBusService(service, direction, code)) {
+      bookmarks.removeBusService(service, direction, code);
+      bool anyLeft = false;
+      if (std::optional<json> services = API::GetBusRoutesAtBusStop(code)) {
+        for (const json& other : *services) {
+          if (bookmarks.hasBusService(textOf(other, "SVC_NUM"), intOf(other, "SVC_DIR"), code)) {
+            anyLeft = true;
+            break;
+          }
+        }
+      }
+      if (!anyLeft) bookmarks.removeBusStop(code);
+      AppExtension::getInstance().toast("Bookmark removed");
+    } else {
+      bookmarks.addBusService(record);
+      bookmarks.addBusStop(code);
+      AppExtension::getInstance().toast("Bookmark added");
+    }
+    mRedrawRequired = true;
+    return true;
+  }
+
+  if (!mOrigin) return false;
+  const int originSequence = intOf(mListData[*mOrigin], "SR_ROUT_SEQ");
+  if (intOf(row, "SR_ROUT_SEQ") >= originSequence) {
+    if (!mDestination || *mDestination != i) {
+      mDestination = i;
+    } else if (tapX >= Application::STAGE_WIDTH - kFarePanelWidth) {
+      mShowCashFare = !mShowCashFare;
+    } else {
+      mDestination.reset();
+    }
+    mRedrawRequired = true;
+    return true;
+  }
+  scrollToOrigin(true);
+  return true;
+}
+
+void BusRouteScreen::onKey(display::Event& event) {
+  const auto* key = dynamic_cast<const display::KeyboardEvent*>(&event);
+  if (!key || key->keyCode() != display::key_code::kBack) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  if (closeOverlay && closeOverlay()) return;
+  onGestureSwipeRight();
+}
+
+bool BusRouteScreen::onGesturePullDownAndRelease() {
+  flagForUpdate(-1);
+  return true;
+}
+
+bool BusRouteScreen::onGestureSwipeRight() {
+  showHeader();
+  setScrollY(kHeaderHeight);
+  Application& app = Application::instance();
+  const ScreenClass* history = params.screenClass("HISTORY");
+  if (history && *history) {
+    app.setScreen(*history, TRANSIT_SLIDE_FROM_LEFT);
+  } else if (data().contains("BS_CODE")) {
+    app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_LEFT,
+                  {{"DATA", json{{"BS_CODE", originCode()}}}});
+  } else {
+    app.setScreen(SearchScreen::screenClass(), TRANSIT_SLIDE_FROM_LEFT);
+  }
+  return true;
+}
+
+bool BusRouteScreen::onGestureSwipeLeft() {
+  return false;
+}
+
+void BusRouteScreen::onMapsButton() {
+  if (!mapsButton) return;
+  const json& record = data();
+  std::string start = textOf(record, "SVC_BS_CODE_ST");
+  std::string end = textOf(record, "SVC_BS_CODE_END");
+  if (mOrigin) start = textOf(mListData[*mOrigin], "SR_BS_CODE");
+  if (mDestination) end = textOf(mListData[*mDestination], "SR_BS_CODE");
+  const std::string route =
+      textOf(record, "SVC_NUM") + "-" + std::to_string(intOf(record, "SVC_DIR", 1));
+  API& api = API::instance();
+  std::optional<json> startStop = api.getBusStopInfo(start);
+  std::optional<json> endStop = api.getBusStopInfo(end);
+  setMapsPicture("ICON_NO");
+  std::weak_ptr<char> alive = mAlive;
+  Maps::showRoute(route, startStop, endStop, [this, alive] {
+    if (!alive.expired()) setMapsPicture("ICON_MAP");
+  });
+}
+
+void BusRouteScreen::setMapsPicture(std::string_view textureName) {
+  if (!mapsButton) return;
+  if (Root::assets) {
+    if (auto texture = Root::assets->getTexture(textureName)) mapsButton->setTexture(texture);
+  }
+  // The picture 16 points wide, centred in a touch area of 30 × 48 points.
+  mapsButton->setImageWidth(16);
+  mapsButton->setWidth(30);
+  mapsButton->setHeight(kHeaderHeight);
+}

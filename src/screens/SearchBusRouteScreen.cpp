@@ -1,0 +1,48 @@
+#include "screens/SearchBusRouteScreen.h"
+
+#include "Application.h"
+#include "net/API.h"
+#include "platform/display/display_object_container.h"
+#include "platform/display/sprite.h"
+#include "platform/display/text_field.h"
+
+using nlohmann::json;
+
+const ScreenClass& SearchBusRouteScreen::screenClass() {
+  static const ScreenClass kClass =
+      ScreenClass::of<SearchBusRouteScreen>("screens::SearchBusRouteScreen");
+  return kClass;
+}
+
+void SearchBusRouteScreen::createScreen() {
+  BusRouteScreen::createScreen();
+  // Nothing here refreshes, so a pull-down shows nothing.
+  if (mPullDownText) mBackgroundLayer->removeChild(mPullDownText.get());
+  if (mPullDownArrow) mBackgroundLayer->removeChild(mPullDownArrow.get());
+  mPullDownText.reset();
+  mPullDownArrow.reset();
+}
+
+bool SearchBusRouteScreen::onGesturePullDownAndRelease() {
+  return true;
+}
+
+bool SearchBusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
+  (void)tapX;
+  (void)tapY;
+  if (!rowExists(itemIndex)) return false;
+  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
+  const auto code = row.find("SR_BS_CODE");
+  if (code == row.end() || !code->is_string()) return false;
+  if (!API::instance().getBusStopInfo(code->get<std::string>())) return false;
+
+  const json& own = data();
+  json record = {{"BS_CODE", *code}, {"SVC_SEQ", row.value("SR_ROUT_SEQ", json())}};
+  for (const char* key :
+       {"SVC_NUM", "SVC_DIR", "SVC_BS_CODE_END", "SVC_BS_CODE_ST", "SVC_CAT", "SVC_OP"}) {
+    if (auto value = own.find(key); value != own.end()) record[key] = *value;
+  }
+  Application::instance().setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                                    {{"DATA", record}, {"HISTORY", screenClass()}});
+  return true;
+}
