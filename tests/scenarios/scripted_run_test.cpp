@@ -370,7 +370,7 @@ TEST_F(ScriptedRunTest, TheWebMapScenarioOpensAndClosesTheRoutesMap) {
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const auto route = readDump(out() / "route.json");
   ASSERT_EQ(route["screen"], "BusRouteScreen") << route.dump(2);
-  if (route["title"] == "Bus route") GTEST_SKIP() << "the bus route screen is a placeholder";
+  EXPECT_EQ(route["title"], "7");
   EXPECT_EQ(readDump(out() / "web-map.json")["mapOpen"], true);
   EXPECT_EQ(readDump(out() / "web-map-closed.json")["mapOpen"], false);
   EXPECT_EQ(readDump(out() / "web-map-again.json")["mapOpen"], true);
