@@ -243,6 +243,6 @@ void Application::loadAppData() {
   VELOMBAR = ServiceConfig::load();
 }
 
-void Application::saveAppData() {
-  AppSettings::save(appData);
+bool Application::saveAppData() {
+  return AppSettings::save(appData);
 }

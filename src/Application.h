@@ -45,8 +45,9 @@ public:
   static std::optional<nlohmann::json> VELOMBAR;
   // Reads the settings from local storage and decodes the service configuration.
   static void loadAppData();
-  // Writes appData back to local storage.
-  static void saveAppData();
+  // Writes appData back to local storage; false when it could not be stored (the stored
+  // settings are then as they were).
+  static bool saveAppData();
 
   // The singleton, made on first use.
   static Application& instance();

@@ -5,7 +5,6 @@
 #include "screens/MRTScreen.h"
 #include "screens/NearByListScreen.h"
 #include "screens/SearchScreen.h"
-#include "screens/SettingsScreen.h"
 
 namespace {
 
@@ -35,20 +34,4 @@ ScreenClass MRTScreen::nextScreen() const {
 }
 ScreenClass MRTScreen::previousScreen() const {
   return SearchScreen::screenClass();
-}
-
-const ScreenClass& BookmarksScreen::screenClass() {
-  static const ScreenClass kClass = ScreenClass::of<BookmarksScreen>("screens::BookmarksScreen");
-  return kClass;
-}
-ScreenClass BookmarksScreen::nextScreen() const {
-  return NearByListScreen::screenClass();
-}
-ScreenClass BookmarksScreen::previousScreen() const {
-  return MRTScreen::screenClass();
-}
-
-const ScreenClass& SettingsScreen::screenClass() {
-  static const ScreenClass kClass = ScreenClass::of<SettingsScreen>("screens::SettingsScreen");
-  return kClass;
 }

@@ -13,6 +13,7 @@
 #include "core/Location.h"
 #include "core/Maps.h"
 #include "core/SQL.h"
+#include "display/MRTMap.h"
 #include "net/API.h"
 #include "platform/automation/gestures.h"
 #include "platform/automation/stepped_clock.h"
@@ -129,6 +130,7 @@ AppDriver::~AppDriver() {
 
 void AppDriver::resetSingletons() {
   Application::resetForTesting();
+  MRTMap::resetForTesting();
   Root::assets.reset();
   SQL::resetForTesting();
   Bookmarks::resetForTesting();

@@ -1,0 +1,107 @@
+// The rail map's costs, with the shipped resources and stations:
+//
+//   AllPairsGetPath: getPath in mode 2 (the planner's second search) over every ordered pair
+//     of the network's codes; the time is per round of all pairs, items are single searches.
+//   BuildMap: a new map built from the station rows (both resources read and decoded, every
+//     group, name and line made), as the rail station screen does once.
+//   PinchFrame: one frame of a two-finger pinch over the whole map, after the static layers
+//     were flattened: the touches handled and the frame drawn by the headless renderer at
+//     480 x 800.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ai/Graph.h"
+#include "core/ai/GraphReader.h"
+#include "display/MRTMap.h"
+#include "platform/codec/object_encoding.h"
+#include "platform/display/stage.h"
+#include "platform/render/headless_renderer.h"
+#include "platform/render/renderer.h"
+#include "tests/support/app_driver.h"
+#include "tests/tools/build_rail/rail_resources.h"
+
+namespace {
+
+void BM_AllPairsGetPath(benchmark::State& state) {
+  Graph graph = rail_test::shippedGraph();
+  const std::vector<std::string> codes = graph.nodes;
+  std::size_t found = 0;
+  for (auto _ : state) {
+    for (const std::string& from : codes) {
+      for (const std::string& to : codes) {
+        found += graph.getPath(from, to, 2).size();
+      }
+    }
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(codes.size()) *
+                          static_cast<std::int64_t>(codes.size()));
+  state.counters["pairs"] = static_cast<double>(codes.size() * codes.size());
+}
+BENCHMARK(BM_AllPairsGetPath)->Unit(benchmark::kMillisecond);
+
+void BM_BuildMap(benchmark::State& state) {
+  testing_support::AppDriver app;
+  if (!app.startUp()) {
+    state.SkipWithError("the app did not start");
+    return;
+  }
+  const nlohmann::json rows = rail_test::stationRows();
+  for (auto _ : state) {
+    auto map = std::make_shared<MRTMap>();
+    map->init(rows);
+    benchmark::DoNotOptimize(map.get());
+    state.PauseTiming();
+    app.juggler().removeDelayedCalls(map.get());
+    map.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BuildMap)->Unit(benchmark::kMillisecond);
+
+void BM_PinchFrame(benchmark::State& state) {
+  testing_support::AppDriver app;
+  if (!app.startUp()) {
+    state.SkipWithError("the app did not start");
+    return;
+  }
+  std::string error;
+  auto renderer = platform::render::createHeadlessRenderer(480, 800, &error);
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto map = MRTMap::sharedInstance();
+  map->init(rail_test::stationRows());
+  map->setY(48);
+  app.stage().addChild(map);
+  map->show();
+  map->moveTo("NS24/NE6/CC1");
+  app.step(2);  // flattened
+  const double cx = 160, cy = 300;
+  double spread = 40;
+  double step = 6;
+  app.touchBegin(1, {cx - spread, cy});
+  app.touchBegin(2, {cx + spread, cy});
+  app.frame();
+  for (auto _ : state) {
+    // Out to the widest zoom and back in to the narrowest, over and over.
+    if (spread > 260 || spread < 20) step = -step;
+    spread += step;
+    app.touchMove(1, {cx - spread, cy});
+    app.touchMove(2, {cx + spread, cy});
+    app.frame();
+    app.stage().draw(*renderer);
+  }
+  app.touchEnd(1, {cx - spread, cy});
+  app.touchEnd(2, {cx + spread, cy});
+  app.frame();
+}
+BENCHMARK(BM_PinchFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,135 @@
+// build-rail: writes the rail network's embedded resources, "mrt_graph" and "mrt_map".
+//
+//   build-rail --rail DIR --out DIR [--font FILE] [--date YYYY-MM-DD] [--preview FILE]
+//
+// DIR holds the network's node and link lists (stations, links; .json or .csv). --font is
+// the app's bitmap font (BMFont), used to measure the name labels; without it the labels are
+// measured with an average character width. --date takes the network as at that day
+// (default 2015-06-27, the shipped database's). --preview also writes the layout as plain
+// text lines (group, label and segment rectangles), for looking at it outside the app.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "platform/codec/object_encoding.h"
+#include "src/display/MRTLines.h"
+#include "tools/build-rail/rail_network.h"
+#include "tools/build-rail/resources.h"
+#include "tools/build-rail/schematic_layout.h"
+#include "tools/build-rail/text_widths.h"
+#include "tools/import-data/rail_stations.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace build_rail;
+
+struct Options {
+  std::string rail;
+  fs::path out;
+  std::optional<std::string> font;
+  std::string date{import_data::kDefaultReleaseDate};
+  std::optional<fs::path> preview;
+};
+
+constexpr const char* kUsage =
+    "usage: build-rail --rail DIR --out DIR [--font FILE] [--date YYYY-MM-DD] "
+    "[--preview FILE]\n";
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string arg = argv[i], value = argv[i + 1];
+    if (arg == "--rail")
+      options.rail = value;
+    else if (arg == "--out")
+      options.out = value;
+    else if (arg == "--font")
+      options.font = value;
+    else if (arg == "--date")
+      options.date = value;
+    else if (arg == "--preview")
+      options.preview = value;
+    else
+      return std::nullopt;
+  }
+  if (argc % 2 == 0 || options.rail.empty() || options.out.empty()) return std::nullopt;
+  if (!import_data::isIsoDate(options.date)) return std::nullopt;
+  return options;
+}
+
+bool writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  fs::path partial = path;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  std::error_code error;
+  fs::rename(partial, path, error);
+  return !error;
+}
+
+void writePreview(const fs::path& path, const RailNetwork& network, const SchematicLayout& layout,
+                  const TextWidths& widths) {
+  std::ofstream out(path);
+  for (const import_data::StationRow& station : network.stations) {
+    const MapPoint& g = layout.groups.at(station.code);
+    const MapPoint& l = layout.labels.at(station.code);
+    out << "group " << station.code << ' ' << g.x << ' ' << g.y << '\n';
+    out << "label " << station.code << ' ' << l.x << ' ' << l.y << ' '
+        << widths.width(station.name, kLabelSize) << '\n';
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<Options> options = parseOptions(argc, argv);
+  if (!options) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  auto network = readRailNetwork(options->rail, options->date);
+  if (!network) {
+    std::cerr << "build-rail: " << network.error().message << '\n';
+    return 1;
+  }
+  std::optional<TextWidths> measured;
+  if (options->font) measured = TextWidths::fromFontFile(*options->font);
+  if (options->font && !measured) {
+    std::cerr << "build-rail: cannot read the font " << *options->font << '\n';
+    return 1;
+  }
+  const TextWidths widths = measured ? *measured : TextWidths::approximate();
+  SchematicLayout layout = layOutMap(network->stations, widths);
+
+  std::error_code error;
+  fs::create_directories(options->out, error);
+  if (!writeFile(options->out / "mrt_graph",
+                 platform::codec::writeCompressedObject(graphObject(*network))) ||
+      !writeFile(options->out / "mrt_map",
+                 platform::codec::writeCompressedObject(mapObject(layout)))) {
+    std::cerr << "build-rail: cannot write into " << options->out << '\n';
+    return 1;
+  }
+  if (options->preview) writePreview(*options->preview, *network, layout, widths);
+
+  const LayoutFigures& f = layout.figures;
+  std::cout << "build-rail: " << network->nodes.size() << " nodes, " << network->links.size()
+            << " links, " << network->stations.size()
+            << " stations; layout: " << f.octilinearSegments << "/" << f.segments
+            << " segments octilinear, " << f.groupOverlaps << " group overlaps, " << f.labelOverlaps
+            << " label overlaps, " << f.reversedSegments << " segments against their bearing, "
+            << f.rounds << " fits\n";
+  for (const std::string& segment : f.offDirection) {
+    std::cout << "build-rail: segment " << segment << " is not octilinear\n";
+  }
+  return 0;
+}

@@ -1,0 +1,469 @@
+#include "tools/build-rail/schematic_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <set>
+
+#include "src/display/MRTLines.h"
+#include "tools/build-rail/dense_solver.h"
+#include "tools/build-rail/ride_times.h"
+
+namespace build_rail {
+namespace {
+
+// The projection: kilometres from the city centre, spread out near it so that the close-set
+// central stations get room: a point r km out is drawn kPointsPerKm * f(r) points out.
+constexpr double kCentreLat = 1.2931;  // City Hall
+constexpr double kCentreLng = 103.8520;
+constexpr double kPointsPerKm = 90;
+constexpr double kSpreadKm = 2.5;
+
+// Weights of the fit: a segment's direction is all but fixed; lengths and real positions
+// pull gently.
+constexpr double kDirectionWeight = 1e5;
+constexpr double kLengthWeight = 4;
+constexpr double kPlaceWeight = 1;
+constexpr double kApartWeight = 60;
+
+constexpr double kGapAcross = 28;  // between groups side by side, beside their labels
+constexpr double kGapAlong = 20;   // between groups one above the other
+constexpr double kLightRailRoom = 24;
+constexpr double kMargin = 6;  // kept between groups that are not neighbours
+constexpr int kMaxRounds = 60;
+// Label places: 12 around the group per ring of distance; moving out a ring costs more than
+// crossing a line or two.
+constexpr std::size_t kPlacesPerRing = 12;
+constexpr double kRingCost = 20;
+constexpr double kCrossingCost = 8;
+constexpr double kTolerance = 0.5;  // points: how far a segment may be off its direction
+
+struct Direction {
+  int ux = 0;
+  int uy = 0;
+};
+constexpr std::array<Direction, 8> kDirections = {
+    {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}};
+
+struct CodeRef {
+  std::size_t station = 0;
+  int slot = 0;  // the box's place in the group
+};
+
+struct Segment {
+  CodeRef a, b;
+  std::string codeA, codeB;
+  int direction = 0;  // index into kDirections, from a to b
+};
+
+struct Rect {
+  double x0, y0, x1, y1;
+  bool overlaps(const Rect& o, double margin = 0) const {
+    return x0 < o.x1 + margin && o.x0 < x1 + margin && y0 < o.y1 + margin && o.y0 < y1 + margin;
+  }
+};
+
+double angleOf(double dx, double dy) {
+  return std::atan2(dy, dx);
+}
+
+double angularGap(double a, double b) {
+  double d = std::fabs(a - b);
+  while (d > std::numbers::pi) d = std::fabs(d - 2 * std::numbers::pi);
+  return d;
+}
+
+double directionAngle(int d) {
+  return angleOf(kDirections[static_cast<std::size_t>(d)].ux,
+                 kDirections[static_cast<std::size_t>(d)].uy);
+}
+
+int opposite(int d) {
+  return (d + 4) % 8;
+}
+
+class Layout {
+public:
+  Layout(const std::vector<import_data::StationRow>& stations, const TextWidths& widths)
+      : stations_(stations), widths_(widths) {
+    for (std::size_t s = 0; s < stations.size(); ++s) {
+      std::vector<std::string> codes = mrt_lines::split(stations[s].code, '/');
+      slots_.push_back(static_cast<int>(codes.size()));
+      for (std::size_t k = 0; k < codes.size(); ++k) {
+        refs_.emplace(codes[k], CodeRef{s, static_cast<int>(k)});
+      }
+    }
+    project();
+    collectSegments();
+    chooseDirections();
+  }
+
+  SchematicLayout run() {
+    SchematicLayout result;
+    place_ = target_;
+    for (int round = 1; round <= kMaxRounds; ++round) {
+      result.figures.rounds = round;
+      fit();
+      if (!pushApartOverlaps()) break;
+    }
+    for (std::size_t s = 0; s < stations_.size(); ++s) {
+      result.groups[stations_[s].code] = place_[s];
+    }
+    placeLabels(result);
+    measure(result);
+    return result;
+  }
+
+private:
+  double groupWidth(std::size_t s) const { return kBoxWidth * slots_[s]; }
+  Rect groupRect(std::size_t s) const {
+    return {place_[s].x, place_[s].y, place_[s].x + groupWidth(s), place_[s].y + kGroupHeight};
+  }
+  MapPoint centreOf(const CodeRef& ref, const std::vector<MapPoint>& at) const {
+    return {at[ref.station].x + kBoxWidth * ref.slot + kBoxWidth / 2,
+            at[ref.station].y + kGroupHeight / 2};
+  }
+
+  void project() {
+    const double kmPerLng = 111.32 * std::cos(kCentreLat * std::numbers::pi / 180);
+    const double kmPerLat = 110.57;
+    for (std::size_t s = 0; s < stations_.size(); ++s) {
+      double east = (stations_[s].longitude - kCentreLng) * kmPerLng;
+      double south = -(stations_[s].latitude - kCentreLat) * kmPerLat;
+      double r = std::hypot(east, south);
+      // f(r) = S * asinh(r / S) * 2 - r: about twice the scale near the centre, falling to
+      // about the plain scale far out.
+      double spread = 0.7 + 2.3 / (1 + r / kSpreadKm);
+      double x = east * spread * kPointsPerKm;
+      double y = south * spread * kPointsPerKm;
+      target_.push_back({x - groupWidth(s) / 2, y - kGroupHeight / 2});
+    }
+  }
+
+  void collectSegments() {
+    std::set<std::pair<std::string, std::string>> seen;
+    for (std::string_view line : mrt_lines::LINES) {
+      std::string previous;
+      for (const std::string& code : mrt_lines::split(line)) {
+        if (!refs_.count(code)) continue;
+        if (!previous.empty() && previous != code && !seen.count({previous, code}) &&
+            !seen.count({code, previous})) {
+          seen.insert({previous, code});
+          segments_.push_back({refs_.at(previous), refs_.at(code), previous, code, 0});
+        }
+        previous = code;
+      }
+    }
+  }
+
+  // The real bearing of a segment, from the box centres at the projected places.
+  double bearing(const Segment& seg) const {
+    MapPoint a = centreOf(seg.a, target_);
+    MapPoint b = centreOf(seg.b, target_);
+    return angleOf(b.x - a.x, b.y - a.y);
+  }
+
+  // Nearest octilinear direction; then, where two segments leave one box the same way, the
+  // one further off its bearing turns to its next best free direction.
+  void chooseDirections() {
+    for (Segment& seg : segments_) {
+      double best = 10;
+      for (int d = 0; d < 8; ++d) {
+        double gap = angularGap(bearing(seg), directionAngle(d));
+        if (gap < best) best = gap, seg.direction = d;
+      }
+    }
+    for (int pass = 0; pass < 4; ++pass) {
+      bool changed = false;
+      std::map<std::string, std::vector<std::pair<std::size_t, bool>>> atCode;  // seg, leaves
+      for (std::size_t i = 0; i < segments_.size(); ++i) {
+        atCode[segments_[i].codeA].push_back({i, true});
+        atCode[segments_[i].codeB].push_back({i, false});
+      }
+      for (auto& [code, incident] : atCode) {
+        std::map<int, std::vector<std::pair<std::size_t, bool>>> byDirection;
+        for (auto [i, leaves] : incident) {
+          int d = leaves ? segments_[i].direction : opposite(segments_[i].direction);
+          byDirection[d].push_back({i, leaves});
+        }
+        std::set<int> used;
+        for (auto& [d, list] : byDirection) used.insert(d);
+        for (auto& [d, list] : byDirection) {
+          if (list.size() < 2) continue;
+          // Keep the one closest to its bearing; turn the others.
+          auto offBy = [&](std::pair<std::size_t, bool> e) {
+            double b = bearing(segments_[e.first]);
+            if (!e.second) b += std::numbers::pi;
+            return angularGap(b, directionAngle(d));
+          };
+          std::sort(list.begin(), list.end(), [&](auto l, auto r) { return offBy(l) < offBy(r); });
+          for (std::size_t j = 1; j < list.size(); ++j) {
+            auto [i, leaves] = list[j];
+            double b = bearing(segments_[i]) + (leaves ? 0 : std::numbers::pi);
+            int bestD = -1;
+            double best = 10;
+            for (int nd = 0; nd < 8; ++nd) {
+              if (used.count(nd)) continue;
+              double gap = angularGap(b, directionAngle(nd));
+              if (gap < best) best = gap, bestD = nd;
+            }
+            if (bestD < 0) continue;
+            used.insert(bestD);
+            segments_[i].direction = leaves ? bestD : opposite(bestD);
+            changed = true;
+          }
+        }
+      }
+      if (!changed) break;
+    }
+  }
+
+  // The shortest length along its direction at which a segment keeps its two groups apart.
+  // Light-rail loops are close-set and named densely: they get room for their names.
+  double minimumLength(const Segment& seg) const {
+    const Direction& u = kDirections[static_cast<std::size_t>(seg.direction)];
+    const double offset = kBoxWidth * (seg.b.slot - seg.a.slot);
+    const double room = isLightRail(seg.codeA) || isLightRail(seg.codeB) ? kLightRailRoom : 0;
+    if (u.uy == 0) {
+      return room + (u.ux > 0 ? groupWidth(seg.a.station) + kGapAcross + offset
+                              : groupWidth(seg.b.station) + kGapAcross - offset);
+    }
+    return room + kGroupHeight + kGapAlong;
+  }
+
+  void fit() {
+    LeastSquares ls(2 * stations_.size());
+    auto X = [](std::size_t s) { return 2 * s; };
+    auto Y = [](std::size_t s) { return 2 * s + 1; };
+    for (std::size_t s = 0; s < stations_.size(); ++s) {
+      ls.addTerm({{X(s), 1}}, target_[s].x, kPlaceWeight);
+      ls.addTerm({{Y(s), 1}}, target_[s].y, kPlaceWeight);
+    }
+    for (const Segment& seg : segments_) {
+      const Direction& u = kDirections[static_cast<std::size_t>(seg.direction)];
+      const double off = kBoxWidth * (seg.b.slot - seg.a.slot);
+      const std::size_t s = seg.a.station, t = seg.b.station;
+      // Across the direction: ux * dy - uy * dx = 0, dx = Xt - Xs + off, dy = Yt - Ys.
+      ls.addTerm({{Y(t), u.ux}, {Y(s), -u.ux}, {X(t), -u.uy}, {X(s), u.uy}}, u.uy * off,
+                 kDirectionWeight);
+      // Along it: (ux * dx + uy * dy) / |u|^2 = length.
+      const double n2 = u.ux * u.ux + u.uy * u.uy;
+      MapPoint a = centreOf(seg.a, target_), b = centreOf(seg.b, target_);
+      double real = ((b.x - a.x) * u.ux + (b.y - a.y) * u.uy) / n2;
+      double length = std::max(real, minimumLength(seg));
+      ls.addTerm({{X(t), u.ux / n2}, {X(s), -u.ux / n2}, {Y(t), u.uy / n2}, {Y(s), -u.uy / n2}},
+                 length - u.ux * off / n2, kLengthWeight);
+    }
+    for (const auto& [pair, apart] : apart_) {
+      auto [s, t] = pair;
+      std::size_t is = apart.alongX ? X(s) : Y(s), it = apart.alongX ? X(t) : Y(t);
+      ls.addTerm({{it, 1}, {is, -1}}, apart.distance, kApartWeight * apart.strength);
+    }
+    std::vector<double> solution = ls.solve();
+    if (solution.empty()) return;
+    for (std::size_t s = 0; s < stations_.size(); ++s) {
+      place_[s] = {solution[X(s)], solution[Y(s)]};
+    }
+  }
+
+  // Adds (or strengthens) a pull apart for every overlapping pair; false when none overlap.
+  bool pushApartOverlaps() {
+    bool any = false;
+    for (std::size_t s = 0; s < stations_.size(); ++s) {
+      for (std::size_t t = s + 1; t < stations_.size(); ++t) {
+        Rect a = groupRect(s), b = groupRect(t);
+        if (!a.overlaps(b, kMargin)) continue;
+        any = true;
+        auto key = std::make_pair(s, t);
+        auto found = apart_.find(key);
+        if (found != apart_.end()) {
+          found->second.strength = std::min(found->second.strength * 2, 64.0);
+          continue;
+        }
+        double overlapX = std::min(a.x1, b.x1) - std::max(a.x0, b.x0) + kMargin;
+        double overlapY = std::min(a.y1, b.y1) - std::max(a.y0, b.y0) + kMargin;
+        Apart apart;
+        apart.alongX = overlapX < overlapY;
+        if (apart.alongX) {
+          bool tRight = (b.x0 + b.x1) > (a.x0 + a.x1) ||
+                        ((b.x0 + b.x1) == (a.x0 + a.x1) && target_[t].x >= target_[s].x);
+          apart.distance = tRight ? groupWidth(s) + kMargin + 2 : -(groupWidth(t) + kMargin + 2);
+        } else {
+          bool tBelow = (b.y0 + b.y1) > (a.y0 + a.y1) ||
+                        ((b.y0 + b.y1) == (a.y0 + a.y1) && target_[t].y >= target_[s].y);
+          apart.distance = tBelow ? kGroupHeight + kMargin + 2 : -(kGroupHeight + kMargin + 2);
+        }
+        apart_.emplace(key, apart);
+      }
+    }
+    return any;
+  }
+
+  static bool segmentCrosses(MapPoint p, MapPoint q, const Rect& r) {
+    // Liang-Barsky clipping of the segment against the rectangle.
+    double t0 = 0, t1 = 1, dx = q.x - p.x, dy = q.y - p.y;
+    const double ps[4] = {-dx, dx, -dy, dy};
+    const double qs[4] = {p.x - r.x0, r.x1 - p.x, p.y - r.y0, r.y1 - p.y};
+    for (int i = 0; i < 4; ++i) {
+      if (ps[i] == 0) {
+        if (qs[i] < 0) return false;
+        continue;
+      }
+      double t = qs[i] / ps[i];
+      if (ps[i] < 0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
+      if (t0 > t1) return false;
+    }
+    return true;
+  }
+
+  void placeLabels(SchematicLayout& result) {
+    std::vector<Rect> groups;
+    for (std::size_t s = 0; s < stations_.size(); ++s) groups.push_back(groupRect(s));
+    std::vector<std::pair<MapPoint, MapPoint>> lines;
+    for (const Segment& seg : segments_) {
+      lines.push_back({centreOf(seg.a, place_), centreOf(seg.b, place_)});
+    }
+    // The most crowded stations choose first.
+    std::vector<std::size_t> order(stations_.size());
+    std::vector<int> crowd(stations_.size(), 0);
+    for (std::size_t s = 0; s < stations_.size(); ++s) {
+      order[s] = s;
+      for (std::size_t t = 0; t < stations_.size(); ++t) {
+        if (t != s && std::hypot(place_[s].x - place_[t].x, place_[s].y - place_[t].y) < 160) {
+          ++crowd[s];
+        }
+      }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t l, std::size_t r) { return crowd[l] > crowd[r]; });
+
+    for (std::size_t s : order) placeLabel(s, groups, lines);
+    // A label that found no free place moves once the others stand.
+    for (int pass = 0; pass < 3; ++pass) {
+      for (std::size_t s : order) {
+        if (labelConflicts(s, groups)) placeLabel(s, groups, lines);
+      }
+    }
+    for (const auto& [s, rect] : labelRects_) {
+      result.labels[stations_[s].code] = MapPoint{rect.x0, rect.y0};
+    }
+  }
+
+  bool labelConflicts(std::size_t s, const std::vector<Rect>& groups) const {
+    const Rect& r = labelRects_.at(s);
+    for (const Rect& other : groups) {
+      if (r.overlaps(other)) return true;
+    }
+    for (const auto& [t, other] : labelRects_) {
+      if (t != s && r.overlaps(other, 1)) return true;
+    }
+    return false;
+  }
+
+  // Tries the places around the group in order of preference: free of groups and of the
+  // other labels placed so far, crossing as few line segments as it can.
+  void placeLabel(std::size_t s, const std::vector<Rect>& groups,
+                  const std::vector<std::pair<MapPoint, MapPoint>>& lines) {
+    const double w = std::ceil(widths_.width(stations_[s].name, kLabelSize)) + 2;
+    const double h = kLabelSize;
+    const Rect g = groups[s];
+    const double gw = g.x1 - g.x0;
+    const double boxTop = g.y0 + 16;
+    std::vector<MapPoint> candidates;
+    for (double far : {2.0, 14.0, 30.0, 50.0, 75.0, 100.0}) {
+      candidates.push_back({g.x1 + far, boxTop - 2});                     // right
+      candidates.push_back({g.x0 - w - far, boxTop - 2});                 // left
+      candidates.push_back({g.x0 + gw / 2 - w / 2, g.y0 - h - far + 1});  // above
+      candidates.push_back({g.x0 + gw / 2 - w / 2, g.y1 + far - 1});      // below
+      candidates.push_back({g.x0, g.y0 - h - far + 1});
+      candidates.push_back({g.x1 - w, g.y0 - h - far + 1});
+      candidates.push_back({g.x0, g.y1 + far - 1});
+      candidates.push_back({g.x1 - w, g.y1 + far - 1});
+      candidates.push_back({g.x1 + far, g.y0 - h / 2});
+      candidates.push_back({g.x1 + far, g.y1 - h / 2});
+      candidates.push_back({g.x0 - w - far, g.y0 - h / 2});
+      candidates.push_back({g.x0 - w - far, g.y1 - h / 2});
+    }
+    double bestScore = 1e18;
+    MapPoint best = candidates.front();
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      MapPoint at{std::round(candidates[c].x), std::round(candidates[c].y)};
+      Rect r{at.x, at.y, at.x + w, at.y + h};
+      // Nearer rings first; within a ring, the order of preference.
+      double score = static_cast<double>(c % kPlacesPerRing) + kRingCost * (c / kPlacesPerRing);
+      for (const Rect& other : groups) {
+        if (r.overlaps(other)) score += 1e6;
+      }
+      for (const auto& [t, other] : labelRects_) {
+        if (t != s && r.overlaps(other, 1)) score += 1e6;
+      }
+      for (const auto& [p, q] : lines) {
+        if (segmentCrosses(p, q, Rect{r.x0 - 3, r.y0 - 3, r.x1 + 3, r.y1 + 3}))
+          score += kCrossingCost;
+      }
+      if (score < bestScore) bestScore = score, best = at;
+    }
+    labelRects_[s] = Rect{best.x, best.y, best.x + w, best.y + h};
+  }
+
+  void measure(SchematicLayout& result) const {
+    LayoutFigures& f = result.figures;
+    for (const Segment& seg : segments_) {
+      MapPoint a = centreOf(seg.a, place_), b = centreOf(seg.b, place_);
+      double dx = b.x - a.x, dy = b.y - a.y;
+      ++f.segments;
+      if (std::fabs(dx) < kTolerance || std::fabs(dy) < kTolerance ||
+          std::fabs(std::fabs(dx) - std::fabs(dy)) < kTolerance) {
+        ++f.octilinearSegments;
+      } else {
+        f.offDirection.push_back(seg.codeA + "-" + seg.codeB);
+      }
+      MapPoint ra = centreOf(seg.a, target_), rb = centreOf(seg.b, target_);
+      if (dx * (rb.x - ra.x) + dy * (rb.y - ra.y) <= 0) ++f.reversedSegments;
+    }
+    for (std::size_t s = 0; s < stations_.size(); ++s) {
+      for (std::size_t t = s + 1; t < stations_.size(); ++t) {
+        if (groupRect(s).overlaps(groupRect(t))) ++f.groupOverlaps;
+      }
+    }
+    std::vector<Rect> labels;
+    for (const auto& [s, r] : labelRects_) labels.push_back(r);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      for (std::size_t s = 0; s < stations_.size(); ++s) {
+        if (labels[i].overlaps(groupRect(s))) ++f.labelOverlaps;
+      }
+      for (std::size_t j = i + 1; j < labels.size(); ++j) {
+        if (labels[i].overlaps(labels[j])) ++f.labelOverlaps;
+      }
+    }
+  }
+
+  struct Apart {
+    bool alongX = true;
+    double distance = 0;
+    double strength = 1;
+  };
+
+  const std::vector<import_data::StationRow>& stations_;
+  const TextWidths& widths_;
+  std::vector<int> slots_;
+  std::map<std::string, CodeRef> refs_;
+  std::vector<MapPoint> target_;
+  std::vector<MapPoint> place_;
+  std::vector<Segment> segments_;
+  std::map<std::pair<std::size_t, std::size_t>, Apart> apart_;
+  std::map<std::size_t, Rect> labelRects_;
+};
+
+}  // namespace
+
+SchematicLayout layOutMap(const std::vector<import_data::StationRow>& stations,
+                          const TextWidths& widths) {
+  return Layout(stations, widths).run();
+}
+
+}  // namespace build_rail
