@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev zlib1g-dev libssl-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   nlohmann-json3-dev libpugixml-dev libstb-dev libfreetype-dev libpng-dev
-  libwebkit2gtk-4.1-dev libgtk-3-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libjs-leaflet libjs-spin.js
   fonts-dejavu-core fonts-liberation fonts-material-design-icons-iconfont
   libgtest-dev libgmock-dev libbenchmark-dev
 )

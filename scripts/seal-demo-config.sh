@@ -41,5 +41,6 @@ fi
 printf '{"DATA_MALL": {"method": "GET", "baseUrl": "%s",
   "headers": [["AccountKey", "%s"], ["accept", "application/json"]]},
  "NOWCAST": {"method": "GET", "url": "%s/nowcast", "headers": []},
- "GMAPS": "%s/staticmap?center="}\n' "$base" "$key" "$base" "$base" |
+ "GMAPS": "%s/staticmap?center=",
+ "MAPS_API": "%s", "MAPS_SERVER": "%s"}\n' "$base" "$key" "$base" "$base" "$base" "$base" |
   "$tool" --out "$out" -

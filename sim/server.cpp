@@ -18,6 +18,7 @@
 #include "sim/options.h"
 #include "sim/singapore_time.h"
 #include "sim/static_map.h"
+#include "sim/web_map/web_map_routes.h"
 
 namespace sim {
 
@@ -176,6 +177,7 @@ void Server::Impl::routes() {
                [this](const std::string& target, const std::function<HttpReply()>& normal) {
                  return withFault(target, "", normal);
                });
+  addWebMapRoutes(http, data, maps.roads(), faults, [this](double ms) { waitFor(ms); });
   controlRoutes();
 }
 

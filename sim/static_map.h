@@ -29,6 +29,8 @@ public:
   // The PNG of a request; recent images are kept, since the same stop is often asked twice.
   std::shared_ptr<const std::vector<std::uint8_t>> png(const MapRequest& request) const;
   HttpReply answer(const MapRequest& request) const;
+  // The roads drawn: consecutive stops of the routes, close enough to be one street.
+  const std::vector<RoadSegment>& roads() const { return roads_; }
 
 private:
   const TransitData& data_;

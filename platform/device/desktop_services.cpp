@@ -1,13 +1,21 @@
 #include "platform/device/desktop_services.h"
 
+#include "platform/web/null_web_view.h"
+#include "platform/web/webkit_web_view.h"
+
 namespace platform {
 
 DesktopServices::DesktopServices(DeviceClock& clock, const Options& options)
     : directories_(options.installDir, options.storageDir),
       http_(queue_),
+      webViews_(options.frames.headless
+                    ? std::unique_ptr<WebViewFactory>(std::make_unique<NullWebViewFactory>())
+                    : std::make_unique<WebkitWebViewFactory>(queue_)),
       extension_(options.extension),
       frameLoop_(options.frames, queue_, juggler_, stage_),
-      scope_(servicesOf(*this, clock)) {}
+      scope_(servicesOf(*this, clock)) {
+  frameLoop_.setWebViews(webViews_.get());
+}
 
 bool DesktopServices::reportStartProblems(std::ostream& err) const {
   if (!directories_.storageError().empty()) {
@@ -29,7 +37,7 @@ Services DesktopServices::servicesOf(DesktopServices& self, DeviceClock& clock) 
   services.frameLoop = &self.frameLoop_;
   services.links = &self.links_;
   services.http = &self.http_;
-  services.webViews = &self.webViews_;
+  services.webViews = self.webViews_.get();
   services.extension = &self.extension_;
   return services;
 }

@@ -4,6 +4,7 @@
 // caller's: the system's for a rider's run, a stepped one for a scripted run.
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 
 #include "platform/device/directories.h"
@@ -16,7 +17,7 @@
 #include "platform/display/stage.h"
 #include "platform/ext/desktop_extension.h"
 #include "platform/net/http_client.h"
-#include "platform/web/null_web_view.h"
+#include "platform/web/web_view.h"
 
 namespace platform {
 
@@ -55,9 +56,9 @@ private:
   Directories directories_;
   SystemLinkOpener links_;
   HttpClient http_;
-  // Real web views need the frame loop to run their toolkit each frame; until it does, the
-  // views record what they are asked and show nothing.
-  NullWebViewFactory webViews_;
+  // A window's run shows real web views over the window (the frame loop runs their toolkit
+  // each frame); a headless run, or one without an X server, gets views that only record.
+  std::unique_ptr<WebViewFactory> webViews_;
   ext::DesktopExtension extension_;
   FrameLoop frameLoop_;
   // Last, so it is the first to go: nothing reaches a service that is already gone.

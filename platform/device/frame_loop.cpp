@@ -13,6 +13,7 @@
 #include "platform/render/headless_renderer.h"
 #include "platform/render/sdl_renderer.h"
 #include "platform/render/sdl_video.h"
+#include "platform/web/web_view.h"
 
 namespace platform {
 
@@ -82,6 +83,10 @@ void FrameLoop::step(double dtSeconds) {
   ++frames_;
   elapsed_ += dtSeconds;
   if (pump_) pump_->pump();
+  if (webViews_) {
+    if (pump_ && !options_.headless) webViews_->setNativeParent(pump_->nativeParent());
+    webViews_->pump();
+  }
   stage_.touchProcessor().process(elapsed_);
   queue_.drain();
   if (started_) {

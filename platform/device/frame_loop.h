@@ -50,6 +50,7 @@ class SdlVideo;
 }  // namespace render
 
 class SdlEventPump;
+class WebViewFactory;
 
 class FrameLoop : public display::EventDispatcher {
 public:
@@ -126,6 +127,11 @@ public:
   // the window is minimised; headless: it becomes inactive).
   void setUnconsumedBackHandler(std::function<void()> handler);
 
+  // The web views shown over this loop's window: each frame runs their toolkit (before the
+  // main queue drains, so what it posts is handled in the same frame) and tells them where
+  // the window is. May be null.
+  void setWebViews(WebViewFactory* factory) { webViews_ = factory; }
+
   // Draws the scene as it is now and returns the frame.
   std::optional<Bitmap> screenshot();
   bool writeScreenshot(const std::string& pngPath);
@@ -143,6 +149,7 @@ private:
   std::unique_ptr<render::SdlVideo> events_;
   std::unique_ptr<render::Renderer> renderer_;
   std::unique_ptr<SdlEventPump> pump_;
+  WebViewFactory* webViews_ = nullptr;
   std::string error_;
   std::function<void()> unconsumedBack_;
   double frameRate_ = 30;

@@ -1,5 +1,7 @@
 #include "platform/device/sdl_event_pump.h"
 
+#include <SDL_syswm.h>
+
 #include <cctype>
 
 #include "platform/device/frame_loop.h"
@@ -28,6 +30,18 @@ bool SdlEventPump::waitForEvent(int ms) {
 
 void SdlEventPump::minimise() {
   if (window_ != nullptr) SDL_MinimizeWindow(window_);
+}
+
+NativeParent SdlEventPump::nativeParent() const {
+  NativeParent parent;
+  if (window_ == nullptr) return parent;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    parent.x11Window = static_cast<std::uint64_t>(info.info.x11.window);
+  }
+  SDL_GetWindowPosition(window_, &parent.screenX, &parent.screenY);
+  return parent;
 }
 
 display::Point SdlEventPump::toStage(double windowX, double windowY) const {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/display/geometry.h"
+#include "platform/web/web_view.h"
 
 namespace platform {
 
@@ -25,6 +26,9 @@ public:
   bool waitForEvent(int ms);
   // Asks the window manager to minimise the window.
   void minimise();
+  // Where the window is: its X11 id (0 when it has none) and its client area's screen
+  // position.
+  NativeParent nativeParent() const;
 
   // Touch ids: the mouse is 0, its pinch mirror 1, fingers from 10 on.
   static constexpr int kMouseTouch = 0;

@@ -20,6 +20,14 @@ void WebView::runScript(const std::string& script, ScriptDone done) {
   queued_.push_back({script, std::move(done)});
 }
 
+void WebView::snapshot(SnapshotDone done) {
+  takeSnapshot(std::move(done));
+}
+
+void WebView::takeSnapshot(SnapshotDone done) {
+  if (done) done(std::nullopt);
+}
+
 void WebView::stopLoading() {
   haltLoad();
 }

@@ -16,7 +16,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/device/bitmap.h"
 
 namespace platform {
 
@@ -55,6 +58,7 @@ public:
   // the location, a request for a new window); returns whether the view may follow it.
   using NavigationHandler = std::function<bool(const std::string& url)>;
   using ScriptDone = std::function<void(const ScriptResult& result)>;
+  using SnapshotDone = std::function<void(std::optional<Bitmap> picture)>;
 
   virtual ~WebView();
   WebView(const WebView&) = delete;
@@ -67,6 +71,11 @@ public:
   // Runs script in the page (now, or once the page has loaded); done, if given, receives the
   // outcome. Results of a view that has been destroyed are dropped.
   void runScript(const std::string& script, ScriptDone done = {});
+
+  // A picture of what the view shows in its viewport, in device pixels, for tests and
+  // screenshots; nullopt when there is none (no engine, nothing drawn). done is called later,
+  // on the main thread, or at once when the backend has no pictures.
+  void snapshot(SnapshotDone done);
 
   // Stops whatever is loading. A load that is stopped (or fails) ends without the
   // load-complete notice; the calls that waited for it then run in whatever page stays.
@@ -98,6 +107,8 @@ protected:
   virtual void evaluate(const std::string& script, ScriptDone done) = 0;
   virtual void haltLoad() = 0;
   virtual void showViewport(const WebViewport& viewport, bool attached) = 0;
+  // Without an override a view has no pictures.
+  virtual void takeSnapshot(SnapshotDone done);
 
   // What a backend reports, on the main thread. Each load the owner asks for has a new
   // generation; reports carrying an older one are stale and ignored.

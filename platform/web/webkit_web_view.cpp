@@ -1,5 +1,8 @@
 #include "platform/web/webkit_web_view.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <webkit2/webkit2.h>
 
 #include <optional>
@@ -95,6 +98,14 @@ private:
   void evaluate(const std::string& script, ScriptDone done) override;
   void haltLoad() override;
   void showViewport(const WebViewport& viewport, bool attached) override;
+  void takeSnapshot(SnapshotDone done) override;
+
+  struct PendingSnapshot {
+    std::weak_ptr<Anchor> anchor;
+    std::weak_ptr<const Host> host;
+    SnapshotDone done;
+  };
+  static void onSnapshotDone(GObject* source, GAsyncResult* result, gpointer pending);
 
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self);
@@ -185,6 +196,59 @@ void WebkitWebView::onScriptDone(GObject* source, GAsyncResult* asyncResult, gpo
   if (!pending->done || !host) return;
   host->post([anchor = pending->anchor, done = std::move(pending->done), result] {
     if (anchor.lock()) done(result);
+  });
+}
+
+void WebkitWebView::takeSnapshot(SnapshotDone done) {
+  auto pending =
+      std::make_unique<PendingSnapshot>(PendingSnapshot{anchor_, host_, std::move(done)});
+  webkit_web_view_get_snapshot(surface_.view(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                               WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable_.get(), onSnapshotDone,
+                               pending.release());
+}
+
+void WebkitWebView::onSnapshotDone(GObject* source, GAsyncResult* asyncResult, gpointer data) {
+  std::unique_ptr<PendingSnapshot> pending(static_cast<PendingSnapshot*>(data));
+  cairo_surface_t* surface =
+      webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), asyncResult, nullptr);
+  std::optional<Bitmap> picture;
+  if (surface != nullptr) {
+    cairo_surface_flush(surface);
+    if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 ||
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24) {
+      const bool alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+      Bitmap bitmap;
+      bitmap.width = cairo_image_surface_get_width(surface);
+      bitmap.height = cairo_image_surface_get_height(surface);
+      const int stride = cairo_image_surface_get_stride(surface);
+      const unsigned char* data = cairo_image_surface_get_data(surface);
+      bitmap.rgba.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height * 4);
+      for (int y = 0; y < bitmap.height; ++y) {
+        for (int x = 0; x < bitmap.width; ++x) {
+          // Native-endian premultiplied 0xAARRGGBB words.
+          std::uint32_t word = 0;
+          std::memcpy(&word, data + static_cast<std::size_t>(y) * stride + x * 4, 4);
+          const unsigned a = alpha ? (word >> 24) & 0xFF : 0xFF;
+          auto channel = [&](int shift) {
+            const unsigned c = (word >> shift) & 0xFF;
+            return static_cast<std::uint8_t>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a));
+          };
+          std::uint8_t* out = &bitmap.rgba[(static_cast<std::size_t>(y) * bitmap.width + x) * 4];
+          out[0] = channel(16);
+          out[1] = channel(8);
+          out[2] = channel(0);
+          out[3] = static_cast<std::uint8_t>(a);
+        }
+      }
+      if (!bitmap.empty()) picture = std::move(bitmap);
+    }
+    cairo_surface_destroy(surface);
+  }
+  auto host = pending->host.lock();
+  if (!pending->done || !host) return;
+  host->post([anchor = pending->anchor, done = std::move(pending->done),
+              picture = std::move(picture)]() mutable {
+    if (anchor.lock()) done(std::move(picture));
   });
 }
 

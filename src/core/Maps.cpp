@@ -194,7 +194,7 @@ bool Maps::hideMap() {
   }
   hideBusy();
   if (mErrorIndicator) mErrorIndicator->removeFromParent();
-  // The web map, once built, is closed here as well.
+  closeWebMap();
 
   // Last, so that a callback opening a map again finds the overlay closed.
   if (callBack) callBack();
@@ -224,6 +224,7 @@ void Maps::resetForTesting() {
   mOpenInMaps.reset();
   mBusyIndicator.reset();
   mErrorIndicator.reset();
+  resetWebMap();
   AppScreen::closeOverlay = nullptr;
   ++sGeneration;
 }

@@ -1,13 +1,18 @@
 #pragma once
-// The map overlay above the active screen: the static map of one position (and, later, the
-// web map of a route). All its state is class-level; at most one overlay is open at a time,
-// and it counts as open exactly while its modal layer is on the stage.
+// The map overlay above the active screen: the static map of one position, or the web map of
+// a route. All its state is class-level; at most one overlay is open at a time, and it counts
+// as open exactly while its modal layer is on the stage.
 //
 // The static map is an image fetched from the static-map service (the configuration's
 // `GMAPS` prefix, then the location key, size and scale), cached per location key for the
 // whole run. It leaves the top row of the stage uncovered, so the held row stays in view; a
 // tap there (or anywhere outside the map) closes the overlay, and so does Back. The image can
 // be panned and pinched, and a strip at the bottom hands the position to the public maps site.
+//
+// The web map shows the app's map page (the resource `gmaps_html`) in a web view between the
+// header and the footer band: the route of one direction of a bus service drawn from the
+// app's route service, with a start and an end marker. The page is loaded once per run; later
+// openings only run the script calls that move the markers and point the route at the new key.
 //
 // Display parts are built on first use and kept; they carry names (the k...Name constants)
 // so that a driver can find them on the stage.
@@ -19,14 +24,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 class ImageButton;
 
+namespace platform {
+class WebView;
+}
+
 namespace platform::display {
 class Event;
 class Image;
+class Quad;
 class Sprite;
 class TextureSource;
 }  // namespace platform::display
@@ -44,12 +55,25 @@ public:
   // Whether an overlay is open: exactly while its modal layer is on the stage.
   static bool isOpen();
 
-  // Opens the web map of one direction of a bus service: `route` is its key (service number,
-  // "-", direction), `start` and `end` the records of the stops to mark (either may be none);
-  // `closeCallBack` (may be empty) is called once when the map closes.
+  // Opens the web map of a route key ("SVC_NUM-SVC_DIR") with the records of its start and
+  // end stops (BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE; either may be absent, and then
+  // the marker an earlier opening placed stays). `closeCallBack` is called once on closing.
   static void showRoute(const std::string& route, const std::optional<nlohmann::json>& start,
                         const std::optional<nlohmann::json>& end,
                         std::function<void()> closeCallBack = {});
+  // Runs once the map page has loaded: shows the web view and runs the route's script calls.
+  static void onLocationLoaded();
+
+  // The script calls that show a route in the page, in the order they run: the start marker
+  // and the centre on it, the end marker (each only for a stop passed with a position), and
+  // the zoom with the route.
+  static std::vector<std::string> routeScriptCalls(const std::string& route,
+                                                   const std::optional<nlohmann::json>& start,
+                                                   const std::optional<nlohmann::json>& end);
+  // A stop's info text for its marker, its texts HTML-escaped.
+  static std::string stopInfoText(const nlohmann::json& stop);
+  // The map page as loaded: the resource's text with the maps script's address put in.
+  static std::string mapPage(std::string_view resource, std::string_view mapsApiBase);
 
   // The text naming a position: each coordinate as the shortest decimal that reads back to
   // the same double, joined by ",".
@@ -65,6 +89,14 @@ public:
   // address used without it.
   static constexpr std::string_view MAPS_SITE = "MAPS_SITE";
   static constexpr std::string_view kDefaultMapsSite = "https://maps.google.com";
+  // The optional configuration fields holding the base addresses of the maps JavaScript API
+  // and of the app's own web server (marker images, route files), and the API's address used
+  // without one. Without a web server the page has no markers' pictures and no routes.
+  static constexpr std::string_view MAPS_API = "MAPS_API";
+  static constexpr std::string_view MAPS_SERVER = "MAPS_SERVER";
+  static constexpr std::string_view kDefaultMapsApi = "https://maps.googleapis.com";
+  // The resource in the install directory.
+  static constexpr std::string_view kMapPageResource = "gmaps_html";
 
   static constexpr std::string_view kModalLayerName = "Maps.modalLayer";
   static constexpr std::string_view kMapViewName = "Maps.mapView";
@@ -72,6 +104,10 @@ public:
   static constexpr std::string_view kOpenInMapsName = "Maps.openInMaps";
   static constexpr std::string_view kBusyIndicatorName = "Maps.busy";
   static constexpr std::string_view kErrorIndicatorName = "Maps.error";
+  static constexpr std::string_view kWebMapCoverName = "Maps.webMapCover";
+
+  // The web map's view once built, else null.
+  static platform::WebView* webView() { return mapWebView.get(); }
 
   // Forgets every cached image, request and display part, as at process start.
   static void resetForTesting();
@@ -104,6 +140,13 @@ private:
   static std::string mapsSite();
   static double contentScale();
 
+  // The web map: its parts, the page's first load, and its share of closing.
+  static void buildWebMap();
+  static void loadMapPage();
+  static void onMapPageLoaded();
+  static void closeWebMap();
+  static void resetWebMap();
+
   static std::map<std::string, CacheEntry, std::less<>> mapCache;
   static std::string showingMapLocation;
   static std::function<void()> sCloseCallBack;
@@ -114,6 +157,18 @@ private:
   static std::shared_ptr<platform::display::Sprite> mOpenInMaps;
   static std::shared_ptr<platform::display::Image> mBusyIndicator;
   static std::shared_ptr<platform::display::Image> mErrorIndicator;
+
+  // The map page's text until it has loaded into the web view (once per run); whether the
+  // resource was read, and whether a load of it is in progress.
+  static std::optional<std::string> MAPS;
+  static bool sMapsRead;
+  static bool sMapsLoading;
+  static std::shared_ptr<platform::display::Quad> mWebMapCover;
+  static std::unique_ptr<platform::WebView> mapWebView;
+  // The last web-map request.
+  static std::string sRoute;
+  static std::optional<nlohmann::json> sStart;
+  static std::optional<nlohmann::json> sEnd;
 
   // Running animations (0: none), so a reopening restarts them instead of stacking them.
   static std::uint64_t sFadeTween;

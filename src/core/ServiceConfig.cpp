@@ -120,6 +120,24 @@ std::optional<platform::HttpRequest> ServiceConfig::nowcastRequest(const nlohman
   return requestFrom(config["NOWCAST"], "url");
 }
 
+std::optional<std::string> ServiceConfig::baseAddress(const nlohmann::json& config,
+                                                      std::string_view key) {
+  if (!config.is_object()) return std::nullopt;
+  const auto field = config.find(key);
+  if (field == config.end() || !field->is_string()) return std::nullopt;
+  std::string address = field->get<std::string>();
+  while (address.ends_with('/')) address.pop_back();
+  const std::string_view scheme = address.starts_with("https://") ? "https://" : "http://";
+  if (!address.starts_with(scheme) || address.size() == scheme.size()) return std::nullopt;
+  for (const char c : address) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\' ||
+        c == '`')
+      return std::nullopt;
+  }
+  return address;
+}
+
 std::optional<std::string> ServiceConfig::staticMapPrefix(const nlohmann::json& config) {
   if (!config.is_object()) return std::nullopt;
   auto gmaps = config.find("GMAPS");

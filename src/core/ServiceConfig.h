@@ -47,6 +47,10 @@ public:
   static std::optional<platform::HttpRequest> dataMallRequest(const nlohmann::json& config);
   static std::optional<platform::HttpRequest> nowcastRequest(const nlohmann::json& config);
   static std::optional<std::string> staticMapPrefix(const nlohmann::json& config);
+  // An optional base address (the web map's maps script and web server): an http or https
+  // address without spaces, quotes, angle brackets or backslashes, its trailing "/" dropped;
+  // nullopt when the field is missing or is no such address.
+  static std::optional<std::string> baseAddress(const nlohmann::json& config, std::string_view key);
   // Any request entry, its address taken from addressKey.
   static std::optional<platform::HttpRequest> requestFrom(const nlohmann::json& entry,
                                                           std::string_view addressKey);

@@ -398,3 +398,21 @@ TEST_F(ScriptedRunTest, TheRailScenarioListsTheStationsAndPlansAJourney) {
 }
 
 }  // namespace
+
+// The web map scenario: from the bus route screen of a service at Dhoby Ghaut, the map button
+// opens the web map, a tap on the header closes it, the second opening shows it again and
+// Back closes it. Headless, the web view only records, so what is checked is the overlay.
+TEST_F(ScriptedRunTest, TheWebMapScenarioOpensAndClosesTheRoutesMap) {
+  const auto result = run(testing_support::sourceDir() / "scenarios" / "web_map.txt");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const auto route = readDump(out() / "route.json");
+  ASSERT_EQ(route["screen"], "BusRouteScreen") << route.dump(2);
+  EXPECT_EQ(route["title"], "7");
+  EXPECT_EQ(readDump(out() / "web-map.json")["mapOpen"], true);
+  EXPECT_EQ(readDump(out() / "web-map-closed.json")["mapOpen"], false);
+  EXPECT_EQ(readDump(out() / "web-map-again.json")["mapOpen"], true);
+  const auto back = readDump(out() / "web-map-back.json");
+  EXPECT_EQ(back["mapOpen"], false);
+  EXPECT_EQ(back["screen"], "BusRouteScreen") << "Back closed the map, not the screen";
+  EXPECT_EQ(pngSize(out() / "web-map.png"), (std::pair<std::uint32_t, std::uint32_t>{480, 800}));
+}

@@ -35,6 +35,7 @@
 #include "platform/ext/desktop_extension.h"
 #include "platform/net/http_client.h"
 #include "platform/web/null_web_view.h"
+#include "platform/web/webkit_web_view.h"
 #include "tests/support/fake_extension_host.h"
 #include "tests/support/paths.h"
 
@@ -85,6 +86,8 @@ AppDriver::AppDriver(AppDriverOptions options) : options_(std::move(options)) {
   }
   http_ = std::make_unique<platform::HttpClient>(*queue_);
   webViews_ = std::make_unique<platform::NullWebViewFactory>();
+  if (options_.realWebViews)
+    realWebViews_ = std::make_unique<platform::WebkitWebViewFactory>(*queue_);
   links_ = std::make_unique<platform::RecordingLinkOpener>();
   platform::FrameLoop::Options loopOptions;
   loopOptions.headless = true;
@@ -92,6 +95,7 @@ AppDriver::AppDriver(AppDriverOptions options) : options_(std::move(options)) {
   loopOptions.height = options_.height;
   loopOptions.renderEveryStep = false;
   frameLoop_ = std::make_unique<platform::FrameLoop>(loopOptions, *queue_, *juggler_, *stage_);
+  if (realWebViews_) frameLoop_->setWebViews(realWebViews_.get());
   stepped_ = std::make_unique<platform::automation::SteppedClock>(*clock_, *frameLoop_, *queue_);
   gestures_ = std::make_unique<platform::automation::Gestures>(
       *frameLoop_, [this](double seconds) { frame(seconds); });
@@ -106,7 +110,7 @@ AppDriver::AppDriver(AppDriverOptions options) : options_(std::move(options)) {
   services.extension =
       desktop_ ? static_cast<platform::ext::ExtensionHost*>(desktop_.get()) : extension_.get();
   services.http = http_.get();
-  services.webViews = webViews_.get();
+  services.webViews = &webViewFactory();
   services.links = links_.get();
   services.frameLoop = frameLoop_.get();
   installed_ = std::make_unique<Installed>(services);
@@ -134,6 +138,11 @@ void AppDriver::resetSingletons() {
   AppExtension::resetForTesting();
   Maps::resetForTesting();
   API::resetForTesting();
+}
+
+platform::WebViewFactory& AppDriver::webViewFactory() const {
+  if (realWebViews_) return *realWebViews_;
+  return *webViews_;
 }
 
 const std::filesystem::path& AppDriver::storageDir() const {

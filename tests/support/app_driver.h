@@ -44,6 +44,7 @@ class FakeClock;
 class FrameLoop;
 class HttpClient;
 class NullWebViewFactory;
+class WebViewFactory;
 class RecordingLinkOpener;
 class MainQueue;
 namespace display {
@@ -84,6 +85,10 @@ struct AppDriverOptions {
   // When set, the desktop extension (position reports on the frame clock, geocoder over
   // HTTP, toasts) with these options instead of the fake host.
   std::optional<platform::ext::DesktopExtensionOptions> desktopExtension;
+  // Real web views (WebKit on the X server of DISPLAY, each in a window of its own at the
+  // viewport's place on the screen) instead of the recording ones; without an X server the
+  // factory still hands out recording views.
+  bool realWebViews = false;
 };
 
 class AppDriver {
@@ -174,6 +179,8 @@ public:
   // asked, and links recorded instead of opened.
   platform::HttpClient& http() const { return *http_; }
   platform::NullWebViewFactory& webViews() const { return *webViews_; }
+  // The factory the app uses: the recording one, or the real one when chosen.
+  platform::WebViewFactory& webViewFactory() const;
   platform::RecordingLinkOpener& links() const { return *links_; }
   const std::filesystem::path& storageDir() const;
   const AppDriverOptions& options() const { return options_; }
@@ -196,6 +203,7 @@ private:
   std::unique_ptr<platform::ext::DesktopExtension> desktop_;
   std::unique_ptr<platform::HttpClient> http_;
   std::unique_ptr<platform::NullWebViewFactory> webViews_;
+  std::unique_ptr<platform::WebViewFactory> realWebViews_;
   std::unique_ptr<platform::RecordingLinkOpener> links_;
   std::unique_ptr<platform::FrameLoop> frameLoop_;
   std::unique_ptr<Installed> installed_;

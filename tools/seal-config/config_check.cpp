@@ -1,10 +1,27 @@
 #include "tools/seal-config/config_check.h"
 
+#include <string>
+#include <string_view>
+
 #include "platform/net/http_request.h"
 
 namespace seal_config {
 
 namespace {
+
+// http:// or https:// and a host, with nothing that could end a quoted attribute or a script
+// string (spaces, controls, quotes, angle brackets, backslashes).
+bool isBaseAddress(std::string_view address) {
+  const std::string_view scheme = address.starts_with("https://") ? "https://" : "http://";
+  if (!address.starts_with(scheme) || address.size() == scheme.size()) return false;
+  for (const char c : address) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\' ||
+        c == '`')
+      return false;
+  }
+  return true;
+}
 
 void checkHeaders(const nlohmann::json& request, const std::string& field,
                   std::vector<std::string>& problems) {
@@ -79,6 +96,13 @@ std::vector<std::string> checkConfig(const nlohmann::json& config) {
   auto gmaps = config.find("GMAPS");
   if (gmaps == config.end() || !gmaps->is_string() || gmaps->get_ref<const std::string&>().empty())
     problems.push_back("GMAPS must be a non-empty text (the static-map address prefix)");
+  // Optional: the web map's maps script and web server.
+  for (const char* field : {"MAPS_API", "MAPS_SERVER"}) {
+    auto address = config.find(field);
+    if (address == config.end()) continue;
+    const bool ok = address->is_string() && isBaseAddress(address->get<std::string>());
+    if (!ok) problems.push_back(std::string(field) + " must be an http or https base address");
+  }
   return problems;
 }
 
