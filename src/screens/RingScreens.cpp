@@ -17,17 +17,6 @@ bool hasBookmarkedStops() {
 
 }  // namespace
 
-const ScreenClass& SearchScreen::screenClass() {
-  static const ScreenClass kClass = ScreenClass::of<SearchScreen>("screens::SearchScreen");
-  return kClass;
-}
-ScreenClass SearchScreen::nextScreen() const {
-  return MRTScreen::screenClass();
-}
-ScreenClass SearchScreen::previousScreen() const {
-  return NearByListScreen::screenClass();
-}
-
 const ScreenClass& MRTScreen::screenClass() {
   static const ScreenClass kClass = ScreenClass::of<MRTScreen>("screens::MRTScreen");
   return kClass;

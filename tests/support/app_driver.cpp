@@ -14,6 +14,7 @@
 #include "core/Maps.h"
 #include "core/SQL.h"
 #include "net/API.h"
+#include "screens/SearchScreen.h"
 #include "platform/automation/gestures.h"
 #include "platform/automation/stepped_clock.h"
 #include "platform/device/clock.h"
@@ -132,6 +133,7 @@ void AppDriver::resetSingletons() {
   AppExtension::resetForTesting();
   Maps::resetForTesting();
   API::resetForTesting();
+  SearchScreen::resetForTesting();
 }
 
 const std::filesystem::path& AppDriver::storageDir() const {
