@@ -222,8 +222,10 @@ void SearchScreen::searchByPostalCode(const std::string& code,
     setTitle("Search By Postal Code");
     setSubtitle("Singapore " + code);
   }
-  if (std::find(invalid_postal_codes.begin(), invalid_postal_codes.end(), code) !=
-      invalid_postal_codes.end()) {
+  // Six digits or no postal code at all: nothing else is looked up or sent to the geocoder.
+  const bool postalCode = code.size() == 6 && SearchInput::allDigits(code);
+  if (!postalCode || std::find(invalid_postal_codes.begin(), invalid_postal_codes.end(), code) !=
+                         invalid_postal_codes.end()) {
     setHeaderIcon("ICON_TARGET");
     setHint(INVALID_POSTAL_CODE_TEXT);
     showSearchPanel(true);

@@ -130,12 +130,15 @@ void SearchScreen::buildHeader() {
   mHeaderIconName = "ICON_TARGET";
   mHeader->addChild(mHeaderIcon);
 
-  mHeaderTitleText = label(width - 42, kHeaderHeight, "Search", STYLES::FONTSIZE_NORMAL, kMainColor,
-                           display::HAlign::kLeft);
+  // Clear of the gear at the right edge; long titles shrink rather than run under it.
+  mHeaderTitleText = label(width - 36 - 30, kHeaderHeight, "Search", STYLES::FONTSIZE_NORMAL,
+                           kMainColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
+  mHeaderTitleText->setAutoScale(true);
   mHeader->addChild(mHeaderTitleText);
-  mHeaderSubtitleText = label(width - 42, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
+  mHeaderSubtitleText = label(width - 36 - 30, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
                               kSecondaryColor, display::HAlign::kLeft, display::VAlign::kTop);
+  mHeaderSubtitleText->setAutoScale(true);
   mHeaderSubtitleText->setPosition(36, 30);
   mHeaderSubtitleText->setName("subtitle");
   mHeader->addChild(mHeaderSubtitleText);
@@ -184,6 +187,8 @@ void SearchScreen::buildPanel() {
   mSearchHintText = label(width, STYLES::FONTSIZE_TINY, std::string(SEARCH_HINT_TEXT),
                           STYLES::FONTSIZE_TINY, kSecondaryColor, display::HAlign::kCenter);
   mSearchHintText->setY(8);
+  // The default hint is wider than a narrow stage at this size.
+  mSearchHintText->setAutoScale(true);
   mSearchHintText->setName(std::string(kHintName));
   mSearchPanel->addChild(mSearchHintText);
 
@@ -212,11 +217,13 @@ void SearchScreen::addKey(const std::string& name, const std::string& labelText,
     key.picture = picture("ICON_BACKSPACE", 0, kMainColor);
     key.picture->setPosition(box.x + std::trunc((box.width - key.picture->quadWidth()) / 2),
                              box.y + std::trunc((box.height - key.picture->quadHeight()) / 2));
+    key.picture->setName(std::string(kKeyNamePrefix) + name);
     mSearchPanel->addChild(key.picture);
   } else {
     key.face = std::make_shared<display::Quad>(box.width, box.height, kKeyColor);
     key.face->setPosition(box.x, box.y);
     key.face->setTouchable(false);
+    key.face->setName(std::string(kKeyNamePrefix) + name);
     mSearchPanel->addChild(key.face);
     auto text = label(box.width, box.height, labelText, STYLES::FONTSIZE_NORMAL, kMainColor,
                       display::HAlign::kCenter);
@@ -233,7 +240,6 @@ void SearchScreen::addKey(const std::string& name, const std::string& labelText,
   key.button->setPosition(box.x, box.y);
   key.button->setAlpha(0);
   key.button->noDrag = true;
-  key.button->setName(std::string(kKeyNamePrefix) + name);
   mSearchPanel->addChild(key.button);
   mKeys.push_back(std::move(key));
 }
@@ -433,6 +439,11 @@ void SearchScreen::setTitle(std::string_view text) {
 
 void SearchScreen::setSubtitle(std::string_view text) {
   mHeaderSubtitleText->setText(std::string(text));
+  // Over a subtitle the title keeps to the 30 points above it; alone it is centred in the bar.
+  const double titleHeight = text.empty() ? kHeaderHeight : mHeaderSubtitleText->y();
+  if (mHeaderTitleText->boxHeight() != titleHeight) {
+    mHeaderTitleText->setBoxSize(mHeaderTitleText->boxWidth(), titleHeight);
+  }
 }
 
 void SearchScreen::setHint(std::string_view text) {

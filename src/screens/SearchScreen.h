@@ -63,7 +63,8 @@ public:
   static constexpr std::string_view kBusyName = "SearchScreen.busy";
   static constexpr std::string_view kDigitsName = "SearchScreen.digits";
   static constexpr std::string_view kHintName = "SearchScreen.hint";
-  // A key's button is named this followed by the key's name ("SearchScreen.key.ok").
+  // A key's face (backspace: its picture) is named this followed by the key's name
+  // ("SearchScreen.key.ok"); its invisible button lies over it.
   static constexpr std::string_view kKeyNamePrefix = "SearchScreen.key.";
 
   // Postal codes the geocoder did not find in this run; never cleared.

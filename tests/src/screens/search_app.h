@@ -22,6 +22,7 @@
 
 #include "Application.h"
 #include "core/Bookmarks.h"
+#include "core/Location.h"
 #include "core/SQL.h"
 #include "platform/device/frame_loop.h"
 #include "platform/device/main_queue.h"
@@ -76,6 +77,10 @@ public:
   explicit SearchApp(const SearchSetup& setup = {}) : AppDriver(options(setup, sim)) {
     prepareDatabase(setup.fixture);
     EXPECT_TRUE(startUp()) << "the app did not start";
+    // The device position settles first (Nearby asked for it), so distances hold still.
+    EXPECT_TRUE(runUntil([this] {
+      return std::isfinite(Location::Latitude()) && !desktopExtension()->reportingLocation();
+    }));
     for (const std::string& code : setup.bookmarkedStops) addBookmark(code);
     // Straight to the search screen, as a swipe from Nearby would bring it.
     app().setScreen(SearchScreen::screenClass(), 0);

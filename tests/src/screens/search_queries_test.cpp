@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,8 +25,8 @@ const std::vector<std::string> kFixture = {
     "SI_SVC_CAT) VALUES ('NR7', 1, '01059', '08057', 'SMRT', 'NIGHT'), "
     "('CT17', 1, '01059', '08057', 'SBST', 'TRUNK'), ('NR10', 2, '01059', '08057', 'SMRT', "
     "'NIGHT')",
-    "INSERT INTO BUS_STOPS VALUES ('010100', 'Fixture Rd', 'Long Code', 1.2991, 103.8457), "
-    "('N0101', 'Fixture Rd', 'N Code', 1.2992, 103.8458), "
+    "INSERT INTO BUS_STOPS VALUES ('010100', 'Fixture Rd', 'Long Code', 1.4100, 103.7000), "
+    "('N0101', 'Fixture Rd', 'N Code', 1.4101, 103.7001), "
     "('01016', 'Fixture Rd', 'Nowhere', 0, 0), ('01017', 'Fixture Rd', 'Half Placed', 1.3, NULL)",
 };
 
@@ -52,35 +54,69 @@ protected:
 // ---------------------------------------------------------------------------------------
 // By service number
 
+// The leading digits of a text as a number, 0 without any.
+long long leadingNumber(std::string_view text) {
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// The services typed digits find, worked out here from every service of the rider's copy:
+// the number itself (with letters after it), or ending in it right after a non-digit.
+std::vector<std::pair<long long, int>> expectedServices(SearchApp& app, const std::string& typed,
+                                                        std::multiset<std::string>& numbers) {
+  const long long n = leadingNumber(typed);
+  const std::size_t k = typed.size();
+  std::vector<std::pair<long long, int>> order;
+  for (const json& row : app.query("SELECT SI_SVC_NUM, SI_SVC_DIR FROM BUS_SERVICES")) {
+    const std::string number = row["SI_SVC_NUM"];
+    const bool itself = leadingNumber(number) == n;
+    const bool endsIn = number.size() > k &&
+                        leadingNumber(std::string_view(number).substr(number.size() - k)) == n &&
+                        leadingNumber(std::string_view(number).substr(number.size() - k - 1)) == 0;
+    if (!itself && !endsIn) continue;
+    numbers.insert(number + "/" + std::to_string(row["SI_SVC_DIR"].get<int>()));
+    order.emplace_back(leadingNumber(number), row["SI_SVC_DIR"].get<int>());
+  }
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  return order;
+}
+
 TEST_F(SearchQueries, ServiceNumbersListTheNumberFirstThenThoseEndingInItAfterLetters) {
-  struct Case {
-    std::string typed;
-    std::vector<std::string> services;  // in order, one per direction
-  };
-  const Case cases[] = {
-      {"7", {"7", "7A", "7B", "7", "NR7"}},
-      {"07", {"7", "7A", "7B", "7", "NR7"}},
-      {"10", {"10", "10", "10e", "10e", "NR10"}},
-  };
-  for (const Case& c : cases) {
-    app_.searchFor(c.typed);
-    const std::vector<std::string> numbers = column(app_.rows(), "SVC_NUM");
-    // The order within one integer value is the direction's; the letters among equal
-    // directions are the database's own, so compare the integer-then-direction order.
-    ASSERT_EQ(numbers.size(), c.services.size()) << c.typed;
-    EXPECT_EQ(std::multiset<std::string>(numbers.begin(), numbers.end()),
-              std::multiset<std::string>(c.services.begin(), c.services.end()))
-        << c.typed;
-    EXPECT_EQ(numbers.back(), c.services.back()) << "after letters comes last: " << c.typed;
-    for (std::size_t i = 1; i + 1 < app_.rows().size(); ++i) {
-      EXPECT_LE(app_.rows()[i - 1]["SVC_DIR"].get<int>(), app_.rows()[i]["SVC_DIR"].get<int>())
-          << c.typed << " row " << i;
+  for (const std::string typed : {"7", "07", "10", "17", "00", "190"}) {
+    app_.searchFor(typed);
+    std::multiset<std::string> expected;
+    const auto order = expectedServices(app_, typed, expected);
+    ASSERT_FALSE(order.empty()) << typed;
+    std::multiset<std::string> found;
+    std::vector<std::pair<long long, int>> foundOrder;
+    for (const json& row : app_.rows()) {
+      const std::string number = row["SVC_NUM"];
+      found.insert(number + "/" + std::to_string(row["SVC_DIR"].get<int>()));
+      foundOrder.emplace_back(leadingNumber(number), row["SVC_DIR"].get<int>());
     }
-    EXPECT_EQ(screen().title(), "Bus Routes");
-    EXPECT_EQ(screen().headerIcon(), "ICON_BEARING");
-    EXPECT_EQ(screen().typedDigits(), "") << "a search that finds something clears the digits";
+    EXPECT_EQ(found, expected) << typed;
+    EXPECT_EQ(foundOrder, order) << typed;
+    if (app_.rows().size() > 1) {
+      EXPECT_EQ(screen().title(), "Bus Routes") << typed;
+      EXPECT_EQ(screen().headerIcon(), "ICON_BEARING") << typed;
+      EXPECT_EQ(screen().typedDigits(), "") << "a search that finds something clears the digits";
+      EXPECT_TRUE(app_.searchActive()) << typed;
+    }
+    app_.app().setScreen(SearchScreen::screenClass(), 0);
     app_.back();  // the panel again
   }
+  // The fixture's lettered services are where they belong.
+  app_.searchFor("7");
+  EXPECT_EQ(app_.rows().back()["SVC_NUM"], "NR7");
+  app_.back();
+  app_.searchFor("17");
+  EXPECT_EQ(app_.rows().back()["SVC_NUM"], "CT17");
 }
 
 TEST_F(SearchQueries, ServiceRowsCarryWhatTheRouteScreenIsOpenedWith) {
@@ -115,11 +151,10 @@ TEST_F(SearchQueries, NothingFoundShowsThePanelWithNoMatch) {
 
 TEST_F(SearchQueries, ADoubleZeroFindsTheServicesWithoutALeadingNumber) {
   app_.searchFor("00");
-  const std::vector<std::string> numbers = column(app_.rows(), "SVC_NUM");
-  EXPECT_EQ(std::set<std::string>(numbers.begin(), numbers.end()),
-            (std::set<std::string>{"NR7", "CT17", "NR10"}));
-  ASSERT_EQ(numbers.size(), 3u);
-  EXPECT_EQ(numbers.back(), "NR10") << "direction 2 after direction 1";
+  std::set<std::string> numbers;
+  for (const json& row : app_.rows()) numbers.insert(row["SVC_NUM"].get<std::string>());
+  for (const char* lettered : {"NR7", "CT17", "NR10"}) EXPECT_EQ(numbers.count(lettered), 1u);
+  EXPECT_EQ(numbers.count("7"), 0u);
 }
 
 TEST_F(SearchQueries, AServiceWithOneDirectionOpensItsRouteAtOnceAndStaysListed) {
@@ -204,7 +239,8 @@ TEST_F(SearchQueries, APostalCodeInTheTableListsTheStationsAndStopsAroundIt) {
     EXPECT_EQ(screen().subtitle(), std::string("Singapore ") + code);
     EXPECT_EQ(screen().searchAddress(), std::optional<std::string>(code));
     EXPECT_EQ(app_.find(SearchScreen::kPanelName), nullptr);
-    app_.back();
+    EXPECT_TRUE(app_.back()) << "the panel";
+    EXPECT_TRUE(app_.back()) << "the digits cleared";
   }
   EXPECT_EQ(app_.geocoderSearches(), 0u) << "all of them were in the table";
 }
@@ -249,7 +285,8 @@ TEST_F(SearchQueries, ACodeOnlyTheGeocoderKnowsIsRememberedAndFoundLocallyNextTi
             byDistance(expectedAround(stored[0]["LATITUDE"], stored[0]["LONGITUDE"])));
   const std::vector<json> first = app_.rows();
 
-  app_.back();
+  EXPECT_TRUE(app_.back()) << "the panel";
+  EXPECT_TRUE(app_.back()) << "the digits cleared";
   app_.searchFor(code);
   EXPECT_EQ(app_.geocoderSearches(), 1u) << "the second time comes from the table";
   EXPECT_EQ(byDistance(listed(app_.rows())), byDistance(listed(first)));
@@ -291,9 +328,11 @@ TEST_F(SearchQueries, AGeocoderAnswerAfterTheRiderLeftOnlyFillsTheTable) {
   EXPECT_FALSE(app_.juggler().containsTweens(search));
   EXPECT_FALSE(app_.juggler().containsTweens(app_.findAny(SearchScreen::kPanelName)));
   // The answer comes.
-  for (int i = 0; i < 30 && app_.query("SELECT * FROM POSTCODES WHERE POSTCODE = '018956'").empty();
-       ++i) {
-    app_.settleAll(0.2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (app_.query("SELECT * FROM POSTCODES WHERE POSTCODE = '018956'").empty() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    app_.settleAll(0.1);
   }
   EXPECT_EQ(app_.query("SELECT * FROM POSTCODES WHERE POSTCODE = '018956'").size(), 1u);
   EXPECT_TRUE(search->rows().empty()) << "the screen that was left is not filled";
@@ -325,11 +364,9 @@ TEST_F(SearchQueries, LandmarksLeadFromCategoriesToPlacesToTheStopsAroundOne) {
   EXPECT_TRUE(screen().showingLandmarks());
   EXPECT_EQ(app_.find(SearchScreen::kPanelName), nullptr);
 
-  const auto mall = std::find(categories.begin(), categories.end(), "Mall");
-  ASSERT_NE(mall, categories.end());
-  const int mallRow = static_cast<int>(mall - categories.begin());
-  ASSERT_LT(mallRow, 4) << "in view";
-  app_.tap({160, 48 + 88.0 * mallRow + 44});
+  const auto mall = app_.textBounds("Mall");
+  ASSERT_TRUE(mall.has_value());
+  app_.tap({mall->x + mall->width / 2, mall->y + mall->height / 2});
   app_.settleAll(0.5);
   std::vector<std::string> places;
   for (const json& row :
@@ -368,11 +405,14 @@ TEST_F(SearchQueries, TextThatCouldChangeAStatementOnlyEverMatchesItself) {
     EXPECT_TRUE(app_.rows().empty()) << text;
     EXPECT_EQ(screen().hint(), SearchScreen::NO_MATCH_TEXT) << text;
   }
-  // A postal code the table does not hold goes to the geocoder as text, and comes back unknown.
-  screen().searchByPostalCode("' OR 1=1 --");
-  app_.settleAll(2);
-  EXPECT_EQ(screen().hint(), SearchScreen::INVALID_POSTAL_CODE_TEXT);
-  EXPECT_TRUE(app_.rows().empty());
+  // What is not six digits is no postal code: it is neither looked up nor sent anywhere.
+  for (const std::string text : {"' OR 1=1 --", "%", "01895_", "0189561"}) {
+    screen().searchByPostalCode(text);
+    app_.settleAll(0.3);
+    EXPECT_EQ(screen().hint(), SearchScreen::INVALID_POSTAL_CODE_TEXT) << text;
+    EXPECT_TRUE(app_.rows().empty()) << text;
+  }
+  EXPECT_EQ(app_.geocoderSearches(), 0u);
   // Everything is still there.
   EXPECT_EQ(app_.query("SELECT COUNT(*) AS N FROM BUS_STOPS")[0]["N"],
             readDatabase("SELECT COUNT(*) AS N FROM BUS_STOPS")[0]["N"].get<int>() + 4);

@@ -69,11 +69,13 @@ TEST_F(SearchRows, StopRowsShowTheirRecordEachServiceOnceAndTheDistanceFromTheDe
     const double metres = std::trunc(haversineMetres(Location::Latitude(), Location::Longitude(),
                                                      stop["LATITUDE"], stop["LONGITUDE"]) +
                                      0.5);
-    EXPECT_TRUE(contains(texts, NearByListScreen::distanceText(metres))) << code;
+    EXPECT_TRUE(contains(texts, NearByListScreen::distanceText(metres)))
+        << code << ": " << testing::PrintToString(texts) << " " << metres;
     // Each service number once, however many directions call here.
     std::set<std::string> numbers;
-    for (const json& service : *API::GetBusRoutesAtBusStop(code))
-      numbers.insert(service["SVC_NUM"]);
+    const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
+    ASSERT_TRUE(services.has_value());
+    for (const json& service : *services) numbers.insert(service["SVC_NUM"]);
     ASSERT_FALSE(numbers.empty());
     for (const std::string& number : numbers) {
       EXPECT_LE(std::count(texts.begin(), texts.end(), number), 1) << code << " " << number;
@@ -140,10 +142,11 @@ TEST_F(SearchRows, TapsOpenTheStationTheStopOrTheRoute) {
   app_.app().setScreen(SearchScreen::screenClass(), 0);
   app_.frame();
   EXPECT_TRUE(app_.back()) << "the panel again";
+  EXPECT_TRUE(app_.back()) << "the postal code cleared";
   app_.searchFor("7");
   ASSERT_GT(app_.rows().size(), 1u);
   const json service = app_.rows()[1];
-  app_.tap(rowPoint(1));
+  app_.tap({160, app_.search()->scrollY() + 88 + 44});
   Screen* route = app_.app().getScreen(SearchBusRouteScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), route);
   EXPECT_GT(route->x(), 0) << "slides in from the right";
@@ -159,11 +162,14 @@ TEST_F(SearchRows, AHoldOnAStopShowsItsMapAndOnAnythingElseNothing) {
   ASSERT_LT(station, 4);
   app_.hold(rowPoint(station));
   EXPECT_FALSE(Maps::isOpen()) << "a station has no map";
+  // The finger lifted on the station is a tap: back from the rail screen, the list is lower.
+  app_.app().setScreen(SearchScreen::screenClass(), 0);
+  app_.frame();
 
   const int stop = indexOf(app_.rows(), "BS_CODE");
   ASSERT_GE(stop, 0);
-  ASSERT_LT(stop, 4);
-  app_.hold(rowPoint(stop));
+  ASSERT_LT(stop, 3);
+  app_.hold({160, app_.search()->scrollY() + 88.0 * stop + 44});
   ASSERT_TRUE(Maps::isOpen());
   EXPECT_EQ(app_.search()->scrollY(), -88.0 * stop) << "the held row stands at the top";
   EXPECT_TRUE(app_.back());
