@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -240,7 +241,10 @@ struct Listed {
   std::string key;
   long long distance;
 };
-inline std::vector<Listed> expectedAround(double lat, double lng) {
+using Reader = std::function<std::vector<json>(const std::string&)>;
+inline std::vector<Listed> expectedAround(
+    double lat, double lng,
+    const Reader& read = [](const std::string& text) { return readDatabase(text); }) {
   const auto inBox = [&](const json& row, double d) {
     if (!row["LATITUDE"].is_number() || !row["LONGITUDE"].is_number()) return false;
     const double a = row["LATITUDE"], b = row["LONGITUDE"];
@@ -251,7 +255,7 @@ inline std::vector<Listed> expectedAround(double lat, double lng) {
         std::trunc(haversineMetres(lat, lng, row["LATITUDE"], row["LONGITUDE"])));
   };
   std::vector<Listed> stations;
-  for (const json& row : readDatabase("SELECT * FROM MRT_STATIONS")) {
+  for (const json& row : read("SELECT * FROM MRT_STATIONS")) {
     if (inBox(row, 0.007)) stations.push_back({row["STN_CODE"], metres(row)});
   }
   if (stations.size() > 3) {
@@ -265,7 +269,7 @@ inline std::vector<Listed> expectedAround(double lat, double lng) {
     stations = near;
   }
   std::vector<Listed> stops;
-  const std::vector<json> allStops = readDatabase("SELECT * FROM BUS_STOPS");
+  const std::vector<json> allStops = read("SELECT * FROM BUS_STOPS");
   for (const json& row : allStops)
     if (inBox(row, 0.003549)) stops.push_back({row["BS_CODE"], metres(row)});
   if (stops.empty()) {

@@ -28,6 +28,15 @@ const std::vector<std::string> kFixture = {
     "INSERT INTO BUS_STOPS VALUES ('010100', 'Fixture Rd', 'Long Code', 1.4100, 103.7000), "
     "('N0101', 'Fixture Rd', 'N Code', 1.4101, 103.7001), "
     "('01016', 'Fixture Rd', 'Nowhere', 0, 0), ('01017', 'Fixture Rd', 'Half Placed', 1.3, NULL)",
+    // Around 000001: two stations near, three in the box's corners, about 1020 m away; around
+    // 000002 only four such far ones.
+    "INSERT INTO POSTCODES VALUES ('000001', 1.4100, 103.7000), ('000002', 1.4500, 103.6500)",
+    "INSERT INTO MRT_STATIONS (STN_CODE, STN_NAME, LATITUDE, LONGITUDE) VALUES "
+    "('FX1', 'Near One', 1.4120, 103.7000), ('FX2', 'Near Two', 1.4100, 103.7040), "
+    "('FX3', 'Far Three', 1.4165, 103.7065), ('FX4', 'Far Four', 1.4035, 103.7065), "
+    "('FX5', 'Far Five', 1.4165, 103.6935), "
+    "('FY1', 'Far A', 1.4565, 103.6565), ('FY2', 'Far B', 1.4435, 103.6565), "
+    "('FY3', 'Far C', 1.4565, 103.6435), ('FY4', 'Far D', 1.4435, 103.6435)",
 };
 
 std::vector<std::string> column(const std::vector<json>& rows, const char* key) {
@@ -245,6 +254,24 @@ TEST_F(SearchQueries, APostalCodeInTheTableListsTheStationsAndStopsAroundIt) {
   EXPECT_EQ(app_.geocoderSearches(), 0u) << "all of them were in the table";
 }
 
+TEST_F(SearchQueries, StationsFartherThan1000mGoWhileOneRemains) {
+  const Reader rider = [this](const std::string& text) { return app_.query(text); };
+  app_.searchFor("000001");
+  EXPECT_EQ(byDistance(listed(app_.rows())), byDistance(expectedAround(1.41, 103.70, rider)));
+  std::set<std::string> stations;
+  for (const json& row : app_.rows())
+    if (row.contains("STN_CODE")) stations.insert(row["STN_CODE"].get<std::string>());
+  EXPECT_EQ(stations, (std::set<std::string>{"FX1", "FX2"}));
+  EXPECT_TRUE(app_.back());
+  EXPECT_TRUE(app_.back());
+
+  // All of them far: one stays, the first of the answer.
+  app_.searchFor("000002");
+  ASSERT_EQ(app_.rows().size(), 1u) << "no stop anywhere near";
+  EXPECT_EQ(app_.rows()[0]["STN_CODE"].get<std::string>().substr(0, 2), "FY");
+  EXPECT_GT(app_.rows()[0]["DISTANCE"].get<long long>(), 1000);
+}
+
 TEST_F(SearchQueries, TheWiderBoxIsNeededWhereNoStopIsNear) {
   const auto at = postcodePosition("439012");
   ASSERT_TRUE(at.has_value());
@@ -417,7 +444,8 @@ TEST_F(SearchQueries, TextThatCouldChangeAStatementOnlyEverMatchesItself) {
   EXPECT_EQ(app_.query("SELECT COUNT(*) AS N FROM BUS_STOPS")[0]["N"],
             readDatabase("SELECT COUNT(*) AS N FROM BUS_STOPS")[0]["N"].get<int>() + 4);
   EXPECT_EQ(app_.query("SELECT COUNT(*) AS N FROM POSTCODES")[0]["N"],
-            readDatabase("SELECT COUNT(*) AS N FROM POSTCODES")[0]["N"]);
+            readDatabase("SELECT COUNT(*) AS N FROM POSTCODES")[0]["N"].get<int>() + 2)
+      << "the fixture's two, nothing more";
 }
 
 }  // namespace
