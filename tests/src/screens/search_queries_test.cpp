@@ -450,3 +450,23 @@ TEST_F(SearchQueries, TextThatCouldChangeAStatementOnlyEverMatchesItself) {
 
 }  // namespace
 }  // namespace search_test
+
+namespace search_test {
+namespace {
+
+TEST(SearchBookmarks, ABookmarkedStopComesFirstAroundAPostalCodeNearerOrNot) {
+  SearchApp app(SearchSetup().bookmarking({"08041"}));
+  app.searchFor("238839");
+  ASSERT_GT(app.rows().size(), 3u);
+  EXPECT_EQ(app.rows()[0].value("BS_CODE", std::string()), "08041");
+  // The others stay nearest first.
+  for (std::size_t i = 2; i < app.rows().size(); ++i) {
+    EXPECT_LE(app.rows()[i - 1]["DISTANCE"].get<long long>(),
+              app.rows()[i]["DISTANCE"].get<long long>());
+  }
+  EXPECT_LT(app.rows()[1]["DISTANCE"].get<long long>(), app.rows()[0]["DISTANCE"].get<long long>())
+      << "a nearer row follows the bookmarked stop";
+}
+
+}  // namespace
+}  // namespace search_test
