@@ -300,12 +300,16 @@ void SearchScreen::exit() {
   API::instance().removeEventListener(API::EVENT_BUS_INFO_UPDATED, this);
   platform::Runtime::stage().removeEventListener(display::event_type::kKeyDown, this);
   // Everything this visit scheduled goes with it, and its callbacks find the visit over.
-  juggler().removeDelayedCalls(this);
+  // (The application's slide of this screen is added after exit, so it is not among them.)
+  juggler().removeByTarget(this);
   mBannerCall = display::kNoAnimation;
-  if (mScrollTween != display::kNoAnimation) juggler().remove(mScrollTween);
   mScrollTween = display::kNoAnimation;
   mHoldTimer = display::kNoAnimation;
-  juggler().removeTweens(mSearchPanel.get());
+  for (const void* part :
+       {static_cast<const void*>(mSearchPanel.get()), static_cast<const void*>(mHeader.get()),
+        static_cast<const void*>(mPullDownArrow.get())}) {
+    juggler().removeByTarget(part);
+  }
   showBusy(false);
   mVisit = std::make_shared<char>();
 }
