@@ -1,6 +1,8 @@
 // What typed digits choose and what a key does to them, apart from any screen.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "platform/display/input_events.h"
@@ -78,6 +80,31 @@ TEST(SearchInput, TheWindowsKeysThatWorkTheKeypad) {
   EXPECT_EQ(SearchInput::keyForKeyCode('*'), "*");
   for (int other : {int('a'), int('\''), int('%'), int('_'), k::kBack, k::kDelete, k::kSpace, -1}) {
     EXPECT_FALSE(SearchInput::keyForKeyCode(other).has_value()) << other;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Any keys in any order, as a fuzzer would press them: the digits stay digits, never more
+// than six, and what they choose always has a title.
+TEST(SearchInput, AnyKeysKeepAtMostSixDigits) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  const std::string keys[] = {"0", "1", "5", "9", "delete", "ok", "*", "'", "%", "", "10", "x"};
+  std::string digits;
+  for (int i = 0; i < 5000; ++i) {
+    digits = SearchInput::press(digits, keys[next() % std::size(keys)]).digits;
+    ASSERT_LE(digits.size(), SearchInput::MAX_DIGITS);
+    ASSERT_TRUE(digits.empty() || SearchInput::allDigits(digits)) << digits;
+    EXPECT_FALSE(SearchInput::titleOf(SearchInput::kindOf(digits)).empty());
+    if (SearchInput::kindOf(digits) == SearchInput::Kind::kBusRoutes) {
+      ASSERT_TRUE(SearchInput::serviceNumber(digits).has_value()) << digits;
+    }
   }
 }
 
