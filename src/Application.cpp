@@ -119,6 +119,10 @@ void Application::onLoop(platform::display::Event& event) {
   updateApp(frame ? frame->passedTime() : 0.0);
 }
 
+void Application::stageResized() {
+  for (auto& [name, screen] : mScreens) screen->stageResized();
+}
+
 void Application::updateApp(double dt) {
   if (mScreen) mScreen->update(dt);
 }
@@ -239,6 +243,6 @@ void Application::loadAppData() {
   VELOMBAR = ServiceConfig::load();
 }
 
-void Application::saveAppData() {
-  AppSettings::save(appData);
+bool Application::saveAppData() {
+  return AppSettings::save(appData);
 }

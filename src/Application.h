@@ -45,8 +45,9 @@ public:
   static std::optional<nlohmann::json> VELOMBAR;
   // Reads the settings from local storage and decodes the service configuration.
   static void loadAppData();
-  // Writes appData back to local storage.
-  static void saveAppData();
+  // Writes appData back to local storage; false when it could not be stored (the stored
+  // settings are then as they were).
+  static bool saveAppData();
 
   // The singleton, made on first use.
   static Application& instance();
@@ -73,6 +74,9 @@ public:
   void resume();
   // Every frame: dt in seconds since the previous one.
   void updateApp(double dt);
+  // The stage took a new size: every screen made so far lays itself out again (those out of
+  // sight too, so that they are right when they come back).
+  void stageResized();
 
   int state() const { return mState; }
   // The display container the screens live in; null before startApp.

@@ -1,14 +1,84 @@
 #pragma once
-// The bookmarks screen of the ring; its rows come with their own work.
+// What the rider bookmarked, in one of two lists that a pull-down switches between: the
+// bookmarked services, each with the stop it was bookmarked at, in service-number order; or
+// the bookmarked stops, nearest first, each with the services calling there and how far it
+// is. A tap opens a service's route or a stop's arrivals, a hold shows the stop on the map.
+// In the ring, the rail station screen lies to its left and the Nearby screen to its right.
+//
+// The list is rebuilt every time the screen is shown and on the pull-down, so bookmarks
+// changed elsewhere show on the next visit; stop records and services that arrive later only
+// redraw it. Which list shows is kept between visits.
 
-#include "screens/PlaceholderScreen.h"
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
-class BookmarksScreen : public PlaceholderScreen {
+#include <nlohmann/json.hpp>
+
+#include "screens/AppScreen.h"
+#include "screens/ScreenClass.h"
+
+class ImageButton;
+
+namespace platform::display {
+class TextField;
+}
+
+class BookmarksScreen : public AppScreen {
 public:
-  BookmarksScreen() : PlaceholderScreen("Bookmarks") {}
+  static constexpr std::string_view NO_SERVICES = "No bookmarked bus services";
+  static constexpr std::string_view NO_STOPS = "No bookmarked bus stops";
+  static constexpr std::string_view HOW_TO_BOOKMARK =
+      "Tap a service's number on a bus stop to bookmark it";
+
   static const ScreenClass& screenClass();
 
+  BookmarksScreen();
+  ~BookmarksScreen() override;
+
+  void createScreen() override;
+  void restart() override;
+  void exit() override;
+  void redraw() override;
+
+  bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
+  bool onGestureTapAndHold(int itemIndex) override;
+  bool onGesturePullDownAndRelease() override;
+  bool onGestureSwipeRight() override;
+  bool onGestureSwipeLeft() override;
+
+  // The distance text of a stop row: "250m", "1.25km"; "Far" outside 0 to 99,000 m.
+  static std::string distanceText(double metres);
+
+  // Which list shows: the stops (true) or the services (false).
+  bool showingBusStops() const { return mShowingBusStops; }
+  // The rows, for those who look from outside (tests, scripted runs).
+  const std::vector<nlohmann::json>& rows() const { return mListData; }
+
 protected:
-  ScreenClass nextScreen() const override;
-  ScreenClass previousScreen() const override;
+  void renderListItem(int index, const nlohmann::json& item,
+                      const platform::display::Rectangle& rect) override;
+
+private:
+  void updateList();
+  void updateStopsList();
+  void updateServicesList();
+  void showEmptyState();
+  // Stops what this screen scheduled: scroll and header animations, the hold timer.
+  void cancelScheduled();
+
+  void drawStopRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  void drawServiceRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  // One line of text in its box, shrunk when wider than the box.
+  void drawFitted(std::string_view text, const platform::display::Rectangle& box, double size,
+                  std::uint32_t color, platform::display::HAlign align);
+
+  bool mShowingBusStops = false;
+  std::shared_ptr<ImageButton> mHeaderButton;
+  std::shared_ptr<ImageButton> mSettingsButton;
+  std::shared_ptr<platform::display::TextField> mEmptyText;
+  std::shared_ptr<platform::display::TextField> mEmptyHint;
+  // Expires with the screen, so results and notices that come later find nobody.
+  std::shared_ptr<char> mAlive = std::make_shared<char>();
 };

@@ -7,7 +7,6 @@
 #include "screens/NearByListScreen.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
-#include "screens/SettingsScreen.h"
 
 namespace {
 
@@ -26,22 +25,6 @@ ScreenClass MRTScreen::nextScreen() const {
 }
 ScreenClass MRTScreen::previousScreen() const {
   return SearchScreen::screenClass();
-}
-
-const ScreenClass& BookmarksScreen::screenClass() {
-  static const ScreenClass kClass = ScreenClass::of<BookmarksScreen>("screens::BookmarksScreen");
-  return kClass;
-}
-ScreenClass BookmarksScreen::nextScreen() const {
-  return NearByListScreen::screenClass();
-}
-ScreenClass BookmarksScreen::previousScreen() const {
-  return MRTScreen::screenClass();
-}
-
-const ScreenClass& SettingsScreen::screenClass() {
-  static const ScreenClass kClass = ScreenClass::of<SettingsScreen>("screens::SettingsScreen");
-  return kClass;
 }
 
 const ScreenClass& BusRouteScreen::screenClass() {

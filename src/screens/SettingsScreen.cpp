@@ -1,0 +1,246 @@
+#include "screens/SettingsScreen.h"
+
+#include <cmath>
+#include <utility>
+
+#include "Application.h"
+#include "Root.h"
+#include "STYLES.h"
+#include "com/quorvane/googleplay/AppExtension.h"
+#include "core/AppSettings.h"
+#include "core/Bookmarks.h"
+#include "display/ImageButton.h"
+#include "platform/device/app_version.h"
+#include "platform/device/link_opener.h"
+#include "platform/device/runtime.h"
+#include "platform/display/image.h"
+#include "platform/display/juggler.h"
+#include "platform/display/sprite.h"
+#include "platform/display/text_field.h"
+#include "screens/BookmarksScreen.h"
+#include "screens/NearByListScreen.h"
+#include "screens/SearchScreen.h"
+#include "utils/AssetManager.h"
+
+namespace display = platform::display;
+
+namespace {
+
+constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;  // 0xEFEFEF
+constexpr std::uint32_t kIconColor = 0x999999;
+constexpr std::uint32_t kRowTextColor = 0x909090;
+constexpr std::uint32_t kVersionColor = 0x595959;
+
+constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
+constexpr double kRowHeight = 48;
+constexpr double kVersionY = 240;
+constexpr double kOffAlpha = 0.5;
+
+display::Juggler& juggler() {
+  return platform::Runtime::juggler();
+}
+
+std::shared_ptr<display::Texture> texture(std::string_view name) {
+  return Root::assets ? Root::assets->getTexture(name) : nullptr;
+}
+
+// An icon `width` wide in its texture's proportion, tinted, centred on (x, y).
+std::shared_ptr<display::Image> centredIcon(std::string_view name, double width, double x, double y,
+                                            std::uint32_t color) {
+  auto image = std::make_shared<display::Image>(texture(name));
+  if (const auto& t = image->texture(); t && t->width() > 0) {
+    image->setQuadSize(width, width * t->height() / t->width());
+  }
+  image->setPivot(image->quadWidth() / 2, image->quadHeight() / 2);
+  image->setPosition(x, y);
+  image->setColor(color);
+  image->setTouchable(false);
+  return image;
+}
+
+}  // namespace
+
+const ScreenClass& SettingsScreen::screenClass() {
+  static const ScreenClass kClass = ScreenClass::of<SettingsScreen>("screens::SettingsScreen");
+  return kClass;
+}
+
+SettingsScreen::SettingsScreen() {
+  mAlwaysShowHeader = true;
+}
+
+SettingsScreen::~SettingsScreen() = default;
+
+void SettingsScreen::createScreen() {
+  AppScreen::createScreen();
+  const double width = Application::STAGE_WIDTH;
+
+  if (auto gear = texture("ICON_GEAR"); gear && gear->width() > 0) {
+    mHeaderIcon = std::make_shared<display::Image>(gear);
+    const double iconWidth = 28;
+    mHeaderIcon->setQuadSize(iconWidth, iconWidth * gear->height() / gear->width());
+    mHeaderIcon->setColor(kMainColor);
+    mHeaderIcon->setPosition(2, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
+    mHeaderIcon->setTouchable(false);
+    mHeader->addChild(mHeaderIcon);
+  }
+  mHeaderTitleText = std::make_shared<display::TextField>(width - 36, kHeaderHeight, "Settings",
+                                                          std::string(STYLES::FONT_NAME),
+                                                          STYLES::FONTSIZE_NORMAL, kMainColor);
+  mHeaderTitleText->setHAlign(display::HAlign::kLeft);
+  mHeaderTitleText->setVAlign(display::VAlign::kCenter);
+  mHeaderTitleText->setWordWrap(false);
+  mHeaderTitleText->setTouchable(false);
+  mHeaderTitleText->setX(36);
+  mHeader->addChild(mHeaderTitleText);
+
+  mHeaderButton = std::make_shared<ImageButton>("", [this] { goBack(); });
+  mHeaderButton->setWidth(width);
+  mHeaderButton->setHeight(kHeaderHeight);
+  if (mHeaderButton->image()) mHeaderButton->image()->setVisible(false);
+  mHeaderButton->setName("settings.back");
+  mHeader->addChild(mHeaderButton);
+
+  for (std::size_t i = 0; i < SWITCHES.size(); ++i) {
+    mSwitches[i] = makeRow(static_cast<int>(i), SWITCHES[i].icon, SWITCHES[i].text);
+    mSwitches[i].sprite->setName("setting." + std::string(SWITCHES[i].flag));
+    mSwitches[i].tick = centredIcon("ICON_YES", 16, width - 20, 22, kIconColor);
+    mSwitches[i].sprite->addChildAt(mSwitches[i].tick, 2);
+    mSwitches[i].button->onClick = [this, i] { toggle(i); };
+  }
+  mRateRow = makeRow(static_cast<int>(SWITCHES.size()), "ICON_STAR", RATE_TEXT);
+  mRateRow.sprite->setName("setting.rate");
+  mRateRow.button->onClick = [this] { openStorePage(); };
+
+  mVersionText = std::make_shared<display::TextField>(width - 8, STYLES::FONTSIZE_TINY,
+                                                      versionLine(), std::string(STYLES::FONT_NAME),
+                                                      STYLES::FONTSIZE_TINY, kVersionColor);
+  mVersionText->setHAlign(display::HAlign::kRight);
+  mVersionText->setVAlign(display::VAlign::kCenter);
+  mVersionText->setWordWrap(false);
+  mVersionText->setAutoScale(true);
+  mVersionText->setTouchable(false);
+  mVersionText->setY(kVersionY);
+  mVersionText->setName("settings.version");
+  mBackgroundLayer->addChild(mVersionText);
+
+  mScrollY = kHeaderHeight;
+}
+
+SettingsScreen::Row SettingsScreen::makeRow(int index, std::string_view icon,
+                                            std::string_view text) {
+  const double width = Application::STAGE_WIDTH;
+  Row row;
+  row.sprite = std::make_shared<display::Sprite>();
+  row.sprite->setY(index * kRowHeight);
+  row.sprite->addChild(centredIcon(icon, 24, 24, 24, kIconColor));
+  // A switch's text ends short of its tick, so a long one shrinks rather than running under it.
+  const double textWidth = index < static_cast<int>(SWITCHES.size()) ? width - 50 - 36 : width - 50;
+  auto label = std::make_shared<display::TextField>(textWidth, kRowHeight, std::string(text),
+                                                    std::string(STYLES::FONT_NAME),
+                                                    STYLES::FONTSIZE_SMALL, kRowTextColor);
+  label->setHAlign(display::HAlign::kLeft);
+  label->setVAlign(display::VAlign::kCenter);
+  label->setWordWrap(false);
+  // The longest texts are wider than a narrow stage at this size.
+  label->setAutoScale(true);
+  label->setTouchable(false);
+  label->setX(50);
+  row.sprite->addChild(label);
+  // Over the whole row, taking its taps; a drag of the list is no tap.
+  row.button = std::make_shared<ImageButton>("");
+  row.button->setWidth(width);
+  row.button->setHeight(kRowHeight);
+  if (row.button->image()) row.button->image()->setVisible(false);
+  row.sprite->addChild(row.button);
+  mBackgroundLayer->addChild(row.sprite);
+  return row;
+}
+
+std::string SettingsScreen::versionLine() const {
+  return std::string(APP_NAME) + std::string(platform::appVersion());
+}
+
+void SettingsScreen::restart() {
+  juggler().removeTweens(mHeader.get());
+  mHeader->setY(0);
+  if (mScrollTween != display::kNoAnimation) juggler().remove(mScrollTween);
+  mScrollTween = display::kNoAnimation;
+  setScrollY(kHeaderHeight);
+  setScrollX(0);
+  listenForTouches();
+  for (std::size_t i = 0; i < SWITCHES.size(); ++i) showSwitch(i);
+  listenForKeys();
+  mRedrawRequired = true;
+}
+
+void SettingsScreen::exit() {
+  stopListeningForTouches();
+  stopListeningForKeys();
+  cancelScheduled();
+}
+
+void SettingsScreen::redraw() {
+  // No rows: the switches lie in the background layer, which moves with the scroll.
+  renderList();
+}
+
+void SettingsScreen::cancelScheduled() {
+  display::Juggler& clock = juggler();
+  if (mScrollTween != display::kNoAnimation) clock.remove(mScrollTween);
+  mScrollTween = display::kNoAnimation;
+  if (mHoldTimer != display::kNoAnimation) clock.remove(mHoldTimer);
+  mHoldTimer = display::kNoAnimation;
+  // The spring-back of a drag and the wheel's settle are this screen's; the slide that
+  // carries it off is added after it has left.
+  clock.removeByTarget(this);
+  clock.removeTweens(mHeader.get());
+}
+
+void SettingsScreen::showSwitch(std::size_t index) {
+  const bool off = AppSettings::flag(Application::appData, SWITCHES[index].flag);
+  Row& row = mSwitches[index];
+  row.sprite->setAlpha(off ? kOffAlpha : 1.0);
+  auto tick = texture(off ? "ICON_NO" : "ICON_YES");
+  row.tick->setTexture(tick);
+  if (tick && tick->width() > 0) {
+    row.tick->setQuadSize(16, 16 * tick->height() / tick->width());
+    row.tick->setPivot(row.tick->quadWidth() / 2, row.tick->quadHeight() / 2);
+  }
+}
+
+void SettingsScreen::toggle(std::size_t index) {
+  AppSettings::toggle(Application::appData, SWITCHES[index].flag);
+  showSwitch(index);
+  // The flag is in force for this run either way; the rider learns it will not last.
+  if (!Application::saveAppData()) AppExtension::getInstance().toast(std::string(SAVE_FAILED));
+}
+
+void SettingsScreen::openStorePage() {
+  // The device's store app takes it from here; where none can, the rider is told so.
+  const bool handed = platform::Runtime::links().open(STORE_LINK);
+  AppExtension::getInstance().toast(std::string(handed ? OPENING_STORE : STORE_UNAVAILABLE));
+}
+
+void SettingsScreen::goBack() {
+  const ScreenClass* history = params.screenClass("HISTORY");
+  ScreenClass target;
+  if (history && *history) {
+    target = *history;
+  } else if (!Bookmarks::instance().getBusStops().empty()) {
+    target = BookmarksScreen::screenClass();
+  } else {
+    target = NearByListScreen::screenClass();
+  }
+  Application::instance().setScreen(target, TRANSIT_SLIDE_FROM_LEFT);
+}
+
+bool SettingsScreen::onGestureSwipeRight() {
+  goBack();
+  return true;
+}
+
+bool SettingsScreen::onGestureSwipeLeft() {
+  Application::instance().setScreen(SearchScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT);
+  return true;
+}
