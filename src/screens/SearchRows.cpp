@@ -55,17 +55,28 @@ void SearchScreen::redraw() {
 }
 
 double SearchScreen::drawLine(std::string_view value, const display::Rectangle& box, double size,
-                              std::uint32_t color, display::HAlign align, display::VAlign vAlign,
-                              double alpha) {
+                              std::uint32_t color, display::HAlign align, double alpha) {
   display::TextFormat format;
   format.size = size;
   format.color = color;
   format.hAlign = align;
-  format.vAlign = vAlign;
+  format.vAlign = display::VAlign::kTop;
   format.wordWrap = false;
-  // A long name shrinks to its box rather than running into its neighbours.
-  format.autoScale = true;
+  // Every name of the list at one size: the rare one too long for its box ends in "…".
+  format.ellipsis = true;
   return drawText(value, box, format, alpha);
+}
+
+double SearchScreen::drawLabel(std::string_view value, const display::Rectangle& box, double size) {
+  display::TextFormat format;
+  format.size = size;
+  format.color = kMainColor;
+  format.hAlign = display::HAlign::kCenter;
+  format.vAlign = display::VAlign::kCenterCaps;
+  format.wordWrap = false;
+  // A service number or line code wider than its box shrinks rather than leaving it.
+  format.autoScale = true;
+  return drawText(value, box, format);
 }
 
 void SearchScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
@@ -86,8 +97,7 @@ void SearchScreen::drawLandmarkRow(int index, const json& item, const display::R
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
   const std::string name = has(item, "CAT") ? text(item, "CAT") : text(item, "PLACE");
-  drawLine(name, {2, rect.y + 26, width - 4, kNormal}, kNormal, kMainColor, display::HAlign::kLeft,
-           display::VAlign::kCenter);
+  drawLine(name, {2, rect.y + 26, width - 4, kNormal}, kNormal, kMainColor);
 }
 
 void SearchScreen::drawStopRow(int index, const json& item, const display::Rectangle& rect) {
@@ -100,14 +110,11 @@ void SearchScreen::drawStopRow(int index, const json& item, const display::Recta
 
   const display::Rectangle codeBox{2, t, width - 76, kTiny};
   if (const std::optional<json> info = API::instance().getBusStopInfo(code)) {
-    drawLine(text(*info, "BS_CODE"), codeBox, kTiny, kCodeColor, display::HAlign::kLeft,
-             display::VAlign::kTop);
-    drawLine(text(*info, "BS_NAME"), {2, t + 12, width - 68, kNormal}, kNormal, kMainColor,
-             display::HAlign::kLeft, display::VAlign::kTop);
-    drawLine(text(*info, "BS_ROAD"), {2, t + 39, width - 68, kTiny}, kTiny, kRoadColor,
-             display::HAlign::kLeft, display::VAlign::kTop);
+    drawLine(text(*info, "BS_CODE"), codeBox, kTiny, kCodeColor);
+    drawLine(text(*info, "BS_NAME"), {2, t + 12, width - 68, kNormal}, kNormal, kMainColor);
+    drawLine(text(*info, "BS_ROAD"), {2, t + 39, width - 68, kTiny}, kTiny, kRoadColor);
   } else {
-    drawLine(code, codeBox, kTiny, kCodeColor, display::HAlign::kLeft, display::VAlign::kTop);
+    drawLine(code, codeBox, kTiny, kCodeColor);
   }
 
   const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
@@ -122,10 +129,10 @@ void SearchScreen::drawStopRow(int index, const json& item, const display::Recta
     first = false;
     previous = serviceNumber;
     drawRectangle({x, t + 64, 30, 18}, STYLES::operatorColor(text(service, "SVC_OP")));
-    drawLine(serviceNumber, {x + 1, t + 64, 28, 18}, kTiny, kMainColor, display::HAlign::kCenter,
-             display::VAlign::kCenter);
+    drawLabel(serviceNumber, {x + 1, t + 64, 28, 18}, kTiny);
     x += 32;
-    if (x + 4 > width) break;
+    // Only whole boxes: on a stage wider than 320 points the next one could be cut.
+    if (x + 30 > width) break;
   }
 }
 
@@ -133,8 +140,7 @@ void SearchScreen::drawStationRow(int index, const json& item, const display::Re
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
-  drawLine(text(item, "STN_NAME"), {28, t + 13, width - 68, kNormal}, kNormal, kMainColor,
-           display::HAlign::kLeft, display::VAlign::kTop);
+  drawLine(text(item, "STN_NAME"), {28, t + 13, width - 68, kNormal}, kNormal, kMainColor);
   drawIcon("ICON_MRT", 4, t + 34, 20, kMainColor);
   const std::string codes = text(item, "STN_CODE");
   double x = 30;
@@ -146,7 +152,7 @@ void SearchScreen::drawStationRow(int index, const json& item, const display::Re
     if (!code.empty()) {
       const display::Rectangle box{x, t + 44, 30, 18};
       drawRectangle(box, STYLES::lineColor(code));
-      drawLine(code, box, kTiny, kMainColor, display::HAlign::kCenter, display::VAlign::kCenter);
+      drawLabel(code, box, kTiny);
       x += 32;
     }
     start = end + 1;
@@ -159,8 +165,7 @@ void SearchScreen::drawServiceRow(int index, const json& item, const display::Re
   const double t = rect.y;
   const std::uint32_t color = STYLES::operatorColor(text(item, "SVC_OP"));
   drawRectangle({0, t, 60, STYLES::ITEM_SIZE}, color);
-  drawLine(text(item, "SVC_NUM"), {0, t + 26, 60, kNormal}, kNormal, kMainColor,
-           display::HAlign::kCenter, display::VAlign::kCenter);
+  drawLabel(text(item, "SVC_NUM"), {2, t, 56, STYLES::ITEM_SIZE}, kNormal);
   const std::string start = text(item, "SVC_BS_CODE_ST");
   const std::string end = text(item, "SVC_BS_CODE_END");
   if (start == end) {
@@ -171,14 +176,13 @@ void SearchScreen::drawServiceRow(int index, const json& item, const display::Re
   drawRectangle({60, t, width - 60, 18}, color, 0.333);
   API& api = API::instance();
   if (const std::optional<json> last = api.getBusStopInfo(end)) {
-    drawLine(text(*last, "BS_NAME"), {64, t + 36, width - 68, kNormal}, kNormal, kMainColor,
-             display::HAlign::kLeft, display::VAlign::kTop);
+    drawLine(text(*last, "BS_NAME"), {64, t + 36, width - 68, kNormal}, kNormal, kMainColor);
     drawLine("Towards " + text(*last, "BS_ROAD"), {64, t + 24, width - 68, kTiny}, kTiny,
-             kSecondaryColor, display::HAlign::kLeft, display::VAlign::kTop);
+             kSecondaryColor);
   }
   if (const std::optional<json> first = api.getBusStopInfo(start)) {
     drawLine("From " + text(*first, "BS_NAME"), {64, t, width - 68, kTiny}, kTiny, kMainColor,
-             display::HAlign::kRight, display::VAlign::kTop, 0.6);
+             display::HAlign::kRight, 0.6);
   }
 }
 
@@ -201,8 +205,7 @@ void SearchScreen::drawDistance(const json& item, const display::Rectangle& rect
   }
   if (shown.empty()) return;
   const double width = Application::STAGE_WIDTH;
-  drawLine(shown, {width - 74, rect.y, 60, kTiny}, kTiny, kDistanceColor, display::HAlign::kRight,
-           display::VAlign::kTop);
+  drawLine(shown, {width - 74, rect.y, 60, kTiny}, kTiny, kDistanceColor, display::HAlign::kRight);
 }
 
 // ---------------------------------------------------------------------------------------

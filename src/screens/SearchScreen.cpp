@@ -123,6 +123,31 @@ void SearchScreen::createScreen() {
   mBusyIndicator->setName(std::string(kBusyName));
 }
 
+void SearchScreen::stageResized() {
+  const double width = Application::STAGE_WIDTH;
+  const double height = Application::STAGE_HEIGHT;
+  mHeaderTitleText->setBoxSize(width - 36 - 30, mHeaderTitleText->boxHeight());
+  mHeaderSubtitleText->setBoxSize(width - 36 - 30, STYLES::FONTSIZE_TINY);
+  mHeaderButton->setWidth(width);
+  mSettingsButton->setX(width - 30);
+  mPullDownText->setBoxSize(width, STYLES::FONTSIZE_TINY);
+  mPullDownArrow->setX(width / 2);
+  mBusyIndicator->setPosition(width / 2, height / 2);
+  // The keypad's columns follow the width: built again, showing what it showed.
+  const bool shown = mSearchPanel->visible();
+  const double y = mSearchPanel->y();
+  const std::string hintShown = hint();
+  juggler().removeByTarget(mSearchPanel.get());
+  mSearchPanel->removeFromParent();
+  mKeys.clear();
+  buildPanel();
+  mSearchPanel->setVisible(shown);
+  mSearchPanel->setY(y);
+  setHint(hintShown);
+  mSearchTextField->setText(mSearchText);
+  AppScreen::stageResized();
+}
+
 void SearchScreen::buildHeader() {
   const double width = Application::STAGE_WIDTH;
   mHeaderIcon = picture("ICON_TARGET", 28, kMainColor);
@@ -138,7 +163,7 @@ void SearchScreen::buildHeader() {
   mHeader->addChild(mHeaderTitleText);
   mHeaderSubtitleText = label(width - 36 - 30, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
                               kSecondaryColor, display::HAlign::kLeft, display::VAlign::kTop);
-  mHeaderSubtitleText->setAutoScale(true);
+  mHeaderSubtitleText->setEllipsis(true);
   mHeaderSubtitleText->setPosition(36, 30);
   mHeaderSubtitleText->setName("subtitle");
   mHeader->addChild(mHeaderSubtitleText);

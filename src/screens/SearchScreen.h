@@ -78,6 +78,7 @@ public:
   ~SearchScreen() override;
 
   void createScreen() override;
+  void stageResized() override;
   void restart() override;
   void exit() override;
   void redraw() override;
@@ -183,9 +184,13 @@ private:
   void drawServiceRow(int index, const nlohmann::json& item,
                       const platform::display::Rectangle& rect);
   void drawDistance(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  // One line at the top of its box, cut with "…" when wider than the box.
   double drawLine(std::string_view value, const platform::display::Rectangle& box, double size,
-                  std::uint32_t color, platform::display::HAlign align,
-                  platform::display::VAlign vAlign, double alpha = 1.0);
+                  std::uint32_t color,
+                  platform::display::HAlign align = platform::display::HAlign::kLeft,
+                  double alpha = 1.0);
+  // A label centred in its box, shrunk when wider than the box.
+  double drawLabel(std::string_view value, const platform::display::Rectangle& box, double size);
 
   std::shared_ptr<platform::display::Sprite> mSearchPanel;
   std::string mSearchText;

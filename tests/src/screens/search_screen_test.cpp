@@ -2,6 +2,7 @@
 // the Back key, showing the panel and the return to results, the ring and the gear.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,27 @@ TEST_F(SearchScreenTest, TheGearOpensTheSettingsComingBackHere) {
   EXPECT_EQ(app_.activeScreen(), settings);
   ASSERT_NE(settings->params.screenClass("HISTORY"), nullptr);
   EXPECT_EQ(*settings->params.screenClass("HISTORY"), SearchScreen::screenClass());
+}
+
+TEST(SearchScreenResize, TheKeypadFollowsANewWidthKeepingWhatWasTyped) {
+  SearchApp app(SearchSetup().sized(480, 800));
+  app.tapKeys("1234567");
+  ASSERT_EQ(Application::STAGE_WIDTH, 320);
+  // 720 x 960 pixels: a 360 x 480 stage at scale 2.
+  app.frameLoop().drawableResized(720, 960);
+  app.step(0.1);
+  ASSERT_EQ(Application::STAGE_WIDTH, 360);
+  const double w = std::trunc((360.0 - 32) / 3);
+  auto* three = app.find(std::string(SearchScreen::kKeyNamePrefix) + "3");
+  ASSERT_NE(three, nullptr);
+  EXPECT_DOUBLE_EQ(three->boundsIn(nullptr).x, 2 * w + 24);
+  EXPECT_DOUBLE_EQ(three->boundsIn(nullptr).width, w);
+  EXPECT_NE(app.findText("123456"), nullptr) << "the digits stay";
+  EXPECT_EQ(app.search()->hint(), SearchScreen::MAXIMUM_DIGITS_TEXT) << "and the hint";
+  // The keys still work.
+  app.tapKey("delete");
+  EXPECT_EQ(app.search()->typedDigits(), "12345");
+  EXPECT_DOUBLE_EQ(app.find("settings")->boundsIn(nullptr).right(), 360);
 }
 
 }  // namespace
