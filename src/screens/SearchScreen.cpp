@@ -217,8 +217,8 @@ void SearchScreen::buildPanel() {
   mSearchHintText->setName(std::string(kHintName));
   mSearchPanel->addChild(mSearchHintText);
 
-  mSearchTextField =
-      label(2 * w + 8, kKeyHeight, "", STYLES::FONTSIZE_BIG, kMainColor, display::HAlign::kCenter);
+  mSearchTextField = label(2 * w + 8, kKeyHeight, "", STYLES::FONTSIZE_BIG, kMainColor,
+                           display::HAlign::kCenter, display::VAlign::kCenterCaps);
   mSearchTextField->setPosition(columns[0], kKeyRows[0]);
   mSearchTextField->setName(std::string(kDigitsName));
   mSearchPanel->addChild(mSearchTextField);
@@ -250,8 +250,9 @@ void SearchScreen::addKey(const std::string& name, const std::string& labelText,
     key.face->setTouchable(false);
     key.face->setName(std::string(kKeyNamePrefix) + name);
     mSearchPanel->addChild(key.face);
+    // Digits and "OK" are capitals: centred on them, they sit in the middle of the face.
     auto text = label(box.width, box.height, labelText, STYLES::FONTSIZE_NORMAL, kMainColor,
-                      display::HAlign::kCenter);
+                      display::HAlign::kCenter, display::VAlign::kCenterCaps);
     text->setPosition(box.x, box.y);
     mSearchPanel->addChild(text);
   }
