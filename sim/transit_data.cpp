@@ -1,4 +1,5 @@
 #include "sim/transit_data.h"
+#include "sim/well_known_addresses.h"
 
 #include <sqlite3.h>
 #include <zlib.h>
@@ -192,6 +193,7 @@ std::optional<TransitData> TransitData::load(const std::filesystem::path& path,
                                      {sqlite3_column_double(s, 1), sqlite3_column_double(s, 2)});
                   }))
     return std::nullopt;
+  addWellKnownAddresses(data);
   data.finish();
   return data;
 }

@@ -233,9 +233,15 @@ int keyCodeOf(SDL_Keycode key) {
       return k::kMenu;
     case SDLK_AC_SEARCH:
       return k::kSearch;
+    case SDLK_KP_0:
+      return '0';
+    case SDLK_KP_MULTIPLY:
+      return '*';
     default:
       break;
   }
+  // The number pad's digits are the digits.
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return '1' + static_cast<int>(key - SDLK_KP_1);
   if (key >= 32 && key < 127) return std::tolower(static_cast<int>(key));
   return -1;
 }

@@ -1,14 +1,224 @@
 #pragma once
-// The search screen of the ring; its keypad and queries come with their own work.
+// The search screen of the ring, between Nearby and the rail station screen: the rider types
+// a bus service number (1 to 3 digits), a bus stop code (4 or 5) or a postal code (6) on the
+// screen's keypad, or picks a landmark from lists ("*"), and gets the services, the stops, or
+// the stations and stops around that place.
+//
+// The keypad lies in the background layer, so it scrolls with the list; it shows while the
+// list is empty and hides while results show. Pulling the results down, or Back, brings it
+// back. On a desktop, digits, Backspace and Enter typed in the window press its keys.
+//
+// Leaving the screen cancels what it scheduled; a database result or geocoder answer that
+// comes after the rider left only fills the caches (the postal-code table, the list of
+// postal codes the geocoder does not know), it does not touch the screen.
+//
+// Sources: SearchScreen.cpp (frame, panel, keys, life cycle), SearchQueries.cpp (the
+// searches), SearchRows.cpp (drawing rows, gestures).
 
-#include "screens/PlaceholderScreen.h"
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-class SearchScreen : public PlaceholderScreen {
+#include <nlohmann/json.hpp>
+
+#include "platform/display/geometry.h"
+#include "platform/display/juggler.h"
+#include "platform/display/text_format.h"
+#include "screens/AppScreen.h"
+#include "screens/ScreenClass.h"
+
+class ImageButton;
+
+namespace platform::display {
+class Event;
+class Image;
+class Quad;
+class Sprite;
+class TextField;
+}  // namespace platform::display
+
+class SearchScreen : public AppScreen {
 public:
-  SearchScreen() : PlaceholderScreen("Search") {}
+  static constexpr std::string_view SEARCH_HINT_TEXT =
+      "Enter bus number, bus stop code or postal code";
+  static constexpr std::string_view PULL_DOWN_TEXT = "Pull down to search...";
+  static constexpr std::string_view PULL_DOWN_CONFIRM_TEXT = "Release to search...";
+  static constexpr std::string_view MAXIMUM_DIGITS_TEXT = "Enter maximum 6 digits";
+  static constexpr std::string_view NO_MATCH_TEXT = "No match found";
+  static constexpr std::string_view INVALID_POSTAL_CODE_TEXT = "Invalid Postal Code";
+  static constexpr std::string_view OFFLINE_TEXT = "Are you offline?";
+  static constexpr std::string_view NO_BUS_STOP_TEXT = "No bus stop found";
+
+  // Half sides of the boxes searched around a position, in degrees.
+  static constexpr double STATION_BOX = 0.007;
+  static constexpr double STOP_BOX = 0.003549;
+  static constexpr double WIDER_STOP_BOX = 0.006;
+
+  // Names of display parts, for drivers and tests.
+  static constexpr std::string_view kPanelName = "SearchScreen.panel";
+  static constexpr std::string_view kBusyName = "SearchScreen.busy";
+  static constexpr std::string_view kDigitsName = "SearchScreen.digits";
+  static constexpr std::string_view kHintName = "SearchScreen.hint";
+  // A key's face (backspace: its picture) is named this followed by the key's name
+  // ("SearchScreen.key.ok"); its invisible button lies over it.
+  static constexpr std::string_view kKeyNamePrefix = "SearchScreen.key.";
+
+  // Postal codes the geocoder did not find in this run; never cleared.
+  static std::vector<std::string> invalid_postal_codes;
+
   static const ScreenClass& screenClass();
+  // Test-only: forgets the run's invalid postal codes.
+  static void resetForTesting();
+
+  SearchScreen();
+  ~SearchScreen() override;
+
+  void createScreen() override;
+  void stageResized() override;
+  void restart() override;
+  void exit() override;
+  void redraw() override;
+
+  void showSearchPanel(bool animated);
+  void hideSearchPanel();
+  bool panelShown() const;
+
+  // A key of the keypad by name: "0" to "9", "delete", "ok", "*".
+  void keyAction(std::string_view key);
+
+  // The searches.
+  void searchBusRoutes(const std::string& digits);
+  void searchBusStops(const std::string& digits);
+  void searchByPostalCode(const std::string& code,
+                          const std::optional<std::string>& landmark = std::nullopt);
+  void showLandmarks(const std::optional<std::string>& category = std::nullopt);
+
+  bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
+  bool onGestureTapAndHold(int itemIndex) override;
+  bool onGesturePullDownAndRelease() override;
+  bool onGestureSwipeRight() override;
+  bool onGestureSwipeLeft() override;
+
+  // Marks the list for redraw: the handler of "BUS_INFO_UPDATE" and of the services queries.
+  void onSQLResult(const nlohmann::json& ignored = {});
+
+  // For those who look from outside (tests, scripted runs).
+  const std::vector<nlohmann::json>& rows() const { return mListData; }
+  const std::string& typedDigits() const { return mSearchText; }
+  std::string hint() const;
+  std::string title() const;
+  std::string subtitle() const;
+  std::string headerIcon() const { return mHeaderIconName; }
+  const std::optional<std::string>& searchAddress() const { return _searchAddress; }
+  bool showingLandmarks() const { return _showingLandmarks; }
 
 protected:
-  ScreenClass nextScreen() const override;
-  ScreenClass previousScreen() const override;
+  void renderListItem(int index, const nlohmann::json& item,
+                      const platform::display::Rectangle& rect) override;
+
+private:
+  struct Key {
+    std::string name;
+    std::shared_ptr<platform::display::Quad> face;      // null for backspace
+    std::shared_ptr<platform::display::Image> picture;  // backspace only
+    std::shared_ptr<ImageButton> button;
+  };
+
+  // Display parts.
+  void buildHeader();
+  void buildPullDownHint();
+  void buildPanel();
+  void addKey(const std::string& name, const std::string& labelText,
+              const platform::display::Rectangle& box);
+  void pressKey(Key& key, bool down);
+
+  void onKeyDown(platform::display::Event& event);
+  void setHeaderIcon(std::string_view textureName);
+  void setTitle(std::string_view text);
+  void setSubtitle(std::string_view text);
+  void setHint(std::string_view text);
+  void setTitleFromDigits();
+  void setSearchText(std::string digits);
+  void emptyList();
+  void showBusy(bool shown);
+  // The screen's own clamp: counts only the rows.
+  void clampSearchScroll(bool animated);
+  void animateScroll(double target, double seconds);
+
+  // The searches' steps.
+  void onBusRoutes(const nlohmann::json& result);
+  void onBusStops(const nlohmann::json& result);
+  void onPostalCode(const std::string& code, const nlohmann::json& result);
+  void askGeocoder(const std::string& code);
+  void listenToGeocoder();
+  void onAddressLocation(const std::string& levelText);
+  void onAddressNotFound();
+  void onLocationError();
+  // Which code a geocoder answer belongs to, and whether the screen may show it; false when
+  // the answer cannot be told apart from another one in flight.
+  bool takeGeocoderAnswer(std::string& code, bool& current);
+  void getNearBy();
+  void onStations(const nlohmann::json& result);
+  void getBusStops(double halfSize);
+  void onBusStopsAround(double halfSize, const nlohmann::json& result);
+  void updateList();
+  void onLandmarks(const nlohmann::json& result);
+
+  // Callbacks of the current visit: a callback made before the rider left finds it expired.
+  std::weak_ptr<char> visit() const { return mVisit; }
+  // A statement callback that runs only while the search that issued it is the latest one
+  // and the rider has not left since.
+  std::function<void(const nlohmann::json&)> current(
+      std::function<void(const nlohmann::json&)> callback);
+
+  // Rows.
+  void drawLandmarkRow(int index, const nlohmann::json& item,
+                       const platform::display::Rectangle& rect);
+  void drawStopRow(int index, const nlohmann::json& item, const platform::display::Rectangle& rect);
+  void drawStationRow(int index, const nlohmann::json& item,
+                      const platform::display::Rectangle& rect);
+  void drawServiceRow(int index, const nlohmann::json& item,
+                      const platform::display::Rectangle& rect);
+  void drawDistance(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  // One line at the top of its box, cut with "…" when wider than the box.
+  double drawLine(std::string_view value, const platform::display::Rectangle& box, double size,
+                  std::uint32_t color,
+                  platform::display::HAlign align = platform::display::HAlign::kLeft,
+                  double alpha = 1.0);
+  // A label centred in its box, shrunk when wider than the box.
+  double drawLabel(std::string_view value, const platform::display::Rectangle& box, double size);
+
+  std::shared_ptr<platform::display::Sprite> mSearchPanel;
+  std::string mSearchText;
+  std::shared_ptr<platform::display::TextField> mSearchTextField;
+  std::shared_ptr<platform::display::TextField> mSearchHintText;
+  std::shared_ptr<platform::display::Image> mBusyIndicator;
+  std::shared_ptr<ImageButton> mHeaderButton;
+  std::shared_ptr<ImageButton> mSettingsButton;
+  std::vector<Key> mKeys;
+  std::string mHeaderIconName;
+
+  std::optional<std::string> _searchAddress;
+  double _searchLatitude = 0;
+  double _searchLongitude = 0;
+  nlohmann::json _MRTStationsFound = nlohmann::json::array();
+  bool _showingLandmarks = false;
+
+  // The geocoder: the latest code asked, how many requests are unanswered, and the search
+  // count when it was asked (a later search takes the screen over).
+  std::string mGeocoderCode;
+  int mGeocoderPending = 0;
+  std::uint64_t mGeocoderSearch = 0;
+  std::uint64_t mSearchCount = 0;
+  bool mListeningToGeocoder = false;
+
+  platform::display::AnimationId mBannerCall = platform::display::kNoAnimation;
+  bool mActive = false;
+  std::shared_ptr<char> mVisit = std::make_shared<char>();
+  // Expires with the screen (the geocoder listeners last for the run).
+  std::shared_ptr<char> mAlive = std::make_shared<char>();
 };

@@ -416,3 +416,42 @@ TEST_F(ScriptedRunTest, TheWebMapScenarioOpensAndClosesTheRoutesMap) {
   EXPECT_EQ(back["screen"], "BusRouteScreen") << "Back closed the map, not the screen";
   EXPECT_EQ(pngSize(out() / "web-map.png"), (std::pair<std::uint32_t, std::uint32_t>{480, 800}));
 }
+
+namespace {
+
+bool hasRow(const nlohmann::json& dump, const char* key, const std::string& value) {
+  for (const auto& row : dump["rows"])
+    if (row.is_object() && row.value(key, std::string()) == value) return true;
+  return false;
+}
+
+// The search scenario: each kind of search lands on its results.
+TEST_F(ScriptedRunTest, TheSearchScenarioFindsEachKind) {
+  const auto result = run(testing_support::sourceDir() / "scenarios" / "search.txt");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const auto keypad = readDump(out() / "search-keypad.json");
+  EXPECT_EQ(keypad["screen"], "SearchScreen");
+  EXPECT_EQ(keypad["title"], "Search");
+  const auto services = readDump(out() / "search-services.json");
+  EXPECT_EQ(services["title"], "Bus Routes");
+  EXPECT_GE(services["rows"].size(), 2u);
+  EXPECT_TRUE(hasRow(services, "SVC_NUM", "7"));
+  const auto stops = readDump(out() / "search-stops.json");
+  EXPECT_EQ(stops["title"], "Bus Stops");
+  EXPECT_TRUE(hasRow(stops, "BS_CODE", "08057"));
+  EXPECT_TRUE(hasRow(stops, "BS_CODE", "08058"));
+  const auto postal = readDump(out() / "search-postal-code.json");
+  EXPECT_EQ(postal["subtitle"], "Singapore 238839");
+  EXPECT_TRUE(hasRow(postal, "STN_CODE", "NS24/NE6/CC1"));
+  const auto geocoded = readDump(out() / "search-geocoded.json");
+  EXPECT_EQ(geocoded["subtitle"], "Singapore 018956");
+  EXPECT_FALSE(geocoded["rows"].empty());
+  const nlohmann::json asked = simGet("/__sim/requests?path=/geocode/search");
+  EXPECT_EQ(asked["count"], 1) << "only the code the table lacks went to the geocoder";
+  const auto landmark = readDump(out() / "search-landmark.json");
+  EXPECT_EQ(landmark["title"], "Search By Landmark");
+  EXPECT_EQ(landmark["subtitle"], "313@Somerset");
+  EXPECT_TRUE(hasRow(landmark, "STN_CODE", "NS23"));
+}
+
+}  // namespace

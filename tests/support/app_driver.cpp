@@ -15,6 +15,7 @@
 #include "core/SQL.h"
 #include "display/MRTMap.h"
 #include "net/API.h"
+#include "screens/SearchScreen.h"
 #include "platform/automation/gestures.h"
 #include "platform/automation/stepped_clock.h"
 #include "platform/device/clock.h"
@@ -138,6 +139,7 @@ void AppDriver::resetSingletons() {
   AppExtension::resetForTesting();
   Maps::resetForTesting();
   API::resetForTesting();
+  SearchScreen::resetForTesting();
 }
 
 platform::WebViewFactory& AppDriver::webViewFactory() const {

@@ -1,0 +1,286 @@
+// The search screen's rows and gestures: landmark, stop, station and service rows drawn into
+// the shared row and text layers, and what a tap, a hold, a pull-down and a swipe do.
+
+#include <cmath>
+
+#include "Application.h"
+#include "STYLES.h"
+#include "core/Bookmarks.h"
+#include "core/Location.h"
+#include "core/Maps.h"
+#include "net/API.h"
+#include "platform/device/runtime.h"
+#include "platform/display/juggler.h"
+#include "platform/display/sprite.h"
+#include "screens/BusStopScreen.h"
+#include "screens/MRTScreen.h"
+#include "screens/NearByListScreen.h"
+#include "screens/SearchBusRouteScreen.h"
+#include "screens/SearchScreen.h"
+
+namespace display = platform::display;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
+constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
+constexpr std::uint32_t kCodeColor = 0xCCCCCC;
+constexpr std::uint32_t kRoadColor = 0x909090;
+constexpr std::uint32_t kDistanceColor = 0xDDDDDD;
+
+constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
+constexpr double kTiny = STYLES::FONTSIZE_TINY;
+constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
+
+std::string text(const json& row, const char* key) {
+  const auto found = row.find(key);
+  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::optional<double> number(const json& row, const char* key) {
+  const auto found = row.find(key);
+  if (found == row.end() || !found->is_number()) return std::nullopt;
+  return found->get<double>();
+}
+
+bool has(const json& row, const char* key) {
+  return row.is_object() && row.contains(key) && !row[key].is_null();
+}
+
+}  // namespace
+
+void SearchScreen::redraw() {
+  renderList();
+}
+
+double SearchScreen::drawLine(std::string_view value, const display::Rectangle& box, double size,
+                              std::uint32_t color, display::HAlign align, double alpha) {
+  display::TextFormat format;
+  format.size = size;
+  format.color = color;
+  format.hAlign = align;
+  format.vAlign = display::VAlign::kTop;
+  format.wordWrap = false;
+  // Every name of the list at one size: the rare one too long for its box ends in "…".
+  format.ellipsis = true;
+  return drawText(value, box, format, alpha);
+}
+
+double SearchScreen::drawLabel(std::string_view value, const display::Rectangle& box, double size) {
+  display::TextFormat format;
+  format.size = size;
+  format.color = kMainColor;
+  format.hAlign = display::HAlign::kCenter;
+  format.vAlign = display::VAlign::kCenterCaps;
+  format.wordWrap = false;
+  // A service number or line code wider than its box shrinks rather than leaving it.
+  format.autoScale = true;
+  return drawText(value, box, format);
+}
+
+void SearchScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+  if (_showingLandmarks) {
+    drawLandmarkRow(index, item, rect);
+  } else if (has(item, "BS_CODE")) {
+    drawStopRow(index, item, rect);
+    drawDistance(item, rect);
+  } else if (has(item, "STN_CODE")) {
+    drawStationRow(index, item, rect);
+    drawDistance(item, rect);
+  } else {
+    drawServiceRow(index, item, rect);
+  }
+}
+
+void SearchScreen::drawLandmarkRow(int index, const json& item, const display::Rectangle& rect) {
+  drawItemBackground(index, rect);
+  const double width = Application::STAGE_WIDTH;
+  const std::string name = has(item, "CAT") ? text(item, "CAT") : text(item, "PLACE");
+  drawLine(name, {2, rect.y + 26, width - 4, kNormal}, kNormal, kMainColor);
+}
+
+void SearchScreen::drawStopRow(int index, const json& item, const display::Rectangle& rect) {
+  drawItemBackground(index, rect);
+  const double width = Application::STAGE_WIDTH;
+  const double t = rect.y;
+  const std::string code = text(item, "BS_CODE");
+  if (Bookmarks::instance().hasBusStop(code))
+    drawIcon("ICON_BOOKMARK", width - 12, t, 12, kMainColor);
+
+  const display::Rectangle codeBox{2, t, width - 76, kTiny};
+  if (const std::optional<json> info = API::instance().getBusStopInfo(code)) {
+    drawLine(text(*info, "BS_CODE"), codeBox, kTiny, kCodeColor);
+    drawLine(text(*info, "BS_NAME"), {2, t + 12, width - 68, kNormal}, kNormal, kMainColor);
+    drawLine(text(*info, "BS_ROAD"), {2, t + 39, width - 68, kTiny}, kTiny, kRoadColor);
+  } else {
+    drawLine(code, codeBox, kTiny, kCodeColor);
+  }
+
+  const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
+  if (!services || !services->is_array()) return;
+  double x = 1;
+  std::string previous;
+  bool first = true;
+  for (const json& service : *services) {
+    const std::string serviceNumber = text(service, "SVC_NUM");
+    // One box per service number, however many directions call here.
+    if (!first && serviceNumber == previous) continue;
+    first = false;
+    previous = serviceNumber;
+    drawRectangle({x, t + 64, 30, 18}, STYLES::operatorColor(text(service, "SVC_OP")));
+    drawLabel(serviceNumber, {x + 1, t + 64, 28, 18}, kTiny);
+    x += 32;
+    // Only whole boxes: on a stage wider than 320 points the next one could be cut.
+    if (x + 30 > width) break;
+  }
+}
+
+void SearchScreen::drawStationRow(int index, const json& item, const display::Rectangle& rect) {
+  drawItemBackground(index, rect);
+  const double width = Application::STAGE_WIDTH;
+  const double t = rect.y;
+  drawLine(text(item, "STN_NAME"), {28, t + 13, width - 68, kNormal}, kNormal, kMainColor);
+  drawIcon("ICON_MRT", 4, t + 34, 20, kMainColor);
+  const std::string codes = text(item, "STN_CODE");
+  double x = 30;
+  std::size_t start = 0;
+  while (start <= codes.size()) {
+    std::size_t end = codes.find('/', start);
+    if (end == std::string::npos) end = codes.size();
+    const std::string code = codes.substr(start, end - start);
+    if (!code.empty()) {
+      const display::Rectangle box{x, t + 44, 30, 18};
+      drawRectangle(box, STYLES::lineColor(code));
+      drawLabel(code, box, kTiny);
+      x += 32;
+    }
+    start = end + 1;
+  }
+}
+
+void SearchScreen::drawServiceRow(int index, const json& item, const display::Rectangle& rect) {
+  drawItemBackground(index, rect);
+  const double width = Application::STAGE_WIDTH;
+  const double t = rect.y;
+  const std::uint32_t color = STYLES::operatorColor(text(item, "SVC_OP"));
+  drawRectangle({0, t, 60, STYLES::ITEM_SIZE}, color);
+  drawLabel(text(item, "SVC_NUM"), {2, t, 56, STYLES::ITEM_SIZE}, kNormal);
+  const std::string start = text(item, "SVC_BS_CODE_ST");
+  const std::string end = text(item, "SVC_BS_CODE_END");
+  if (start == end) {
+    drawIcon("ICON_LOOP", 22, t + 54, 16, kMainColor);
+  } else if (number(item, "SVC_DIR") == 2.0) {
+    drawRectangle({22, t + 62, 16, 2}, kMainColor);
+  }
+  drawRectangle({60, t, width - 60, 18}, color, 0.333);
+  API& api = API::instance();
+  if (const std::optional<json> last = api.getBusStopInfo(end)) {
+    drawLine(text(*last, "BS_NAME"), {64, t + 36, width - 68, kNormal}, kNormal, kMainColor);
+    drawLine("Towards " + text(*last, "BS_ROAD"), {64, t + 24, width - 68, kTiny}, kTiny,
+             kSecondaryColor);
+  }
+  if (const std::optional<json> first = api.getBusStopInfo(start)) {
+    drawLine("From " + text(*first, "BS_NAME"), {64, t, width - 68, kTiny}, kTiny, kMainColor,
+             display::HAlign::kRight, 0.6);
+  }
+}
+
+void SearchScreen::drawDistance(const json& item, const display::Rectangle& rect) {
+  std::string shown;
+  const std::optional<double> distance = number(item, "DISTANCE");
+  if (_searchAddress && distance && *distance != 0) {
+    shown = NearByListScreen::distanceText(*distance);
+  } else if (has(item, "BS_CODE")) {
+    const double deviceLat = Location::Latitude(), deviceLng = Location::Longitude();
+    const std::optional<json> info = API::instance().getBusStopInfo(text(item, "BS_CODE"));
+    if (info && std::isfinite(deviceLat) && std::isfinite(deviceLng)) {
+      const double metres =
+          std::trunc(Location::distanceBetweenCoordinates(
+                         deviceLat, deviceLng, number(*info, "LATITUDE").value_or(NAN),
+                         number(*info, "LONGITUDE").value_or(NAN)) +
+                     0.5);
+      shown = NearByListScreen::distanceText(metres);
+    }
+  }
+  if (shown.empty()) return;
+  const double width = Application::STAGE_WIDTH;
+  drawLine(shown, {width - 74, rect.y, 60, kTiny}, kTiny, kDistanceColor, display::HAlign::kRight);
+}
+
+// ---------------------------------------------------------------------------------------
+// Gestures
+
+bool SearchScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
+  (void)tapX;
+  (void)tapY;
+  if (!rowExists(itemIndex)) return false;
+  const json row = mListData[static_cast<std::size_t>(itemIndex)];
+  Application& app = Application::instance();
+  if (has(row, "STN_CODE")) {
+    app.setScreen(
+        MRTScreen::screenClass(), TRANSIT_NONE,
+        {{"DATA", json{{"STN_CODE", row["STN_CODE"]}}}, {"HISTORY", SearchScreen::screenClass()}});
+  } else if (has(row, "BS_CODE")) {
+    app.setScreen(
+        BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+        {{"DATA", json{{"BS_CODE", row["BS_CODE"]}}}, {"HISTORY", SearchScreen::screenClass()}});
+  } else if (has(row, "SVC_NUM")) {
+    app.setScreen(SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                  {{"DATA", row}, {"HISTORY", SearchScreen::screenClass()}});
+  } else if (has(row, "CAT")) {
+    platform::Runtime::juggler().removeTweens(mHeader.get());
+    mHeader->setY(0);
+    scrollToIndex(0, false);
+    showLandmarks(text(row, "CAT"));
+  } else if (has(row, "PLACE")) {
+    platform::Runtime::juggler().removeTweens(mHeader.get());
+    mHeader->setY(0);
+    scrollToIndex(0, false);
+    _showingLandmarks = false;
+    searchByPostalCode(text(row, "POSTCODE"), text(row, "PLACE"));
+    emptyList();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool SearchScreen::onGestureTapAndHold(int itemIndex) {
+  if (!rowExists(itemIndex)) return false;
+  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
+  if (_showingLandmarks || !has(row, "BS_CODE")) return false;
+  const std::optional<json> stop = API::instance().getBusStopInfo(text(row, "BS_CODE"));
+  if (!stop) return false;
+  const std::optional<double> lat = number(*stop, "LATITUDE");
+  const std::optional<double> lng = number(*stop, "LONGITUDE");
+  if (!lat || !lng) return false;
+  platform::Runtime::juggler().removeTweens(mHeader.get());
+  mHeader->setY(-kHeaderHeight);
+  scrollToIndex(itemIndex, false);
+  stopListeningForTouches();
+  std::weak_ptr<char> alive = visit();
+  Maps::showMap(*lat, *lng, [this, alive] {
+    if (alive.expired()) return;
+    listenForTouches();
+    clampSearchScroll(true);
+  });
+  return true;
+}
+
+bool SearchScreen::onGesturePullDownAndRelease() {
+  setHint(SEARCH_HINT_TEXT);
+  setSearchText("");
+  showSearchPanel(true);
+  return true;
+}
+
+bool SearchScreen::onGestureSwipeRight() {
+  Application::instance().setScreen(NearByListScreen::screenClass(), TRANSIT_SLIDE_FROM_LEFT);
+  return true;
+}
+
+bool SearchScreen::onGestureSwipeLeft() {
+  Application::instance().setScreen(MRTScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT);
+  return true;
+}
