@@ -66,6 +66,7 @@ std::optional<nlohmann::json> ServiceConfig::load() {
   if (!platform::Runtime::installed() || platform::Runtime::current().directories == nullptr)
     return std::nullopt;
   auto resource = platform::Runtime::directories().installDir() / kResourceName;
+  const std::string appDataText = AppExtension::getInstance().getAppData();
   auto bytes = platform::readResource(resource, kMaxResourceBytes);
   if (!bytes) return std::nullopt;
   if (isOldFormat(*bytes)) {
@@ -74,7 +75,7 @@ std::optional<nlohmann::json> ServiceConfig::load() {
                  std::string(platform::crypto::kOldFormatMessage).c_str());
     return std::nullopt;
   }
-  return open(*bytes, AppExtension::getInstance().getAppData());
+  return open(*bytes, appDataText);
 }
 
 std::optional<platform::HttpRequest> ServiceConfig::requestFrom(const nlohmann::json& entry,

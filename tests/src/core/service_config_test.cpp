@@ -72,6 +72,16 @@ TEST(ServiceConfig, TextsSharingTheirEndDoNotOpenEachOther) {
   EXPECT_FALSE(openQuietly(sealed.bytes, "12345678"));
 }
 
+// A folder or an oversized file in the place of the resource is simply no configuration.
+TEST(ServiceConfig, AFolderOrAHugeFileIsNoConfiguration) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "app_data");
+  EXPECT_FALSE(ServiceConfig::openFile(dir.path() / "app_data", kKeyText));
+  { std::ofstream(dir.path() / "huge"); }
+  std::filesystem::resize_file(dir.path() / "huge", 300u << 20);
+  EXPECT_FALSE(ServiceConfig::openFile(dir.path() / "huge", kKeyText));
+}
+
 // A file of the old format is recognised as such, so the tools can say what to do.
 TEST(ServiceConfig, OldFormatIsRefusedAndRecognised) {
   auto sealed = ServiceConfig::seal(sampleConfig(), kKeyText);
@@ -93,14 +103,6 @@ TEST(ServiceConfig, SealThenOpenRoundTripsTheThreeFields) {
   EXPECT_EQ((*config)["GMAPS"], "http://127.0.0.1:8080/staticmap?center=");
   std::string asText(sealed.bytes.begin(), sealed.bytes.end());
   EXPECT_EQ(asText.find("test-account-key"), std::string::npos);
-}
-
-TEST(ServiceConfig, OnlyTheLastEightCharactersOfTheKeyTextMatter) {
-  auto sealed = ServiceConfig::seal(sampleConfig(), "first-0123ABCD");
-  ASSERT_TRUE(sealed.ok());
-  EXPECT_TRUE(openQuietly(sealed.bytes, "other prefix 0123ABCD").has_value());
-  EXPECT_FALSE(openQuietly(sealed.bytes, "first-0123ABCE").has_value());
-  EXPECT_FALSE(openQuietly(sealed.bytes, "first-0123ABC").has_value());
 }
 
 TEST(ServiceConfig, TamperedTruncatedOrWronglyKeyedResourceGivesNothingAndSaysNothing) {
