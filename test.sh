@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")" && pwd)"
 build="${VELOMBAR_TEST_BUILD:-$root/build-test}"
 # -O1 with line tables only: what the sanitizers recommend, and it builds in about half the
 # time of -O2 -g.
-"$root/scripts/build.sh" "$build" -DVELOMBAR_SANITIZE=ON -DVELOMBAR_BENCH=OFF \
+"$root/scripts/build.sh" "$build" -DVELOMBAR_SANITIZE=ON -DVELOMBAR_BENCH=OFF -DVELOMBAR_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

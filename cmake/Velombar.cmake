@@ -2,7 +2,11 @@
 
 find_package(PkgConfig REQUIRED)
 
+option(VELOMBAR_WERROR "Treat the project's warnings as errors (the test build and CI turn it on)" OFF)
 set(VELOMBAR_WARNINGS -Wall -Wextra)
+if(VELOMBAR_WERROR)
+  list(APPEND VELOMBAR_WARNINGS -Werror)
+endif()
 if(VELOMBAR_SANITIZE)
   # Without the vptr check: WebKit's JavaScriptCore (C++, uninstrumented) runs libstdc++'s
   # inline helpers on its own objects through our executables' copies, which that check takes

@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   nlohmann-json3-dev libpugixml-dev libstb-dev libfreetype-dev libpng-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev
-  fonts-dejavu-core fonts-material-design-icons-iconfont
+  fonts-dejavu-core fonts-liberation fonts-material-design-icons-iconfont
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -110,6 +110,9 @@ struct Server::Impl {
 };
 
 void Server::Impl::routes() {
+  // A reply leaves in more than one write; without this the second waits for the client's
+  // delayed ACK (40 ms) on every kept-alive connection.
+  http.set_tcp_nodelay(true);
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (options.accountKey && startsWith(req.path, "/ltaodataservice/") &&
         req.get_header_value("AccountKey") != *options.accountKey) {

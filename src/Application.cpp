@@ -132,6 +132,10 @@ void Application::onLoop(platform::display::Event& event) {
   updateApp(frame ? frame->passedTime() : 0.0);
 }
 
+void Application::stageResized() {
+  for (auto& [name, screen] : mScreens) screen->stageResized();
+}
+
 void Application::updateApp(double dt) {
   if (mScreen) mScreen->update(dt);
 }

@@ -76,6 +76,9 @@ public:
   void resume();
   // Every frame: dt in seconds since the previous one.
   void updateApp(double dt);
+  // The stage took a new size: every screen made so far lays itself out again (those out of
+  // sight too, so that they are right when they come back).
+  void stageResized();
 
   int state() const { return mState; }
   // The display container the screens live in; null before startApp.

@@ -77,6 +77,9 @@ Startup_Mobile::Startup_Mobile(Options options) {
                      static_cast<double>(mLayout.viewportHeight)});
   stage.setColor(kLaunchColor);
 
+  // A new drawable size: the stage is measured afresh; the asset folders stay those loaded.
+  stage.addEventListener(display::event_type::kResize, this,
+                         [this](display::Event&) { onResize(); });
   frameLoop.addEventListener(display::event_type::kActivate, this,
                              [this](display::Event&) { onActivate(); });
   frameLoop.addEventListener(display::event_type::kDeactivate, this,
@@ -97,7 +100,30 @@ Startup_Mobile::~Startup_Mobile() {
   if (platform::Runtime::installed() && platform::Runtime::current().frameLoop) {
     platform::Runtime::frameLoop().removeEventListeners(this);
   }
+  if (platform::Runtime::installed() && platform::Runtime::current().stage) {
+    platform::Runtime::stage().removeEventListeners(this);
+  }
   if (mRoot) mRoot->removeFromParent();
+}
+
+void Startup_Mobile::onResize() {
+  platform::FrameLoop& frameLoop = platform::Runtime::frameLoop();
+  display::Stage& stage = platform::Runtime::stage();
+  const display::Rectangle visible = frameLoop.visibleBounds();
+  Layout layout = computeLayout(frameLoop.screenWidth(), frameLoop.screenHeight(),
+                                static_cast<int>(visible.width), static_cast<int>(visible.height));
+  if (layout.stageWidth <= 0 || layout.stageHeight <= 0) return;
+  layout.assetScale = mLayout.assetScale;
+  const bool sameStage =
+      layout.stageWidth == mLayout.stageWidth && layout.stageHeight == mLayout.stageHeight;
+  mLayout = layout;
+  stage.setStageSize(mLayout.stageWidth, mLayout.stageHeight);
+  stage.setViewport({0, 0, static_cast<double>(mLayout.viewportWidth),
+                     static_cast<double>(mLayout.viewportHeight)});
+  if (sameStage) return;
+  Application::STAGE_WIDTH = mLayout.stageWidth;
+  Application::STAGE_HEIGHT = mLayout.stageHeight;
+  Application::instance().stageResized();
 }
 
 void Startup_Mobile::onActivate() {

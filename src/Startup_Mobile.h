@@ -50,6 +50,7 @@ public:
   const std::shared_ptr<AssetManager>& assets() const { return mAssets; }
 
 private:
+  void onResize();
   void onActivate();
   void onDeactivate();
 

@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
   serviceOptions.frames.headless = options.headless;
   serviceOptions.frames.width = options.width;
   serviceOptions.frames.height = options.height;
-  serviceOptions.frames.renderEveryStep = options.screenshot.empty();
+  // Headless frames are seen only through the screenshot, which draws its own.
+  serviceOptions.frames.renderEveryStep = false;
   serviceOptions.extension = options.extension;
   platform::DesktopServices services(clock, serviceOptions);
   if (!services.reportStartProblems(std::cerr) && !options.headless) return 1;

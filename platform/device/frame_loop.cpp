@@ -12,6 +12,7 @@
 #include "platform/display/stage.h"
 #include "platform/render/headless_renderer.h"
 #include "platform/render/sdl_renderer.h"
+#include "platform/render/sdl_video.h"
 
 namespace platform {
 
@@ -20,6 +21,7 @@ FrameLoop::FrameLoop(const Options& options, MainQueue& queue, display::Juggler&
     : options_(options), queue_(queue), juggler_(juggler), stage_(stage) {
   if (options_.headless) {
     renderer_ = render::createHeadlessRenderer(options_.width, options_.height, &error_);
+    events_ = std::make_unique<render::SdlVideo>(render::SdlVideo::Mode::kEvents);
     // No window: only what SDL itself posts (a quit on Ctrl+C) or a test pushes.
     pump_ = std::make_unique<SdlEventPump>(*this, stage_, nullptr);
   } else {
@@ -87,8 +89,14 @@ void FrameLoop::step(double dtSeconds) {
     stage_.advanceFrame(dtSeconds);
   }
   if (rendering_ && renderer_ && (!options_.headless || options_.renderEveryStep)) {
-    stage_.draw(*renderer_);
+    // A frame like the last one is not drawn again: the window keeps showing it.
+    if (stage_.drawIfChanged(*renderer_, redrawForced_)) ++presented_;
+    redrawForced_ = false;
   }
+}
+
+void FrameLoop::forceRedraw() {
+  redrawForced_ = true;
 }
 
 int FrameLoop::run() {
@@ -145,6 +153,8 @@ void FrameLoop::scrollWheel(double deltaX, double deltaY, double stageX, double 
 }
 
 void FrameLoop::drawableResized(int pixelWidth, int pixelHeight) {
+  if (renderer_) renderer_->resize(pixelWidth, pixelHeight);
+  redrawForced_ = true;
   stage_.dispatchEventWith(
       std::string(display::event_type::kResize), false,
       display::Rectangle{0, 0, static_cast<double>(pixelWidth), static_cast<double>(pixelHeight)});

@@ -6,7 +6,7 @@
 //   2. the main queue's completions (MainQueue::drain);
 //   3. the frame clock (Juggler::advanceTime) by the frame's dt;
 //   4. the stage's per-frame event ("enterFrame");
-//   5. rendering.
+//   5. rendering, when the scene differs from the frame last drawn.
 //
 // run() paces frames at the native frame rate (30 per second unless set otherwise; the app
 // sets 1 while in the background) with the real clock; step(dt) does one frame at once, so
@@ -46,6 +46,7 @@ class Stage;
 }  // namespace display
 namespace render {
 class Renderer;
+class SdlVideo;
 }  // namespace render
 
 class SdlEventPump;
@@ -102,6 +103,11 @@ public:
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
   std::uint64_t frameCount() const { return frames_; }
+  // Frames drawn (and, in a window, presented): a step whose scene looks as the last drawn
+  // one draws nothing.
+  std::uint64_t presentedCount() const { return presented_; }
+  // The next step draws even if nothing changed (the window was exposed).
+  void forceRedraw();
   // Seconds of frame time stepped so far.
   double elapsed() const { return elapsed_; }
 
@@ -111,8 +117,9 @@ public:
   void keyDown(int keyCode, bool shift = false, bool ctrl = false);
   void keyUp(int keyCode, bool shift = false, bool ctrl = false);
   void scrollWheel(double deltaX, double deltaY, double stageX, double stageY);
-  // The drawable changed size: dispatches "resize" on the stage with the new size in pixels
-  // (a display::Rectangle); the app decides whether to lay out again.
+  // The drawable changed size (a window resized; headless, a test's new size): the renderer
+  // follows, then "resize" is dispatched on the stage with the new size in pixels (a
+  // display::Rectangle); the app decides whether to lay out again.
   void drawableResized(int pixelWidth, int pixelHeight);
 
   // What an unconsumed Back key does; by default the app leaves the foreground (windowed:
@@ -132,6 +139,8 @@ private:
   MainQueue& queue_;
   display::Juggler& juggler_;
   display::Stage& stage_;
+  // Headless: SDL's event queue without its video (the CPU renderer draws).
+  std::unique_ptr<render::SdlVideo> events_;
   std::unique_ptr<render::Renderer> renderer_;
   std::unique_ptr<SdlEventPump> pump_;
   std::string error_;
@@ -142,6 +151,8 @@ private:
   bool active_ = true;
   bool quit_ = false;
   std::uint64_t frames_ = 0;
+  std::uint64_t presented_ = 0;
+  bool redrawForced_ = false;
   double elapsed_ = 0;
 };
 

@@ -159,6 +159,7 @@ void SdlEventPump::window(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_RESTORED:
       loop_.setActive(true);
+      loop_.forceRedraw();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       int pw = 0, ph = 0;
@@ -166,6 +167,10 @@ void SdlEventPump::window(const SDL_WindowEvent& e) {
       loop_.drawableResized(pw, ph);
       break;
     }
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+      loop_.forceRedraw();
+      break;
     case SDL_WINDOWEVENT_CLOSE:
       loop_.requestQuit();
       break;

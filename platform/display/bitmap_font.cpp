@@ -120,6 +120,11 @@ BitmapFont::Result BitmapFont::fromXml(std::vector<std::shared_ptr<Texture>> pag
     }
     font->chars_[glyph.id] = std::move(glyph);
   }
+  // The capitals' top: that of "H", or of the line without one.
+  if (const BitmapChar* h = font->glyph(U'H'); h != nullptr && h->texture) {
+    const double padding = root.child("info").attribute("padding").as_int() / scale;
+    font->capTop_ = h->yOffset + padding;
+  }
   for (pugi::xml_node k : root.child("kernings").children("kerning")) {
     auto first = static_cast<char32_t>(k.attribute("first").as_uint());
     auto second = static_cast<char32_t>(k.attribute("second").as_uint());
@@ -177,6 +182,24 @@ double BitmapFont::lineWidth(const std::vector<char32_t>& chars, bool useKerning
     pen += g->xAdvance;
   }
   return pen;
+}
+
+void BitmapFont::cutToWidth(std::vector<char32_t>& chars, double boxWidth, bool useKerning) const {
+  if (lineWidth(chars, useKerning) <= boxWidth + kEpsilon) return;
+  constexpr char32_t kEllipsis = U'\u2026';
+  const char32_t mark = glyph(kEllipsis) != nullptr ? kEllipsis : U'.';
+  std::vector<char32_t> tail =
+      mark == kEllipsis ? std::vector<char32_t>{mark} : std::vector<char32_t>{mark, mark, mark};
+  while (!chars.empty()) {
+    chars.pop_back();
+    while (!chars.empty() && chars.back() == U' ') chars.pop_back();
+    std::vector<char32_t> cut = chars;
+    cut.insert(cut.end(), tail.begin(), tail.end());
+    if (lineWidth(cut, useKerning) <= boxWidth + kEpsilon) {
+      chars = std::move(cut);
+      return;
+    }
+  }
 }
 
 std::vector<BitmapFont::Line> BitmapFont::breakLines(const std::u32string& text, double boxWidth,
@@ -245,9 +268,10 @@ TextLayout BitmapFont::layout(std::string_view text, double width, double height
     lines = breakLines(chars, boxW, format.wordWrap, format.kerning);
     double widest = 0;
     for (const Line& line : lines) widest = std::max(widest, lineWidth(line.chars, format.kerning));
-    out.fits = widest <= boxW + kEpsilon &&
-               static_cast<double>(lines.size()) * lineHeight_ <= boxH + kEpsilon;
-    return out.fits;
+    const bool widthFits = widest <= boxW + kEpsilon;
+    out.fits = widthFits && static_cast<double>(lines.size()) * lineHeight_ <= boxH + kEpsilon;
+    // One line keeps its size for its box's height: the box says where it sits.
+    return format.wordWrap ? out.fits : widthFits;
   };
   const double start = out.fontSize;
   if (!tryAt(start) && format.autoScale && start > 1) {
@@ -266,6 +290,9 @@ TextLayout BitmapFont::layout(std::string_view text, double width, double height
     }
     tryAt(sizeAt(lo));
   }
+  if (format.ellipsis && std::isfinite(boxW)) {
+    for (Line& line : lines) cutToWidth(line.chars, boxW, format.kerning);
+  }
 
   size_t shown = lines.size();
   if (static_cast<double>(shown) * lineHeight_ > boxH + kEpsilon) {
@@ -276,6 +303,9 @@ TextLayout BitmapFont::layout(std::string_view text, double width, double height
   double blockHeight = static_cast<double>(shown) * lineHeight_;
   double top = 0;
   if (format.vAlign == VAlign::kCenter) top = (boxH - blockHeight) / 2;
+  if (format.vAlign == VAlign::kCenterCaps) {
+    top = (boxH - blockHeight) / 2 + lineHeight_ / 2 - (capTop_ + baseline_) / 2;
+  }
   if (format.vAlign == VAlign::kBottom) top = boxH - blockHeight;
 
   double widest = 0;

@@ -72,6 +72,8 @@ public:
   double size() const { return size_; }
   double lineHeight() const { return lineHeight_; }
   double baseline() const { return baseline_; }
+  // From the line's top to the capitals' top, points at the font's own size.
+  double capTop() const { return capTop_; }
   const BitmapChar* glyph(char32_t c) const;
   double kerning(char32_t first, char32_t second) const;
 
@@ -90,6 +92,8 @@ private:
     std::vector<char32_t> chars;
   };
   double lineWidth(const std::vector<char32_t>& chars, bool useKerning) const;
+  // Shortens a line wider than `boxWidth` to what fits with "…" after it.
+  void cutToWidth(std::vector<char32_t>& chars, double boxWidth, bool useKerning) const;
   std::vector<Line> breakLines(const std::u32string& text, double boxWidth, bool wordWrap,
                                bool useKerning) const;
 
@@ -97,6 +101,7 @@ private:
   double size_ = 0;
   double lineHeight_ = 0;
   double baseline_ = 0;
+  double capTop_ = 0;
   std::unordered_map<char32_t, BitmapChar> chars_;
   std::map<std::pair<char32_t, char32_t>, double> kernings_;
 };

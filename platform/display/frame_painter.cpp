@@ -1,6 +1,7 @@
 #include "platform/display/frame_painter.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/display/texture.h"
 
@@ -22,7 +23,8 @@ void FramePainter::drawQuad(const std::shared_ptr<TextureSource>& texture,
   if (transparent) return;
   TextureSource* source = texture.get();
   if (runs_.empty() || runs_.back().texture != source || runs_.back().clip != pixelClip_) {
-    runs_.push_back({source, pixelClip_, vertices_.size(), 0});
+    runs_.push_back(
+        {source, source != nullptr ? source->serial() : 0, pixelClip_, vertices_.size(), 0});
   }
   vertices_.insert(vertices_.end(), corners.begin(), corners.end());
   runs_.back().vertexCount += 4;
@@ -52,6 +54,30 @@ void FramePainter::popClip() {
   Rectangle clip = *clips_.back();
   clips_.pop_back();
   pushClip(clip);
+}
+
+bool FramePainter::sameAsKept() const {
+  if (!anyKept_ || vertices_.size() != keptVertices_.size() || runs_.size() != keptRuns_.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < runs_.size(); ++i) {
+    const Run& a = runs_[i];
+    const Run& b = keptRuns_[i];
+    if (a.serial != b.serial || a.clip != b.clip || a.firstVertex != b.firstVertex ||
+        a.vertexCount != b.vertexCount) {
+      return false;
+    }
+  }
+  // Vertices are plain numbers and bytes without padding.
+  static_assert(sizeof(render::Vertex) == 5 * sizeof(float), "a vertex has no padding");
+  return vertices_.empty() || std::memcmp(vertices_.data(), keptVertices_.data(),
+                                          vertices_.size() * sizeof(render::Vertex)) == 0;
+}
+
+void FramePainter::keep() {
+  keptVertices_.assign(vertices_.begin(), vertices_.end());
+  keptRuns_.assign(runs_.begin(), runs_.end());
+  anyKept_ = true;
 }
 
 int FramePainter::finish(render::Renderer& renderer) {

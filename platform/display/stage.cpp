@@ -34,16 +34,38 @@ void Stage::advanceFrame(double passedSeconds) {
 }
 
 int Stage::draw(render::Renderer& renderer) {
-  auto c = toVertexColor(color_, 1.0);
-  renderer.beginFrame(c);
+  paint();
+  return present(renderer);
+}
+
+void Stage::paint() {
   painter_.begin();
   double sx = width_ > 0 ? viewport_.width / width_ : 1.0;
   double sy = height_ > 0 ? viewport_.height / height_ : 1.0;
   Matrix toPixels{sx, 0, 0, sy, viewport_.x, viewport_.y};
   render(painter_, {toPixels, alpha()});
+}
+
+int Stage::present(render::Renderer& renderer) {
+  renderer.beginFrame(toVertexColor(color_, 1.0));
   int calls = painter_.finish(renderer);
   renderer.endFrame();
+  painter_.keep();
+  keptFor_ = renderer.lifeToken();
+  keptWidth_ = renderer.pixelWidth();
+  keptHeight_ = renderer.pixelHeight();
+  keptColor_ = color_;
   return calls;
+}
+
+bool Stage::drawIfChanged(render::Renderer& renderer, bool force) {
+  paint();
+  const bool same = !keptFor_.expired() && keptFor_.lock() == renderer.lifeToken() &&
+                    keptWidth_ == renderer.pixelWidth() && keptHeight_ == renderer.pixelHeight() &&
+                    keptColor_ == color_ && painter_.sameAsKept();
+  if (same && !force) return false;
+  present(renderer);
+  return true;
 }
 
 DisplayObject* Stage::hitTest(Point local, bool forTouch) {

@@ -7,6 +7,7 @@
 // that hits nothing on it targets the stage itself, so stage listeners hear every touch.
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/display/display_object_container.h"
 #include "platform/display/frame_painter.h"
@@ -41,18 +42,29 @@ public:
   // Draws a frame: clears to the stage colour, draws the tree, ends the frame. Returns the
   // number of draw calls.
   int draw(render::Renderer& renderer);
+  // Paints the tree and draws the frame only when it differs from the frame last drawn with
+  // this renderer at its present size, or when `force` is set. True when it drew.
+  bool drawIfChanged(render::Renderer& renderer, bool force = false);
   std::size_t lastQuadCount() const { return painter_.quadCount(); }
 
   DisplayObject* hitTest(Point local, bool forTouch = false) override;
   Stage* asStage() override { return this; }
 
 private:
+  // The tree into the painter; and the painted quads drawn as a frame, kept as the last one.
+  void paint();
+  int present(render::Renderer& renderer);
+
   double width_, height_;
   std::uint32_t color_ = 0x000000;
   Rectangle viewport_;
   bool viewportSet_ = false;
   TouchProcessor touches_;
   FramePainter painter_;
+  // What the kept frame was drawn for.
+  std::weak_ptr<char> keptFor_;  // the renderer's life token
+  int keptWidth_ = 0, keptHeight_ = 0;
+  std::uint32_t keptColor_ = 0;
 };
 
 }  // namespace platform::display

@@ -73,6 +73,10 @@ void TextField::setAutoScale(bool shrink) {
   format_.autoScale = shrink;
   invalidate();
 }
+void TextField::setEllipsis(bool cut) {
+  format_.ellipsis = cut;
+  invalidate();
+}
 void TextField::setAutoSize(AutoSize mode) {
   autoSize_ = mode;
   invalidate();

@@ -51,6 +51,9 @@ public:
   // Shrink to fit.
   bool autoScale() const { return format_.autoScale; }
   void setAutoScale(bool shrink);
+  // Cut a line too wide for the box with "…".
+  bool ellipsis() const { return format_.ellipsis; }
+  void setEllipsis(bool cut);
   AutoSize autoSize() const { return autoSize_; }
   void setAutoSize(AutoSize mode);
 

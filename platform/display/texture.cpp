@@ -1,10 +1,21 @@
 #include "platform/display/texture.h"
 
+#include <atomic>
 #include <utility>
 
 namespace platform::display {
 
-TextureSource::TextureSource(Bitmap pixels) : pixels_(std::move(pixels)) {}
+namespace {
+
+std::uint64_t nextSourceSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+TextureSource::TextureSource(Bitmap pixels)
+    : pixels_(std::move(pixels)), serial_(nextSourceSerial()) {}
 
 render::NativeTexture* TextureSource::nativeFor(render::Renderer& renderer) {
   if (nativeOwner_.lock() != renderer.lifeToken()) {

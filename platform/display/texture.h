@@ -5,6 +5,7 @@
 // Textures have no mipmaps; they are sampled linearly.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ public:
   int pixelWidth() const { return pixels_.width; }
   int pixelHeight() const { return pixels_.height; }
   const Bitmap& pixels() const { return pixels_; }
+  // Unique to this picture in the process: a frame that names the same serials in the same
+  // places shows the same pixels, even where a new picture took a freed one's address.
+  std::uint64_t serial() const { return serial_; }
 
   // The renderer's copy, uploaded on first use; uploaded again when another renderer asks.
   // Null when the renderer refused the picture.
@@ -32,6 +36,7 @@ public:
 
 private:
   Bitmap pixels_;
+  std::uint64_t serial_;
   std::unique_ptr<render::NativeTexture> native_;
   std::weak_ptr<char> nativeOwner_;
   bool refused_ = false;

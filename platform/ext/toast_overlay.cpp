@@ -14,7 +14,7 @@ namespace {
 constexpr double kMargin = 24;
 constexpr double kHeight = 36;
 constexpr double kFromBottom = 72;
-constexpr double kFontSize = 14;
+constexpr double kFontSize = 20;  // the line box: capitals about 9 points high
 constexpr std::uint32_t kBackground = 0x323232;
 constexpr std::uint32_t kTextColor = 0xFFFFFF;
 
@@ -29,6 +29,7 @@ std::shared_ptr<display::Sprite> makeView(const std::string& message, const disp
   auto text = std::make_shared<display::TextField>(width - 16, kHeight, message, "font", kFontSize,
                                                    kTextColor);
   text->setX(8);
+  text->setVAlign(display::VAlign::kCenterCaps);
   text->setAutoScale(true);
   view->addChild(text);
   view->setPosition((stage.stageWidth() - width) / 2,

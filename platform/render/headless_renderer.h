@@ -1,7 +1,6 @@
 #pragma once
-// The headless backend: the SDL backend drawing into memory through a hidden window of
-// SDL's offscreen driver (EGL with Mesa's OpenGL when present, SDL's software renderer
-// otherwise). It needs no display server. The same scene gives the same pixels run after
+// The headless backend: the CPU rasteriser (cpu_renderer.h) drawing into memory. It needs no
+// display server and loads no graphics driver. The same scene gives the same pixels run after
 // run; readPixels() returns the last frame.
 
 #include <memory>
@@ -11,7 +10,8 @@
 
 namespace platform::render {
 
-// A renderer of `width` × `height` device pixels; null with `error` set when SDL fails.
+// A renderer of `width` × `height` device pixels; null with `error` set when it cannot be
+// made.
 std::unique_ptr<Renderer> createHeadlessRenderer(int width, int height, std::string* error);
 
 }  // namespace platform::render

@@ -4,7 +4,8 @@
 // device pixels with the origin top left. Colours of a texture are multiplied by the vertex
 // colour and blended over what lies beneath by their alpha (straight, not premultiplied).
 //
-// Backends: sdl_renderer.h (a window) and headless_renderer.h (into memory).
+// Backends: sdl_renderer.h (a window, SDL's GPU renderer) and cpu_renderer.h (headless, into
+// memory; headless_renderer.h makes one).
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,12 @@ public:
   // The drawable's size in device pixels.
   virtual int pixelWidth() const = 0;
   virtual int pixelHeight() const = 0;
+  // The drawable changed size: a window takes its new size from the system, a headless
+  // backend the one given. The next frame is drawn at it.
+  virtual void resize(int width, int height) {
+    (void)width;
+    (void)height;
+  }
   // A short description of the backend ("opengl, 480x800", ...).
   virtual std::string describe() const = 0;
 

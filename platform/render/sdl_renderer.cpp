@@ -51,9 +51,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindowed(const Options& options,
     if (error != nullptr) *error = video->error();
     return nullptr;
   }
-  SDL_Window* window =
-      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       options.width, options.height, SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                        SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
     if (error != nullptr) *error = std::string("SDL window: ") + SDL_GetError();
     return nullptr;
@@ -110,6 +110,13 @@ void SdlRenderer::followDrawableSize() {
     height_ = h;
     makeTarget();
   }
+}
+
+void SdlRenderer::resize(int width, int height) {
+  // A window's drawable is what the system made it.
+  (void)width;
+  (void)height;
+  if (present_) followDrawableSize();
 }
 
 std::string SdlRenderer::describe() const {

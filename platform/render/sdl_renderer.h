@@ -35,6 +35,7 @@ public:
   int pixelWidth() const override { return width_; }
   int pixelHeight() const override { return height_; }
   std::string describe() const override;
+  void resize(int width, int height) override;
   std::unique_ptr<NativeTexture> createTexture(const Bitmap& pixels) override;
   void beginFrame(Color8 clearColor) override;
   void setClip(const std::optional<PixelRect>& clip) override;
@@ -53,7 +54,6 @@ protected:
   // Drawable size changed (high-DPI move, resize): for windows only.
   void followDrawableSize();
 
-  friend std::unique_ptr<Renderer> createHeadlessRenderer(int, int, std::string*);
   static SDL_Renderer* makeSdlRenderer(SDL_Window* window, bool software, std::string* error);
 
 private:

@@ -8,7 +8,7 @@ namespace platform::render {
 
 SdlVideo::SdlVideo(Mode mode) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    if (mode != Mode::kEvents && std::getenv("SDL_VIDEODRIVER") == nullptr) {
       // A headless run earlier in the process must not leave a window offscreen.
       if (mode == Mode::kHeadless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -22,7 +22,8 @@ SdlVideo::SdlVideo(Mode mode) {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   }
   // SDL counts the initialisations of each subsystem, so each holder quits its own.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  subsystems_ = mode == Mode::kEvents ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  if (SDL_InitSubSystem(subsystems_) != 0) {
     error_ = std::string("SDL video: ") + SDL_GetError();
     return;
   }
@@ -30,7 +31,7 @@ SdlVideo::SdlVideo(Mode mode) {
 }
 
 SdlVideo::~SdlVideo() {
-  if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (ok_) SDL_QuitSubSystem(subsystems_);
 }
 
 }  // namespace platform::render

@@ -9,7 +9,8 @@ namespace platform::render {
 
 class SdlVideo {
 public:
-  enum class Mode { kWindowed, kHeadless };
+  // kEvents: only SDL's event queue (a headless run's quit on Ctrl+C, events tests push).
+  enum class Mode { kWindowed, kHeadless, kEvents };
 
   explicit SdlVideo(Mode mode);
   ~SdlVideo();
@@ -21,6 +22,7 @@ public:
 
 private:
   bool ok_ = false;
+  unsigned subsystems_ = 0;
   std::string error_;
 };
 

@@ -76,8 +76,7 @@ display::Juggler& juggler() {
 std::function<bool()> AppScreen::closeOverlay;
 
 AppScreen::AppScreen() {
-  const double band = Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT;
-  mRenderHeight = std::ceil(band / kItemSize) * kItemSize;
+  updateRenderHeight();
   // Room for every finger, so following touches never allocates.
   mTrackedTouches.reserve(10);
 }
@@ -93,13 +92,30 @@ AppScreen::~AppScreen() {
   }
 }
 
+void AppScreen::updateRenderHeight() {
+  const double band = Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT;
+  mRenderHeight = std::ceil(band / kItemSize) * kItemSize;
+}
+
+void AppScreen::stageResized() {
+  const double width = Application::STAGE_WIDTH;
+  const double height = Application::STAGE_HEIGHT;
+  updateRenderHeight();
+  if (mTouchArea) mTouchArea->setQuadSize(width, height);
+  if (mHeaderBar) mHeaderBar->setQuadSize(width, kHeaderHeight);
+  if (mHeaderLine) mHeaderLine->setQuadSize(width, 1);
+  if (mCover) mCover->setX(mScrollX + width);
+  // The scroll position stays; the rows are drawn afresh for the new width.
+  mRedrawRequired = true;
+}
+
 void AppScreen::createScreen() {
   const double width = Application::STAGE_WIDTH;
   const double height = Application::STAGE_HEIGHT;
 
-  auto touchArea = std::make_shared<display::Quad>(width, height);
-  touchArea->setAlpha(0);
-  addChild(touchArea);
+  mTouchArea = std::make_shared<display::Quad>(width, height);
+  mTouchArea->setAlpha(0);
+  addChild(mTouchArea);
 
   mBackgroundLayer = std::make_shared<display::Sprite>();
   mBackgroundLayer->setPosition(mScrollX, mScrollY);
@@ -113,11 +129,12 @@ void AppScreen::createScreen() {
   addChild(mTextLayer);
 
   mHeader = std::make_shared<display::Sprite>();
-  mHeader->addChild(std::make_shared<display::Quad>(width, kHeaderHeight, kHeaderColor));
-  auto line = std::make_shared<display::Quad>(width, 1, kHeaderColor);
-  line->setY(kHeaderHeight);
-  line->setAlpha(0.5);
-  mHeader->addChild(line);
+  mHeaderBar = std::make_shared<display::Quad>(width, kHeaderHeight, kHeaderColor);
+  mHeader->addChild(mHeaderBar);
+  mHeaderLine = std::make_shared<display::Quad>(width, 1, kHeaderColor);
+  mHeaderLine->setY(kHeaderHeight);
+  mHeaderLine->setAlpha(0.5);
+  mHeader->addChild(mHeaderLine);
   addChild(mHeader);
 
   mIconScratch = std::make_unique<display::Image>(nullptr);

@@ -65,6 +65,9 @@ public:
   // reach the screen), the background layer, the row layer, the text layer, the header.
   // Screens call it first and add their own parts above.
   void createScreen() override;
+  // The base's parts follow the new stage size (touch area, header bar, render height, the
+  // cover's place); screens with parts of their own lay them out too, then call this.
+  void stageResized() override;
 
   // The y of row 0's top edge relative to the screen's top: 48 with the header shown and the
   // list at its start, negative once scrolled down. Setting it marks the screen for redraw.
@@ -186,6 +189,12 @@ protected:
   platform::display::AnimationId mScrollTween = platform::display::kNoAnimation;
 
 private:
+  void updateRenderHeight();
+
+  std::shared_ptr<platform::display::Quad> mTouchArea;
+  std::shared_ptr<platform::display::Quad> mHeaderBar;
+  std::shared_ptr<platform::display::Quad> mHeaderLine;
+
   struct TrackedTouch {
     int id;
     double x, y;  // where its movement was last taken into account, stage points

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -133,6 +134,29 @@ bool setting(std::string_view name) {
   return AppSettings::flag(Application::appData, name);
 }
 
+// Room left on each side of a minute count, so that the two slots' numbers stay apart.
+constexpr double kMinutesMargin = 2;
+
+// Every minute count at one size: the largest up to FONTSIZE_NORMAL at which two digits fit
+// their slot within the margins.
+double minutesFontSize() {
+  const double largest = STYLES::FONTSIZE_NORMAL;
+  const auto& font = Application::font;
+  if (!font) return largest;
+  display::TextFormat format;
+  format.size = largest;
+  format.wordWrap = false;
+  double widest = 0;
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    const std::string two(2, digit);
+    widest = std::max(
+        widest,
+        font->layout(two, std::numeric_limits<double>::infinity(), largest, format).textWidth);
+  }
+  const double room = kSlotWidth - 2 * kMinutesMargin;
+  return widest <= room ? largest : std::floor(largest * room / widest);
+}
+
 }  // namespace
 
 const ScreenClass& BusStopScreen::screenClass() {
@@ -147,6 +171,7 @@ void BusStopScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
   AssetManager* assets = Root::assets.get();
+  mMinutesFontSize = minutesFontSize();
 
   mPullDownText = std::make_shared<display::TextField>(width - 80, 40, mPullDownMessage,
                                                        std::string(STYLES::FONT_NAME),
@@ -182,25 +207,28 @@ void BusStopScreen::createScreen() {
       width - 60, 30, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_NORMAL, kWhite);
   mHeaderTitleText->setHAlign(display::HAlign::kLeft);
   mHeaderTitleText->setVAlign(display::VAlign::kCenter);
-  // A long stop name shrinks rather than running off the stage.
-  mHeaderTitleText->setAutoScale(true);
+  mHeaderTitleText->setWordWrap(false);
+  // A long stop name ends in "…" rather than running off the stage.
+  mHeaderTitleText->setEllipsis(true);
   mHeaderTitleText->setPosition(36, 2);
   mHeaderTitleText->setTouchable(false);
   mHeader->addChild(mHeaderTitleText);
-  mHeaderSubtitleText = std::make_shared<display::TextField>(
-      width - 60, 16, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_TINY, kSubtitleColor);
+  mHeaderSubtitleText = std::make_shared<display::TextField>(width - 60, STYLES::FONTSIZE_TINY, "",
+                                                             std::string(STYLES::FONT_NAME),
+                                                             STYLES::FONTSIZE_TINY, kSubtitleColor);
   mHeaderSubtitleText->setHAlign(display::HAlign::kLeft);
-  mHeaderSubtitleText->setVAlign(display::VAlign::kCenter);
+  mHeaderSubtitleText->setVAlign(display::VAlign::kTop);
+  mHeaderSubtitleText->setWordWrap(false);
   mHeaderSubtitleText->setAutoScale(true);
   mHeaderSubtitleText->setPosition(36, 30);
   mHeaderSubtitleText->setTouchable(false);
   mHeader->addChild(mHeaderSubtitleText);
 
-  auto toTop = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
-  toTop->setWidth(width);
-  toTop->setHeight(kHeaderHeight);
-  if (toTop->image()) toTop->image()->setVisible(false);
-  mHeader->addChild(toTop);
+  mToTopButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
+  mToTopButton->setWidth(width);
+  mToTopButton->setHeight(kHeaderHeight);
+  if (mToTopButton->image()) mToTopButton->image()->setVisible(false);
+  mHeader->addChild(mToTopButton);
 
   if (auto spin = assets ? assets->getTexture("ICON_SPIN") : nullptr) {
     mBusyIndicator = std::make_shared<display::Image>(spin);
@@ -216,6 +244,18 @@ void BusStopScreen::createScreen() {
   }
 
   mScrollY = kHeaderHeight;
+}
+
+void BusStopScreen::stageResized() {
+  const double width = Application::STAGE_WIDTH;
+  mPullDownText->setBoxSize(width - 80, 40);
+  mHeaderTitleText->setBoxSize(width - 60, 30);
+  mHeaderSubtitleText->setBoxSize(width - 60, STYLES::FONTSIZE_TINY);
+  mToTopButton->setWidth(width);
+  if (mBusyIndicator) {
+    mBusyIndicator->setX(width - 8 - mBusyIndicator->quadWidth() / 2);
+  }
+  AppScreen::stageResized();
 }
 
 void BusStopScreen::restart() {
@@ -548,14 +588,28 @@ void BusStopScreen::redraw() {
 double BusStopScreen::drawFitted(std::string_view text, const display::Rectangle& box,
                                  double fontSize, std::uint32_t color, display::HAlign hAlign,
                                  double alpha) {
-  // Shrunk to its box rather than running into the next part of the row.
+  // A label in a box: shrunk to the box's width rather than leaving it, centred on its
+  // capitals.
   display::TextFormat format;
   format.size = fontSize;
   format.color = color;
   format.hAlign = hAlign;
-  format.vAlign = display::VAlign::kCenter;
+  format.vAlign = display::VAlign::kCenterCaps;
   format.wordWrap = false;
   format.autoScale = true;
+  return drawText(text, box, format, alpha);
+}
+
+double BusStopScreen::drawLine(std::string_view text, const display::Rectangle& box,
+                               double fontSize, std::uint32_t color, double alpha) {
+  // A name keeps the size of its kind; one too long for its box ends in "…".
+  display::TextFormat format;
+  format.size = fontSize;
+  format.color = color;
+  format.hAlign = display::HAlign::kLeft;
+  format.vAlign = display::VAlign::kTop;
+  format.wordWrap = false;
+  format.ellipsis = true;
   return drawText(text, box, format, alpha);
 }
 
@@ -568,8 +622,9 @@ void BusStopScreen::drawBus(const json& bus, double minutes, double slotX,
     drawIcon("ICON_BUS", slotX + (kSlotWidth - iconWidth) / 2, rect.y + 8, iconWidth, kWhite,
              alpha);
   } else {
-    drawFitted(std::to_string(static_cast<long long>(minutes)), {slotX, rect.y + 1, kSlotWidth, 40},
-               STYLES::FONTSIZE_NORMAL, kMinutesColor, display::HAlign::kCenter);
+    drawFitted(std::to_string(static_cast<long long>(minutes)),
+               {slotX + kMinutesMargin, rect.y + 1, kSlotWidth - 2 * kMinutesMargin, 40},
+               mMinutesFontSize, kMinutesColor, display::HAlign::kCenter);
   }
   if (textOf(bus, "Feature") == "WAB") {
     std::shared_ptr<display::Texture> texture =
@@ -695,7 +750,7 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
                textAlpha);
   } else {
     drawText("Towards", {rect.x + kTextX, middle - 36, 92, 16}, STYLES::FONTSIZE_TINY,
-             kTowardsColor, display::HAlign::kLeft, display::VAlign::kCenter, textAlpha);
+             kTowardsColor, display::HAlign::kLeft, display::VAlign::kCenterCaps, textAlpha);
   }
 
   // The number box.
@@ -713,12 +768,12 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
 
   // The destination.
   if (std::optional<json> stop = API::instance().getBusStopInfo(end)) {
-    drawFitted(textOf(*stop, "BS_NAME"), {rect.x + kTextX, middle - 18, width - 128, 36},
-               STYLES::FONTSIZE_NORMAL, kWhite, display::HAlign::kLeft, textAlpha);
+    drawLine(textOf(*stop, "BS_NAME"), {rect.x + kTextX, middle - 18, width - 128, 36},
+             STYLES::FONTSIZE_NORMAL, kWhite, textAlpha);
     const std::string road = textOf(*stop, "BS_ROAD");
     if (!road.empty()) {
-      drawFitted(road, {rect.x + kTextX, rect.bottom() - 26, width - 128, 20},
-                 STYLES::FONTSIZE_TINY, kRoadColor, display::HAlign::kLeft, textAlpha);
+      drawLine(road, {rect.x + kTextX, rect.bottom() - 26, width - 128, 20}, STYLES::FONTSIZE_TINY,
+               kRoadColor, textAlpha);
     }
   }
 

@@ -27,11 +27,14 @@ class Event;
 class Image;
 }  // namespace platform::display
 
+class ImageButton;
+
 class BusStopScreen : public AppScreen {
 public:
   static const ScreenClass& screenClass();
 
   void createScreen() override;
+  void stageResized() override;
   void restart() override;
   void exit() override;
   void redraw() override;
@@ -63,6 +66,7 @@ public:
   platform::display::AnimationId mRedrawPending = platform::display::kNoAnimation;
   double mUserRefresh = std::numeric_limits<double>::quiet_NaN();
   std::shared_ptr<platform::display::Image> mBusyIndicator;
+  std::shared_ptr<ImageButton> mToTopButton;
 
 protected:
   void renderListItem(int index, const nlohmann::json& item,
@@ -90,6 +94,10 @@ private:
   // One line of text shrunk to fit its box, centred vertically.
   double drawFitted(std::string_view text, const platform::display::Rectangle& box, double fontSize,
                     std::uint32_t color, platform::display::HAlign hAlign, double alpha = 1.0);
+  double drawLine(std::string_view text, const platform::display::Rectangle& box, double fontSize,
+                  std::uint32_t color, double alpha = 1.0);
+  // The one size of every minute count (two digits fit a slot).
+  double mMinutesFontSize = 36;
   // Draws one bus into a 30-point slot of the row.
   void drawBus(const nlohmann::json& bus, double minutes, double slotX,
                const platform::display::Rectangle& rect);

@@ -66,8 +66,8 @@ constexpr double kRetryAfterErrorMs = 120000;
 constexpr double kRecheckMs = 1200000;
 
 constexpr double kSwipeHintHeight = 80;
-// A text box as high as a line of its font size, so that only its width can shrink it.
-constexpr double kLine = 1.2;
+// The boxes of a row's services and line codes.
+constexpr double kServiceBoxWidth = 30;
 
 constexpr const char* kStationsInBox =
     "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS "
@@ -191,6 +191,7 @@ void NearByListScreen::createScreen() {
                               kSecondaryColor, display::HAlign::kLeft, display::VAlign::kTop);
   mHeaderSubtitleText->setPosition(36, 30);
   mHeaderSubtitleText->setName("subtitle");
+  mHeaderSubtitleText->setEllipsis(true);
   mHeader->addChild(mHeaderSubtitleText);
 
   mHeaderButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
@@ -243,27 +244,57 @@ void NearByListScreen::createScreen() {
   addChild(cover);
 
   // Shown until the rider first leaves the screen.
-  mSwipeHint = std::make_shared<display::Sprite>();
-  mSwipeHint->setY(height - kSwipeHintHeight);
-  mSwipeHint->setTouchable(false);
-  mSwipeHint->setName("swipe hint");
+  mSwipeHint = makeSwipeHint();
+  addChild(mSwipeHint);
+}
+
+std::shared_ptr<display::Sprite> NearByListScreen::makeSwipeHint() const {
+  const double width = Application::STAGE_WIDTH;
+  auto hint = std::make_shared<display::Sprite>();
+  hint->setY(Application::STAGE_HEIGHT - kSwipeHintHeight);
+  hint->setTouchable(false);
+  hint->setName("swipe hint");
   auto band = std::make_shared<display::Quad>(width, kSwipeHintHeight, 0x000000);
   band->setAlpha(0.5);
-  mSwipeHint->addChild(band);
+  hint->addChild(band);
   double pictureHeight = 0;
   if (auto swipe = texture("ICON_SWIPE")) {
     auto picture = std::make_shared<display::Image>(swipe);
     picture->setColor(kMainColor);
     picture->setX(std::trunc((width - picture->quadWidth()) / 2));
     pictureHeight = picture->quadHeight();
-    mSwipeHint->addChild(picture);
+    hint->addChild(picture);
   }
   auto hintText =
       label(width, kSwipeHintHeight - pictureHeight, "swipe to navigate", STYLES::FONTSIZE_TINY,
             kMainColor, display::HAlign::kCenter, display::VAlign::kTop);
   hintText->setY(pictureHeight);
-  mSwipeHint->addChild(hintText);
-  addChild(mSwipeHint);
+  hint->addChild(hintText);
+  return hint;
+}
+
+void NearByListScreen::stageResized() {
+  const double width = Application::STAGE_WIDTH;
+  const double height = Application::STAGE_HEIGHT;
+  mHeaderTitleText->setBoxSize(width - 36 - 30, kHeaderHeight);
+  mHeaderSubtitleText->setBoxSize(width - 36 - 30, STYLES::FONTSIZE_TINY);
+  mHeaderButton->setWidth(width);
+  mSettingsButton->setX(width - 30);
+  mPullDownText->setBoxSize(width, 24);
+  mPullDownArrow->setX(width / 2);
+  mBusyStatusText->setBoxSize(width, 36);
+  mBusyStatusText->setY(std::trunc((height - 36) / 2 - 36));
+  mBusyIcon->setPosition(width / 2, height / 2);
+  mErrorIcon->setPosition(width / 2, height / 2);
+  if (auto cover = std::dynamic_pointer_cast<display::Quad>(mCover)) {
+    cover->setQuadSize(width, height);
+  }
+  if (mSwipeHint) {
+    mSwipeHint->removeFromParent();
+    mSwipeHint = makeSwipeHint();
+    addChild(mSwipeHint);
+  }
+  AppScreen::stageResized();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -597,9 +628,21 @@ double NearByListScreen::drawFitted(std::string_view value, const display::Recta
   format.hAlign = align;
   format.vAlign = vAlign;
   format.wordWrap = false;
-  // A long name or a service number wider than its box shrinks rather than running into its
-  // neighbours.
+  // A service number or line code wider than its box shrinks rather than leaving it.
   format.autoScale = true;
+  return drawText(value, box, format);
+}
+
+double NearByListScreen::drawLine(std::string_view value, const display::Rectangle& box,
+                                  double size, std::uint32_t color) {
+  display::TextFormat format;
+  format.size = size;
+  format.color = color;
+  format.hAlign = display::HAlign::kLeft;
+  format.vAlign = display::VAlign::kTop;
+  format.wordWrap = false;
+  // Every name of the list at one size: the rare one too long for its box ends in "…".
+  format.ellipsis = true;
   return drawText(value, box, format);
 }
 
@@ -627,12 +670,11 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
     drawIcon("ICON_BOOKMARK", width - 12, t, 12, kMainColor);
   }
   const double textWidth = width - 68;
-  drawFitted(code, {2, t, textWidth, kLine * STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY,
-             kCodeColor, display::HAlign::kLeft, display::VAlign::kTop);
-  drawFitted(text(item, "BS_NAME"), {2, t + 13, textWidth, kLine * STYLES::FONTSIZE_NORMAL},
-             STYLES::FONTSIZE_NORMAL, kMainColor, display::HAlign::kLeft, display::VAlign::kTop);
-  drawFitted(text(item, "BS_ROAD"), {2, t + 40, textWidth, kLine * STYLES::FONTSIZE_TINY},
-             STYLES::FONTSIZE_TINY, kRoadColor, display::HAlign::kLeft, display::VAlign::kTop);
+  drawLine(code, {2, t, textWidth, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY, kCodeColor);
+  drawLine(text(item, "BS_NAME"), {2, t + 13, textWidth, STYLES::FONTSIZE_NORMAL},
+           STYLES::FONTSIZE_NORMAL, kMainColor);
+  drawLine(text(item, "BS_ROAD"), {2, t + 40, textWidth, STYLES::FONTSIZE_TINY},
+           STYLES::FONTSIZE_TINY, kRoadColor);
 
   const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
   if (!services || !services->is_array()) return;
@@ -643,20 +685,21 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
     // One box per service, not per direction.
     if (previous && text(*previous, "SVC_NUM") == serviceNumber) continue;
     previous = &service;
-    const display::Rectangle box{x, t + 64, 30, 18};
+    // Only whole boxes: on a stage wider than 320 points the last one would be cut.
+    if (x + kServiceBoxWidth > width) break;
+    const display::Rectangle box{x, t + 64, kServiceBoxWidth, 18};
     drawRectangle(box, STYLES::operatorColor(text(service, "SVC_OP")));
     drawFitted(serviceNumber, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
-               display::VAlign::kCenter);
+               display::VAlign::kCenterCaps);
     x += 32;
-    if (x + 4 > width) break;
   }
 }
 
 void NearByListScreen::drawStationRow(const json& item, const display::Rectangle& rect) {
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
-  drawFitted(text(item, "STN_NAME"), {28, t + 13, width - 68, kLine * STYLES::FONTSIZE_NORMAL},
-             STYLES::FONTSIZE_NORMAL, kMainColor, display::HAlign::kLeft, display::VAlign::kTop);
+  drawLine(text(item, "STN_NAME"), {28, t + 13, width - 68, STYLES::FONTSIZE_NORMAL},
+           STYLES::FONTSIZE_NORMAL, kMainColor);
   drawIcon("ICON_MRT", 4, t + 34, 20, kMainColor);
   const std::string codes = text(item, "STN_CODE");
   double x = 30;
@@ -666,10 +709,11 @@ void NearByListScreen::drawStationRow(const json& item, const display::Rectangle
     if (end == std::string::npos) end = codes.size();
     const std::string code = codes.substr(start, end - start);
     if (!code.empty()) {
-      const display::Rectangle box{x, t + 44, 30, 18};
+      if (x + kServiceBoxWidth > width) break;
+      const display::Rectangle box{x, t + 44, kServiceBoxWidth, 18};
       drawRectangle(box, STYLES::lineColor(code));
       drawFitted(code, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
-                 display::VAlign::kCenter);
+                 display::VAlign::kCenterCaps);
       x += 32;
     }
     start = end + 1;

@@ -52,6 +52,7 @@ public:
   ~NearByListScreen() override;
 
   void createScreen() override;
+  void stageResized() override;
   void restart() override;
   void exit() override;
   void redraw() override;
@@ -105,11 +106,15 @@ private:
   void setStatus(std::string_view text);
   void showStatus(bool shown);
   void removeSwipeHint();
+  std::shared_ptr<platform::display::Sprite> makeSwipeHint() const;
 
   // One line of text in its box, shrunk when wider than the box.
   double drawFitted(std::string_view value, const platform::display::Rectangle& box, double size,
                     std::uint32_t color, platform::display::HAlign align,
                     platform::display::VAlign vAlign);
+  // One line of text at the top left of its box, cut with "…" when wider than the box.
+  double drawLine(std::string_view value, const platform::display::Rectangle& box, double size,
+                  std::uint32_t color);
   void drawStopRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
   void drawStationRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
 

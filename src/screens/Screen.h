@@ -34,4 +34,7 @@ public:
   virtual void pause() {}
   virtual void sleep() {}
   virtual void resume() {}
+  // The stage took a new size (Application::STAGE_WIDTH and STAGE_HEIGHT hold it): lay the
+  // display tree out again, keeping what the screen shows.
+  virtual void stageResized() {}
 };

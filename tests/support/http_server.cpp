@@ -50,7 +50,10 @@ void writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-LocalHttpServer::LocalHttpServer() = default;
+// Replies go out at once on kept-alive connections, as the simulator's do.
+LocalHttpServer::LocalHttpServer() {
+  server_.set_tcp_nodelay(true);
+}
 
 LocalHttpServer::~LocalHttpServer() {
   server_.stop();

@@ -2,37 +2,88 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 #include "shelf_packer.h"
 
 namespace gen_assets {
 
+namespace {
+
+struct RenderedSet {
+  std::vector<RenderedGlyph> glyphs;
+  int inkTop = 0;     // pixels of the highest ink above the baseline
+  int inkBottom = 0;  // pixels of the lowest ink below the baseline
+};
+
+Expected<RenderedSet> renderAll(FontFace& face, const std::u32string& chars, double emPixels) {
+  if (auto sized = face.setEmPixels(emPixels); !sized) return Error{sized.error()};
+  RenderedSet set;
+  for (char32_t c : chars) {
+    auto glyph = face.render(c);
+    if (!glyph) return Error{glyph.error()};
+    if (glyph->bitmap.width > 0 && glyph->bitmap.height > 0) {
+      set.inkTop = std::max(set.inkTop, glyph->top);
+      set.inkBottom = std::max(set.inkBottom, glyph->bitmap.height - glyph->top);
+    }
+    set.glyphs.push_back(std::move(*glyph));
+  }
+  return set;
+}
+
+}  // namespace
+
 Expected<BitmapFont> buildBitmapFont(FontFace& face, const FontSettings& settings) {
   BitmapFont font;
   font.size = settings.points * settings.scale;
-  if (auto sized = face.setPixelSize(font.size); !sized) return Error{sized.error()};
-  font.line = face.lineMetrics();
-
-  std::vector<RenderedGlyph> rendered;
-  std::vector<Size> sizes;
+  // A character the face lacks is left out; the text renderer skips what its font lacks.
+  std::u32string chars;
   for (char32_t c : settings.chars) {
-    auto glyph = face.render(c);
-    if (!glyph) return Error{glyph.error()};
-    const bool blank = glyph->bitmap.width == 0 || glyph->bitmap.height == 0;
+    if (face.hasChar(c)) chars += c;
+  }
+  font.chars = chars;
+
+  // The size of a text is its line box. The ink of every carried character lies in its upper
+  // three quarters, from the line's top down; the lowest quarter is leading. So a text placed
+  // under another, with its top three quarters of the other's size below the other's top,
+  // clears the other's descenders, as the rows and headers are laid out. Hinting moves edges
+  // by up to a pixel, so the fit is checked on the rendered glyphs.
+  const int line = font.size;
+  const int inkRoom = line * 3 / 4;
+  double em = inkRoom;
+  Expected<RenderedSet> rendered = Error{"no size tried"};
+  for (int attempt = 0; attempt < 24; ++attempt) {
+    rendered = renderAll(face, chars, em);
+    if (!rendered) return Error{rendered.error()};
+    const int ink = rendered->inkTop + rendered->inkBottom;
+    if (ink <= 0) return Error{"the text font draws no ink"};
+    if (ink <= inkRoom && attempt > 0) break;
+    // Close in on the largest em that fits, then step down until the hinted ink fits too.
+    em = ink <= inkRoom && attempt == 0 ? em * inkRoom / ink
+                                        : std::min(em * inkRoom / ink, em - 0.25);
+  }
+  if (rendered->inkTop + rendered->inkBottom > inkRoom) {
+    return Error{"cannot fit the text font's ink into its line"};
+  }
+  font.line = LineMetrics{rendered->inkTop, line - rendered->inkTop, line};
+  font.emPixels = em;
+
+  std::vector<Size> sizes;
+  for (const RenderedGlyph& glyph : rendered->glyphs) {
+    const bool blank = glyph.bitmap.width == 0 || glyph.bitmap.height == 0;
     sizes.push_back(blank ? Size{0, 0}
-                          : Size{glyph->bitmap.width + 2 * kGlyphPadding,
-                                 glyph->bitmap.height + 2 * kGlyphPadding});
-    rendered.push_back(std::move(*glyph));
+                          : Size{glyph.bitmap.width + 2 * kGlyphPadding,
+                                 glyph.bitmap.height + 2 * kGlyphPadding});
   }
 
   auto packing = packShelves(sizes, kGlyphSpacing);
   if (!packing) return Error{"font page: " + packing.error()};
   font.page = Coverage(packing->width, packing->height);
-  for (std::size_t i = 0; i < settings.chars.size(); ++i) {
-    const RenderedGlyph& glyph = rendered[i];
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const RenderedGlyph& glyph = rendered->glyphs[i];
     FontGlyph out;
-    out.id = settings.chars[i];
+    out.id = chars[i];
     out.xadvance = glyph.advance;
     if (sizes[i].width > 0) {
       out.x = packing->placements[i].x;
@@ -46,8 +97,8 @@ Expected<BitmapFont> buildBitmapFont(FontFace& face, const FontSettings& setting
     font.glyphs.push_back(out);
   }
 
-  for (char32_t first : settings.chars) {
-    for (char32_t second : settings.chars) {
+  for (char32_t first : chars) {
+    for (char32_t second : chars) {
       if (int amount = face.kerning(first, second); amount != 0) {
         font.kernings.push_back(Kerning{first, second, amount});
       }

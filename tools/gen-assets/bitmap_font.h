@@ -13,8 +13,8 @@
 namespace gen_assets {
 
 struct FontSettings {
-  int scale = 1;         // device pixels per point
-  int points = 40;       // em size in points; the largest text should need no enlarging
+  int scale = 1;    // device pixels per point
+  int points = 40;  // declared size in points: the line box; the largest text needs no enlarging
   std::u32string chars;  // characters to carry
   std::string faceName;  // written to the descriptor
   std::string pageFile;  // file name of the page image, as the descriptor names it
@@ -33,7 +33,9 @@ struct Kerning {
 };
 
 struct BitmapFont {
-  int size = 0;  // em size in pixels
+  int size = 0;          // declared size in pixels, which is also the line's height
+  double emPixels = 0;   // the em square the glyphs were rendered at
+  std::u32string chars;  // the characters carried: those of the settings the face has
   LineMetrics line;
   Coverage page;
   std::vector<FontGlyph> glyphs;

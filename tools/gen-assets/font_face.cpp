@@ -64,6 +64,14 @@ Status FontFace::setPixelSize(int pixels) {
   return success();
 }
 
+Status FontFace::setEmPixels(double pixels) {
+  const auto size = static_cast<FT_F26Dot6>(std::lround(pixels * 64));
+  if (FT_Error error = FT_Set_Char_Size(face_.get(), 0, size, 72, 72)) {
+    return Error{"cannot size font '" + path_ + "': " + describe(error)};
+  }
+  return success();
+}
+
 LineMetrics FontFace::lineMetrics() const {
   const FT_Size_Metrics& m = face_->size->metrics;
   return LineMetrics{roundFrom26Dot6(m.ascender), roundFrom26Dot6(-m.descender),

@@ -36,6 +36,8 @@ public:
 
   // The em square becomes `pixels` high for the calls below.
   Status setPixelSize(int pixels);
+  // The same at a fraction of a pixel (FreeType sizes in 1/64 pixel).
+  Status setEmPixels(double pixels);
   LineMetrics lineMetrics() const;
   Expected<RenderedGlyph> render(char32_t c);
   // Pixels to add to the advance of `left` when `right` follows it (0 without kerning).

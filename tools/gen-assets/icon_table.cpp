@@ -23,19 +23,19 @@ constexpr std::array kIcons{
     IconEntry{"ICON_DOWN", "arrow_downward", kBase},    // pull-down hint, turned for others
     IconEntry{"ICON_GEAR", "settings", kBase},          // settings button
     IconEntry{"ICON_LOCATION", "location_on", kBase},   // stops near the device
-    IconEntry{"ICON_LOOP", "loop", kBase},              // a loop service
+    IconEntry{"ICON_LOOP", "repeat", kBase},            // a loop service: a closed circuit
     IconEntry{"ICON_MAP", "map", kBase},                // show the route on a map
-    IconEntry{"ICON_MRT", "subway", kBase},             // rail station (train in a tunnel)
-    IconEntry{"ICON_NO", "close", kBase},               // switch off, close
-    IconEntry{"ICON_RAIN", "beach_access", kBase},      // open umbrella: rain at the destination
-    IconEntry{"ICON_RESTORE", "restore", kBase},        // automatic refresh
-    IconEntry{"ICON_SPIN", "autorenew", kBase},         // busy spinner, turns about its centre
-    IconEntry{"ICON_STAR", "star", kBase},              // rate the app
-    IconEntry{"ICON_STOP", "departure_board", kBase},   // a bus stop and its arrivals
-    IconEntry{"ICON_SWIPE", "swipe", 48},               // swipe-to-navigate hint
-    IconEntry{"ICON_TARGET", "my_location", kBase},     // search target
-    IconEntry{"ICON_TIMER", "timer", kBase},            // service frequency, next bus
-    IconEntry{"ICON_YES", "check", kBase},              // switch on
+    IconEntry{"ICON_MRT", "tram", kBase},              // rail station: the pantograph reads as rail
+    IconEntry{"ICON_NO", "close", kBase},              // switch off, close
+    IconEntry{"ICON_RAIN", "beach_access", kBase},     // open umbrella: rain at the destination
+    IconEntry{"ICON_RESTORE", "restore", kBase},       // automatic refresh
+    IconEntry{"ICON_SPIN", "autorenew", kBase},        // busy spinner, turns about its centre
+    IconEntry{"ICON_STAR", "star", kBase},             // rate the app
+    IconEntry{"ICON_STOP", "departure_board", kBase},  // a bus stop and its arrivals
+    IconEntry{"ICON_SWIPE", "swipe", 48},              // swipe-to-navigate hint
+    IconEntry{"ICON_TARGET", "my_location", kBase},    // search target
+    IconEntry{"ICON_TIMER", "timer", kBase},           // service frequency, next bus
+    IconEntry{"ICON_YES", "check", kBase},             // switch on
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,48 @@ TEST_F(FrameLoopTest, ScreenshotOfTheDrawableAndRunUntilQuit) {
   EXPECT_EQ(frame->width, 160);
   EXPECT_EQ(frame->height, 240);
   EXPECT_EQ(frame->pixel(80, 120), 0x336699FFu);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame that would look like the one last drawn is not drawn again; any change to what
+// the stage shows (a move, a colour, another picture, the drawable's size), or a window that
+// asks, draws it.
+TEST_F(FrameLoopTest, DrawsOnlyFramesThatDifferFromTheLastOne) {
+  auto quad = std::make_shared<display::Quad>(40, 40, 0x336699);
+  stage_.addChild(quad);
+  loop_.step(1.0 / 30);
+  EXPECT_EQ(loop_.presentedCount(), 1u) << "the first frame";
+  for (int i = 0; i < 5; ++i) loop_.step(1.0 / 30);
+  EXPECT_EQ(loop_.presentedCount(), 1u) << "nothing moved";
+  EXPECT_EQ(loop_.frameCount(), 6u) << "the frames still ran";
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"a move", [&] { quad->setX(1); }},
+      {"a colour", [&] { quad->setColor(0x336698); }},
+      {"the stage colour", [&] { stage_.setColor(0x010101); }},
+      {"a new child", [&] { stage_.addChild(std::make_shared<display::Quad>(4, 4, 0xFFFFFF)); }},
+      {"the drawable's size", [&] { loop_.drawableResized(200, 240); }},
+      {"an exposed window", [&] { loop_.forceRedraw(); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const auto before = loop_.presentedCount();
+    change.apply();
+    loop_.step(1.0 / 30);
+    EXPECT_EQ(loop_.presentedCount(), before + 1);
+    loop_.step(1.0 / 30);
+    EXPECT_EQ(loop_.presentedCount(), before + 1) << "and then it rests again";
+  }
+  auto frame = loop_.screenshot();
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(frame->width, 200) << "drawn at the new size";
 }
 
 }  // namespace

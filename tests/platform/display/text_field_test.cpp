@@ -158,6 +158,55 @@ TEST(BitmapFontLoading, RefusesSizesBeyondAnyScreen) {
   }
 }
 
+TEST_F(TextTest, OneLineShrinksForItsWidthOnly) {
+  // A box lower than the line says where the line sits, not how large it may be.
+  TextField low(200, 10, "ABC", font_, 20, 0xFFFFFF);
+  low.setWordWrap(false);
+  low.setAutoScale(true);
+  EXPECT_DOUBLE_EQ(low.textLayout().fontSize, 20);
+  low.setBoxSize(25, 10);  // 30 wide at size 20
+  EXPECT_DOUBLE_EQ(low.textLayout().fontSize, 16);
+  // Wrapped text still shrinks until its lines fit the height.
+  TextField wrapped(40, 20, "AB CD", font_, 20, 0xFFFFFF);
+  wrapped.setAutoScale(true);
+  EXPECT_LT(wrapped.textLayout().fontSize, 20);
+  EXPECT_TRUE(wrapped.textLayout().fits);
+}
+
+TEST_F(TextTest, EllipsisCutsWhatDoesNotFit) {
+  struct Case {
+    const char* text;
+    double boxWidth;
+    int glyphs;  // shown, the mark's included (this font has no "…": three dots)
+  };
+  // Advances of 10 a letter and of the dot; trailing spaces before the mark are dropped.
+  const Case cases[] = {
+      {"ABCDEFGHIJ", 100, 10},  // fits: untouched
+      {"ABCDEFGHIJ", 99, 9},    // six letters and "..."
+      {"AB CDEFGH", 60, 5},     // "AB" and "...": the space goes
+      {"ABCDEFGHIJ", 20, 0},    // not even the mark fits after a letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.boxWidth));
+    TextField field(c.boxWidth, 20, c.text, font_, 20, 0xFFFFFF);
+    field.setWordWrap(false);
+    field.setHAlign(HAlign::kLeft);
+    field.setEllipsis(true);
+    EXPECT_EQ(static_cast<int>(field.textLayout().glyphs.size()), c.glyphs);
+    EXPECT_LE(field.textLayout().textWidth, c.boxWidth);
+  }
+}
+
+TEST_F(TextTest, CentringOnTheCapitalsPutsTheirBandInTheMiddle) {
+  // The capitals' band runs from 2 (their top) to 16 (the baseline) of a 20-point line.
+  TextField field(100, 40, "AB", font_, 20, 0xFFFFFF);
+  field.setVAlign(VAlign::kCenterCaps);
+  const Rectangle ink = field.textBounds();
+  EXPECT_DOUBLE_EQ(ink.y, 20 - 7) << "band of 14 centred on the box's middle, 20";
+  field.setFontSize(10);
+  EXPECT_DOUBLE_EQ(field.textBounds().y, 20 - 3.5) << "at half the size, half the band";
+}
+
 TEST_F(TextTest, WidenToFitGrowsOneLine) {
   TextField label(0, 30, "ABC", font_, 20, 0x000000);
   label.setAutoSize(AutoSize::kHorizontal);

@@ -62,8 +62,10 @@ inline json service(const std::string& number, json next, json subsequent,
 
 class BusStopApp : public testing_support::AppDriver {
 public:
-  explicit BusStopApp(double startMs = testing_support::AppDriverOptions{}.startMs)
-      : AppDriver(options(startMs)), sim_(simOptions(startMs)) {
+  explicit BusStopApp(double startMs = testing_support::AppDriverOptions{}.startMs,
+                      int width = testing_support::AppDriverOptions{}.width,
+                      int height = testing_support::AppDriverOptions{}.height)
+      : AppDriver(options(startMs, width, height)), sim_(simOptions(startMs)) {
     EXPECT_TRUE(startUp()) << "the app did not start";
     API::instance().setServiceConfig(
         {{"DATA_MALL",
@@ -190,9 +192,11 @@ public:
   testing_support::SimServer& sim() { return sim_; }
 
 private:
-  static testing_support::AppDriverOptions options(double startMs) {
+  static testing_support::AppDriverOptions options(double startMs, int width, int height) {
     testing_support::AppDriverOptions o;
     o.startMs = startMs;
+    o.width = width;
+    o.height = height;
     return o;
   }
   static sim::ServerOptions simOptions(double startMs) {

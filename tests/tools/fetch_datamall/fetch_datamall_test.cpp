@@ -39,6 +39,7 @@ public:
   explicit PagedServer(std::map<std::string, json> datasets) : datasets_(std::move(datasets)) {
     server_.Get(R"(/ltaodataservice/(\w+))",
                 [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
+    server_.set_tcp_nodelay(true);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }

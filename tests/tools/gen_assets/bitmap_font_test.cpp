@@ -66,6 +66,29 @@ TEST_P(BitmapFontAtScale, IsRegisteredAsFontAndSharpAtTheLargestSize) {
   EXPECT_LT(font.base, font.lineHeight);
 }
 
+// Layouts place a text of size S in a line box S points high: the declared size is the line
+// height, and no carried glyph draws above the line's top or below its bottom.
+TEST_P(BitmapFontAtScale, TheDeclaredSizeIsTheLineBoxAndHoldsEveryGlyph) {
+  Font font;
+  ASSERT_NO_FATAL_FAILURE(loadFont(GetParam(), font));
+  EXPECT_EQ(font.size, kBigFontPoints * GetParam());
+  EXPECT_EQ(font.lineHeight, font.size);
+  for (const auto& [id, g] : font.glyphs) {
+    int first = -1, last = -1;
+    for (int y = g.y; y < g.y + g.height; ++y) {
+      for (int x = g.x; x < g.x + g.width; ++x) {
+        if (alphaAt(font.page, x, y) == 0) continue;
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    if (first < 0) continue;
+    EXPECT_GE(g.yoffset + (first - g.y), 0) << "U+" << std::hex << static_cast<unsigned>(id);
+    EXPECT_LE(g.yoffset + (last - g.y) + 1, font.lineHeight)
+        << "U+" << std::hex << static_cast<unsigned>(id);
+  }
+}
+
 TEST_P(BitmapFontAtScale, CoversTheCharactersTheAppShows) {
   Font font;
   ASSERT_NO_FATAL_FAILURE(loadFont(GetParam(), font));

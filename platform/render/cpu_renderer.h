@@ -1,0 +1,53 @@
+#pragma once
+// The CPU backend for headless runs: a small rasteriser of textured, vertex-coloured
+// triangles into a frame in memory, with bilinear filtering and straight-alpha blending, as
+// the GPU backend draws them. It loads no graphics driver (no EGL, no GPU emulation), needs
+// no display server, and the same scene gives the same pixels on every machine.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/render/renderer.h"
+
+namespace platform::render {
+
+class CpuRenderer final : public Renderer {
+public:
+  CpuRenderer(int width, int height);
+
+  int pixelWidth() const override { return width_; }
+  int pixelHeight() const override { return height_; }
+  std::string describe() const override;
+  std::unique_ptr<NativeTexture> createTexture(const Bitmap& pixels) override;
+  void beginFrame(Color8 clearColor) override;
+  void setClip(const std::optional<PixelRect>& clip) override;
+  void drawTriangles(NativeTexture* texture, std::span<const Vertex> vertices,
+                     std::span<const int> indices) override;
+  void endFrame() override;
+  std::optional<Bitmap> readPixels() override;
+  void resize(int width, int height) override;
+
+private:
+  struct Bounds {
+    int left, top, right, bottom;  // pixels, right and bottom excluded
+  };
+  class Texture;
+  void fillTriangle(const Texture* texture, const Vertex& a, const Vertex& b, const Vertex& c);
+  // Two triangles that make an axis-aligned rectangle with one colour and straight texture
+  // coordinates: nearly every quad of a frame. False when the quad is not one.
+  bool fillRectangle(const Texture* texture, const Vertex* corners, const int* indices);
+  Bounds drawArea() const;
+
+  int width_, height_;
+  std::vector<std::uint8_t> frame_;  // RGBA, top row first
+  std::optional<PixelRect> clip_;
+};
+
+// A headless renderer: the CPU backend at `width` × `height` device pixels.
+std::unique_ptr<CpuRenderer> createCpuRenderer(int width, int height);
+
+}  // namespace platform::render
