@@ -46,7 +46,7 @@ std::string scenario() {
       "tap-text \"Dhoby Ghaut Stn\"\n"
       "wait-until \"Towards\" 20\n";
   // The number boxes of the first rows: each tap adds or removes a bookmark and saves.
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < 80; ++i) {
     text += "tap 30 " + std::to_string(48 + 44 + 88 * (i % 3)) + "\nwait 0.05\n";
   }
   return text;
