@@ -369,6 +369,8 @@ void BusStopScreen::onSQLResult() {
   fillHeader();
   if (!API::GetBusRoutesAtBusStop(stopCode())) mListData.clear();
   sortList();
+  // The services may come after the arrivals: the rows must be drawn then too.
+  mRedrawRequired = true;
 }
 
 bool BusStopScreen::isBookmarked(const json& row) const {
