@@ -18,7 +18,7 @@ for arg in "$@"; do
 done
 
 # A fresh data text and account key for each run: they exist only in this run's memory.
-VELOMBAR_APP_DATA_TEXT="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+VELOMBAR_APP_DATA_TEXT="$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')"
 VELOMBAR_DEMO_ACCOUNT_KEY="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
 export VELOMBAR_APP_DATA_TEXT VELOMBAR_DEMO_ACCOUNT_KEY
 

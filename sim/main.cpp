@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
       !line->server.accountKey && key && *key) {
     line->server.accountKey = std::string(key);
   }
+  ::unsetenv("VELOMBAR_SIM_ACCOUNT_KEY");
 
   // Signals are taken by one thread that stops the server, so every other thread blocks them.
   sigset_t signals;

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "Root.h"
+#include "com/quorvane/googleplay/AppExtension.h"
 #include "core/AppSettings.h"
+#include "core/Bookmarks.h"
 #include "core/SQL.h"
 #include "core/ServiceConfig.h"
 #include "platform/device/directories.h"
@@ -43,6 +45,7 @@ int Application::STAGE_HEIGHT = 480;
 std::shared_ptr<platform::display::BitmapFont> Application::font;
 nlohmann::json Application::appData = nlohmann::json::object();
 std::optional<nlohmann::json> Application::VELOMBAR;
+bool Application::sSettingsSetAside = false;
 
 Application& Application::instance() {
   if (!sInstance) ownedInstance() = std::make_unique<Application>();
@@ -77,6 +80,7 @@ void Application::resetForTesting() {
   font.reset();
   appData = nlohmann::json::object();
   VELOMBAR.reset();
+  sSettingsSetAside = false;
 }
 
 platform::display::DisplayObjectContainer* Application::findRoot() const {
@@ -101,8 +105,17 @@ void Application::startApp() {
 
   deleteOldDatabases();
   SQL::instance().openAsync(std::string(DB_FILE));
+  tellAboutUnreadableStores();
 
   setScreen(NearByListScreen::screenClass(), Screen::TRANSIT_NONE);
+}
+
+void Application::tellAboutUnreadableStores() {
+  if (mToldAboutUnreadableStores) return;
+  mToldAboutUnreadableStores = true;
+  const bool bookmarksSetAside = !Bookmarks::instance().setAsideFile().empty();
+  if (sSettingsSetAside || bookmarksSetAside)
+    AppExtension::getInstance().toast(std::string(UNREADABLE_STORE_TOAST));
 }
 
 void Application::deleteOldDatabases() {
@@ -238,7 +251,9 @@ void Application::resume() {
 }
 
 void Application::loadAppData() {
-  appData = AppSettings::load();
+  std::filesystem::path setAside;
+  appData = AppSettings::load(&setAside);
+  sSettingsSetAside = !setAside.empty();
   if (!appData.is_object()) appData = nlohmann::json::object();
   VELOMBAR = ServiceConfig::load();
 }

@@ -45,6 +45,9 @@ public:
   static std::optional<nlohmann::json> VELOMBAR;
   // Reads the settings from local storage and decodes the service configuration.
   static void loadAppData();
+  // The rider's toast when a stored file could not be read and was set aside at start-up.
+  static constexpr std::string_view UNREADABLE_STORE_TOAST =
+      "Saved data could not be read and was set aside";
   // Writes appData back to local storage; false when it could not be stored (the stored
   // settings are then as they were).
   static bool saveAppData();
@@ -93,7 +96,11 @@ private:
   void slideOut(const std::shared_ptr<Screen>& screen, int transition);
   void slideIn(const std::shared_ptr<Screen>& screen, int transition);
   void deleteOldDatabases();
+  // Once per run: a toast when the settings or bookmarks file was unreadable.
+  void tellAboutUnreadableStores();
   platform::display::DisplayObjectContainer* findRoot() const;
+
+  static bool sSettingsSetAside;  // set by loadAppData
 
   std::shared_ptr<Screen> mScreen;  // the active screen
   std::map<std::string, std::shared_ptr<Screen>, std::less<>> mScreens;
@@ -101,4 +108,5 @@ private:
   int mState = STATE_PLAY;
   int mTransition = Screen::TRANSIT_SLIDE_FROM_LEFT;
   bool mListeningForFrames = false;
+  bool mToldAboutUnreadableStores = false;
 };

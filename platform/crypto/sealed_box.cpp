@@ -15,11 +15,13 @@ namespace platform::crypto {
 namespace {
 
 constexpr std::array<std::uint8_t, 4> kMagic = {'V', 'L', 'S', 'B'};
-constexpr std::uint8_t kVersion = 1;
+constexpr std::uint8_t kVersion = 2;
+// Version 1 took its key material from a short suffix of the key text; it is refused.
+constexpr std::uint8_t kOldVersion = 1;
 constexpr std::size_t kSaltSize = 16;
 constexpr std::size_t kNonceSize = 12;
 constexpr std::size_t kKeySize = 32;
-constexpr std::string_view kInfo = "velombar sealed resource v1";
+constexpr std::string_view kInfo = "velombar sealed resource v2";
 
 // A derived key that wipes itself.
 struct Key {
@@ -97,6 +99,7 @@ SealResult open(std::span<const std::uint8_t> sealed, std::span<const std::uint8
   if (sealed.size() < kSealedHeaderSize + kSealedTagSize) return failure("sealed data too short");
   if (!std::equal(kMagic.begin(), kMagic.end(), sealed.begin()))
     return failure("not a sealed resource");
+  if (sealed[4] == kOldVersion) return failure(std::string(kOldFormatMessage));
   if (sealed[4] != kVersion) return failure("unknown sealed resource version");
   const std::uint8_t* salt = sealed.data() + 5;
   const std::uint8_t* nonce = salt + kSaltSize;

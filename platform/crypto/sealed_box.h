@@ -2,7 +2,10 @@
 // Authenticated encryption of a small resource: AES-256-GCM with a key derived by
 // HKDF-SHA256 from caller-supplied key material and a random salt. The sealed form is
 //
-//   "VLSB" | version 1 | salt (16) | nonce (12) | ciphertext | tag (16)
+//   "VLSB" | version 2 | salt (16) | nonce (12) | ciphertext | tag (16)
+//
+// Version 1 files (whose key material came from a short suffix of the key text) are refused
+// with kOldFormatMessage.
 //
 // and the header before the ciphertext is authenticated too, so any change to any byte,
 // a truncation or other key material makes opening fail. Key material and derived keys
@@ -11,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::crypto {
@@ -22,6 +26,9 @@ struct SealResult {
 };
 
 inline constexpr std::size_t kSealedHeaderSize = 4 + 1 + 16 + 12;
+inline constexpr std::string_view kOldFormatMessage =
+    "sealed in the old format version 1, which is no longer accepted: seal it again with "
+    "seal-config";
 inline constexpr std::size_t kSealedTagSize = 16;
 
 SealResult seal(std::span<const std::uint8_t> plain, std::span<const std::uint8_t> keyMaterial);

@@ -1,6 +1,7 @@
 #include "platform/device/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
@@ -37,8 +38,27 @@ FileStatus FileStatus::failure(std::string message) {
 }
 
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target) {
-  auto name = target.filename().string() + ".tmp";
+  // The process id keeps two processes saving into one folder off each other's file.
+  auto name = target.filename().string() + ".tmp-" + std::to_string(::getpid());
   return target.parent_path() / name;
+}
+
+void removeStaleTemporaries(const std::filesystem::path& target) {
+  const std::string prefix = target.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const auto pid = static_cast<pid_t>(std::stol(digits));
+    // Another live process may be writing it; only the remnants of dead ones go.
+    if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) {
+      std::error_code ignored;
+      std::filesystem::remove(it->path(), ignored);
+    }
+  }
 }
 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target)

@@ -1,9 +1,9 @@
 #pragma once
 // Writing a file so that a crash or a failure part-way leaves either the old or the new
-// contents, never a torn file: the bytes go to "<target>.tmp" beside the target, are flushed
+// contents, never a torn file: the bytes go to "<target>.tmp-<pid>" beside the target, are flushed
 // and synced to the disk, and only then renamed over the target (and the folder synced, so
 // the rename itself survives a power cut). A temporary file that a crashed save left behind
-// is never read; the next save of the same target overwrites it.
+// is never read; removeStaleTemporaries() clears those of processes no longer running.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,10 @@ struct FileStatus {
 };
 
 // The temporary file a save of target writes before it renames it into place.
+// Unique per process, so two processes saving one target never share it.
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
+// Removes the temporary files of target left by processes that are no longer running.
+void removeStaleTemporaries(const std::filesystem::path& target);
 
 // Builds the new contents of one file piece by piece; nothing is visible at the target
 // until commit() succeeds. Destroying an uncommitted writer removes its temporary file.

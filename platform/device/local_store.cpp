@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 #include <zlib.h>
 
+#include "platform/codec/cbor_bounds.h"
 #include "platform/device/atomic_file.h"
 
 namespace platform {
@@ -87,6 +89,44 @@ private:
   std::size_t pos_ = 0;
 };
 
+// The whole file, or nullopt when it cannot be read or is larger than any store.
+std::optional<std::vector<std::uint8_t>> readCapped(const std::filesystem::path& file) {
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[64 * 1024];
+  std::size_t n;
+  bool failed = false;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    if (bytes.size() + n > LocalStore::kMaxFileBytes) {
+      failed = true;
+      break;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  failed = failed || std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return std::nullopt;
+  return bytes;
+}
+
+// Moves an unreadable store file (or whatever stands in its place) to a name of its own;
+// the new name, or empty when it could not be moved.
+std::filesystem::path setAside(const std::filesystem::path& file) {
+  const auto stamp = std::to_string(static_cast<long long>(std::time(nullptr)));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto name = file.filename().string() + ".unreadable-" + stamp;
+    if (attempt > 0) name += "-" + std::to_string(attempt);
+    auto target = file.parent_path() / name;
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) continue;
+    std::filesystem::rename(file, target, ec);
+    if (!ec) return target;
+    return {};
+  }
+  return {};
+}
+
 }  // namespace
 
 std::filesystem::path LocalStore::fileFor(const std::filesystem::path& dir, std::string_view name) {
@@ -101,18 +141,26 @@ LocalStore LocalStore::open(const std::filesystem::path& dir, std::string_view n
     store.lastError_ = "not a store name: " + std::string(name);
     return store;
   }
-  std::vector<std::uint8_t> bytes;
-  if (FILE* f = std::fopen(file.c_str(), "rb")) {
-    std::uint8_t chunk[64 * 1024];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-      bytes.insert(bytes.end(), chunk, chunk + n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) bytes.clear();
+  removeStaleTemporaries(file);
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(file, ec);
+  if (ec || status.type() == std::filesystem::file_type::not_found)
+    return LocalStore(std::move(file), Entries{});
+
+  std::optional<Entries> entries;
+  if (status.type() == std::filesystem::file_type::regular) {
+    if (auto bytes = readCapped(file)) entries = decode(*bytes);
   }
-  auto entries = decode(bytes);
-  return LocalStore(std::move(file), entries ? std::move(*entries) : Entries{});
+  if (entries) return LocalStore(std::move(file), std::move(*entries));
+
+  // Unreadable: kept for the rider, never written over. The store works on empty.
+  LocalStore store(file, Entries{});
+  store.setAside_ = setAside(file);
+  if (store.setAside_.empty()) {
+    store.readOnly_ = true;
+    store.lastError_ = "cannot read or move aside " + file.string();
+  }
+  return store;
 }
 
 std::optional<std::vector<std::uint8_t>> LocalStore::getBytes(std::string_view key) const {
@@ -158,6 +206,7 @@ bool LocalStore::flush() {
     if (lastError_.empty()) lastError_ = "store has no file";
     return false;
   }
+  if (readOnly_) return false;
   FileStatus status = writeFileAtomically(file_, encode(entries_));
   lastError_ = status.error;
   return status.ok();
@@ -215,10 +264,9 @@ std::optional<LocalStore::Entries> LocalStore::decode(std::span<const std::uint8
       entries.insert_or_assign(std::move(name),
                                Value(std::vector<std::uint8_t>(value.begin(), value.end())));
     } else if (kind == kKindObject) {
-      auto object = nlohmann::json::from_cbor(value.begin(), value.end(), /*strict=*/true,
-                                              /*allow_exceptions=*/false);
-      if (object.is_discarded()) return std::nullopt;
-      entries.insert_or_assign(std::move(name), Value(std::move(object)));
+      auto object = codec::decodeBoundedCbor(value);
+      if (!object) return std::nullopt;
+      entries.insert_or_assign(std::move(name), Value(std::move(*object)));
     } else {
       return std::nullopt;
     }

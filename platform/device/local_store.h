@@ -16,10 +16,13 @@
 //                      (bytes as given; an object as CBOR, RFC 8949)
 //   end-4   4     CRC-32 (zlib's) of every byte before it
 //
-// A file that is missing, short, too long, of another version, fails its checksum or holds a
-// value that does not decode opens as an empty store: a damaged store costs its contents,
-// never the app. flush() saves atomically (see atomic_file.h), so a crash leaves the old or
-// the new file; the temporary file of a crashed save ("<name>.store.tmp") is never read.
+// A missing file opens as an empty store. A file that cannot be read, is larger than
+// kMaxFileBytes, short, of another version, fails its checksum or holds a value that does not
+// decode (or nests deeper or declares more than the bytes hold) is never written over: it is
+// moved aside to "<name>.store.unreadable-<unix time>" (setAsideFile() names it) and the
+// store opens empty; when it cannot even be moved, the store opens empty and never saves.
+// flush() saves atomically (see atomic_file.h), so a crash leaves the old or the new file;
+// the temporary file of a crashed save ("<name>.store.tmp-<pid>") is never read.
 //
 // Tests make a flush fail between writing and renaming with platform::SaveFaultScope.
 
@@ -39,6 +42,9 @@ namespace platform {
 
 class LocalStore {
 public:
+  // No store is anywhere near this; a larger file is not read at all.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{8} << 20;
+
   // Opens the named store in dir. A name is letters, digits, '-', '_' and '.', not starting
   // with '.'; another name opens an empty store that never saves.
   static LocalStore open(const std::filesystem::path& dir, std::string_view name);
@@ -62,6 +68,10 @@ public:
   bool flush();
   const std::string& lastError() const { return lastError_; }
   const std::filesystem::path& file() const { return file_; }
+  // Where open() moved an unreadable file; empty when the file read cleanly or was missing.
+  const std::filesystem::path& setAsideFile() const { return setAside_; }
+  // True when the file was there but could not be read (set aside or not).
+  bool unreadable() const { return !setAside_.empty() || readOnly_; }
 
   // Keeps local stores out of the device's backups. Desktop backups know no such marker, so
   // this only records the choice.
@@ -82,6 +92,8 @@ private:
   std::filesystem::path file_;
   Entries entries_;
   std::string lastError_;
+  std::filesystem::path setAside_;
+  bool readOnly_ = false;  // unreadable and still in place: never written over
 };
 
 }  // namespace platform

@@ -10,6 +10,45 @@ extern char** environ;
 
 namespace platform {
 
+namespace {
+
+// What a desktop link handler needs to find the display, the session and the rider's
+// browser; nothing else of the app's environment (keys, data texts) goes to the child.
+bool passedToHandler(std::string_view entry) {
+  static constexpr std::string_view kNames[] = {"PATH",
+                                                "HOME",
+                                                "USER",
+                                                "LOGNAME",
+                                                "LANG",
+                                                "LANGUAGE",
+                                                "DISPLAY",
+                                                "WAYLAND_DISPLAY",
+                                                "XAUTHORITY",
+                                                "BROWSER",
+                                                "DBUS_SESSION_BUS_ADDRESS",
+                                                "DESKTOP_SESSION",
+                                                "TMPDIR",
+                                                "SHELL",
+                                                "TERM"};
+  const std::size_t equals = entry.find('=');
+  if (equals == std::string_view::npos) return false;
+  const std::string_view name = entry.substr(0, equals);
+  if (name.starts_with("XDG_") || name.starts_with("LC_")) return true;
+  for (std::string_view allowed : kNames)
+    if (name == allowed) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> SystemLinkOpener::handlerEnvironment(char** from) {
+  std::vector<std::string> out;
+  for (char** entry = from; entry && *entry; ++entry) {
+    if (passedToHandler(*entry)) out.emplace_back(*entry);
+  }
+  return out;
+}
+
 SystemLinkOpener::SystemLinkOpener(std::string program) : program_(std::move(program)) {}
 
 SystemLinkOpener::~SystemLinkOpener() {
@@ -39,8 +78,12 @@ bool SystemLinkOpener::open(std::string_view url) {
 
   std::string link(url);
   char* argv[] = {program_.data(), link.data(), nullptr};
+  std::vector<std::string> environment = handlerEnvironment(environ);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  int error = posix_spawnp(&pid, program_.c_str(), &actions, &attributes, argv, environ);
+  int error = posix_spawnp(&pid, program_.c_str(), &actions, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Opens links with the desktop's handler: xdg-open, started directly (posix_spawnp, no
-// shell), with the link as its one argument and stdin on /dev/null.
+// shell), with the link as its one argument, stdin on /dev/null and a clean environment: only
+// what a desktop handler needs (display, session, locale, PATH, HOME), never the app's keys.
 
 #include <sys/types.h>
 #include <string>
@@ -22,6 +23,9 @@ public:
 
   // Waits until every handler started so far has finished (tests).
   void waitForHandlers();
+
+  // The entries of `from` (an environ-style list) that a handler is given.
+  static std::vector<std::string> handlerEnvironment(char** from);
 
 private:
   void reapFinished();

@@ -98,6 +98,10 @@ BitmapFont::Result BitmapFont::fromXml(std::vector<std::shared_ptr<Texture>> pag
   if (font->size_ <= 0 || font->lineHeight_ <= 0) {
     return Result::failure("bitmap font without a size or line height");
   }
+  if (!(font->size_ <= kMaxPoints && font->lineHeight_ <= kMaxPoints &&
+        std::isfinite(font->baseline_) && std::abs(font->baseline_) <= kMaxPoints)) {
+    return Result::failure("bitmap font with a size or line height beyond any screen");
+  }
   for (pugi::xml_node ch : root.child("chars").children("char")) {
     BitmapChar glyph;
     glyph.id = static_cast<char32_t>(ch.attribute("id").as_uint());
@@ -252,10 +256,12 @@ TextLayout BitmapFont::layout(std::string_view text, double width, double height
                               const TextFormat& format) const {
   std::u32string chars = decodeUtf8(text);
   TextLayout out;
-  out.fontSize = format.size > 0 ? format.size : size_;
+  out.fontSize = format.size > 0 && std::isfinite(format.size) ? format.size : size_;
+  out.fontSize = std::min(out.fontSize, kMaxPoints);
   std::vector<Line> lines;
   double boxW = 0, boxH = 0;
-  for (;;) {
+  auto tryAt = [&](double fontSize) {
+    out.fontSize = fontSize;
     out.scale = out.fontSize / size_;
     boxW = width / out.scale;
     boxH = height / out.scale;
@@ -265,9 +271,24 @@ TextLayout BitmapFont::layout(std::string_view text, double width, double height
     const bool widthFits = widest <= boxW + kEpsilon;
     out.fits = widthFits && static_cast<double>(lines.size()) * lineHeight_ <= boxH + kEpsilon;
     // One line keeps its size for its box's height: the box says where it sits.
-    const bool shrunkEnough = format.wordWrap ? out.fits : widthFits;
-    if (shrunkEnough || !format.autoScale || out.fontSize <= 1) break;
-    out.fontSize = std::max(1.0, out.fontSize - 1);
+    return format.wordWrap ? out.fits : widthFits;
+  };
+  const double start = out.fontSize;
+  if (!tryAt(start) && format.autoScale && start > 1) {
+    // Shrink to fit: the largest of start - 1, start - 2, ... (never below 1) that fits,
+    // found by bisection, so a huge size costs a few dozen layouts, not one per point.
+    const auto steps = static_cast<long long>(std::ceil(start - 1));
+    auto sizeAt = [&](long long k) { return std::max(1.0, start - static_cast<double>(k)); };
+    long long lo = 1, hi = steps;
+    while (lo < hi) {
+      const long long mid = lo + (hi - lo) / 2;
+      if (tryAt(sizeAt(mid))) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    tryAt(sizeAt(lo));
   }
   if (format.ellipsis && std::isfinite(boxW)) {
     for (Line& line : lines) cutToWidth(line.chars, boxW, format.kerning);

@@ -55,6 +55,9 @@ struct TextLayout {
 
 class BitmapFont {
 public:
+  // No text is drawn larger; a descriptor declaring more is refused.
+  static constexpr double kMaxPoints = 4096;
+
   using Result = LoadResult<std::shared_ptr<BitmapFont>>;
 
   // `pages` in page id order.

@@ -117,6 +117,8 @@ OptionOutcome applyDesktopExtensionOption(DesktopExtensionOptions& options, std:
 void applyDesktopExtensionEnvironment(DesktopExtensionOptions& options) {
   if (const char* text = std::getenv(kAppDataTextVariable); text != nullptr && *text != '\0')
     options.appDataText = text;
+  // Read once at start-up and gone from the environment, so no child process inherits them.
+  for (const char* secret : kSecretVariables) ::unsetenv(secret);
 }
 
 }  // namespace platform::ext

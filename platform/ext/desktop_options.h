@@ -44,6 +44,9 @@ struct DesktopExtensionOptions {
 };
 
 inline constexpr const char* kAppDataTextVariable = "VELOMBAR_APP_DATA_TEXT";
+// Secrets a run may find in its environment; applyDesktopExtensionEnvironment removes them.
+inline constexpr const char* kSecretVariables[] = {
+    kAppDataTextVariable, "VELOMBAR_DEMO_ACCOUNT_KEY", "VELOMBAR_SIM_ACCOUNT_KEY"};
 
 // The outcome of offering one command-line argument.
 struct OptionOutcome {

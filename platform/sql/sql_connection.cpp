@@ -71,15 +71,18 @@ SqlConnection::~SqlConnection() {
   worker_.reset();
 }
 
-void SqlConnection::openAsync(std::filesystem::path file, OpenCallback done) {
-  worker_->push([file = std::move(file), done = std::move(done),
+void SqlConnection::openAsync(std::filesystem::path file, OpenCallback done, Prepare prepare) {
+  worker_->push([file = std::move(file), done = std::move(done), prepare = std::move(prepare),
                  alive = alive_](std::optional<SqlDatabase>& database) -> MainQueue::Task {
     std::optional<SqlError> error;
-    auto opened = SqlDatabase::open(file);
-    if (auto* db = std::get_if<SqlDatabase>(&opened)) {
-      database = std::move(*db);
-    } else {
-      error = std::get<SqlError>(std::move(opened));
+    if (prepare) error = prepare();
+    if (!error) {
+      auto opened = SqlDatabase::open(file);
+      if (auto* db = std::get_if<SqlDatabase>(&opened)) {
+        database = std::move(*db);
+      } else {
+        error = std::get<SqlError>(std::move(opened));
+      }
     }
     return [done, alive, error = std::move(error)] {
       if (*alive && done) done(error);

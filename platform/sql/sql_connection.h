@@ -29,8 +29,12 @@ public:
   SqlConnection(const SqlConnection&) = delete;
   SqlConnection& operator=(const SqlConnection&) = delete;
 
-  // Opens an existing file for reading and writing (never creating it).
-  void openAsync(std::filesystem::path file, OpenCallback done);
+  // Work that must finish before the file opens (putting the file in place); runs on the
+  // worker thread and may fail the open with an error.
+  using Prepare = std::function<std::optional<SqlError>()>;
+
+  // Opens an existing file for reading and writing (never creating it), after `prepare`.
+  void openAsync(std::filesystem::path file, OpenCallback done, Prepare prepare = {});
 
   // Queues one statement behind everything asked before; a statement asked before the open
   // completes waits for it (and fails if the open fails). Returns the statement's handle.

@@ -13,6 +13,10 @@ namespace platform {
 struct SqlError {
   int code = 0;  // the engine's result code (1 for a generic error)
   std::string message;
+
+  // The engine's codes for a file that cannot be opened and for a damaged one.
+  static constexpr int kCantOpen = 14;
+  static constexpr int kCorrupt = 11;
 };
 
 struct SqlResult {

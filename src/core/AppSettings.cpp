@@ -19,14 +19,16 @@ std::optional<std::filesystem::path> runtimeStorageDir() {
 
 }  // namespace
 
-nlohmann::json AppSettings::load() {
+nlohmann::json AppSettings::load(std::filesystem::path* setAside) {
   auto dir = runtimeStorageDir();
-  return dir ? load(*dir) : nlohmann::json::object();
+  return dir ? load(*dir, setAside) : nlohmann::json::object();
 }
 
-nlohmann::json AppSettings::load(const std::filesystem::path& storageDir) {
+nlohmann::json AppSettings::load(const std::filesystem::path& storageDir,
+                                 std::filesystem::path* setAside) {
   platform::LocalStore::setExcludedFromBackup(true);
   auto store = platform::LocalStore::open(storageDir, STORE_NAME);
+  if (setAside) *setAside = store.setAsideFile();
   std::optional<nlohmann::json> appData;
   if (auto bytes = store.getBytes(ENTRY_NAME)) appData = decode(*bytes);
   store.flush();

@@ -22,8 +22,11 @@ public:
   // Keeps local stores out of backups, reads the settings (the empty map when there are
   // none or they cannot be read) and writes the store back. Without an argument the
   // runtime's storage directory is used; without one of those, the empty map.
-  static nlohmann::json load();
-  static nlohmann::json load(const std::filesystem::path& storageDir);
+  // A stored file that could not be read is set aside by the store, never written over;
+  // `setAside` (when given) then receives where it went.
+  static nlohmann::json load(std::filesystem::path* setAside = nullptr);
+  static nlohmann::json load(const std::filesystem::path& storageDir,
+                             std::filesystem::path* setAside = nullptr);
 
   // Stores the settings and flushes the store; false (the stored settings unchanged) when
   // they cannot be written: not serialisable, longer than 65,535 bytes, or the flush failed.

@@ -70,6 +70,7 @@ Bookmarks::Bookmarks(const std::filesystem::path& storageDir) : mStore(openStore
   }
   if (auto services = mStore.getObject("bus_services"); services && services->is_object())
     bus_services = std::move(*services);
+  // The store's own open never writes over a file it could not read (it sets it aside).
   mStore.flush();
 }
 
@@ -97,15 +98,15 @@ bool Bookmarks::hasBusStop(const std::string& code) const {
   return std::find(bus_stops.begin(), bus_stops.end(), code) != bus_stops.end();
 }
 
-void Bookmarks::addBusStop(const std::string& code) {
+bool Bookmarks::addBusStop(const std::string& code) {
   if (!hasBusStop(code)) bus_stops.push_back(code);
-  save();
+  return save();
 }
 
-void Bookmarks::removeBusStop(const std::string& code) {
+bool Bookmarks::removeBusStop(const std::string& code) {
   auto it = std::find(bus_stops.begin(), bus_stops.end(), code);
   if (it != bus_stops.end()) bus_stops.erase(it);
-  save();
+  return save();
 }
 
 bool Bookmarks::hasBusService(const std::string& serviceNumber, int direction,
@@ -114,25 +115,25 @@ bool Bookmarks::hasBusService(const std::string& serviceNumber, int direction,
   return it != bus_services.end() && isRecord(*it);
 }
 
-void Bookmarks::addBusService(const nlohmann::json& record) {
-  if (!isRecord(record)) return;
+bool Bookmarks::addBusService(const nlohmann::json& record) {
+  if (!isRecord(record)) return false;
   bus_services_array.reset();
   std::string key = keyPart(record, "SVC_NUM") + "_" + keyPart(record, "SVC_DIR") + "_" +
                     keyPart(record, "BS_CODE");
   bus_services[key] = record;
-  save();
+  return save();
 }
 
-void Bookmarks::removeBusService(const std::string& serviceNumber, int direction,
+bool Bookmarks::removeBusService(const std::string& serviceNumber, int direction,
                                  const std::string& stopCode) {
   bus_services_array.reset();
   bus_services.erase(serviceKey(serviceNumber, direction, stopCode));
-  save();
+  return save();
 }
 
-void Bookmarks::save() {
+bool Bookmarks::save() {
   mStore.setObject("bus_stops", bus_stops);
   mStore.setObject("bus_services", bus_services);
-  // A failed flush leaves the stored copy as it was; the model stays the truth for this run.
-  mStore.flush();
+  // A failed flush leaves the stored copy as it was; the caller learns of it.
+  return mStore.flush();
 }

@@ -3,7 +3,9 @@
 // services (one service direction as seen from one stop, keyed "<SVC_NUM>_<SVC_DIR>_<BS_CODE>",
 // e.g. "12_1_01012"), kept in the local store "bookmarks" under the entries "bus_stops" and
 // "bus_services". Every change is written through and flushed at once; a flush writes the
-// store atomically, so a crash during a save leaves the previous contents.
+// store atomically, so a crash during a save leaves the previous contents. A store file that
+// cannot be read is set aside by the store (see LocalStore) and the bookmarks start empty;
+// setAsideFile() then names where it went, so the app can tell the rider.
 
 #include <filesystem>
 #include <memory>
@@ -30,23 +32,28 @@ public:
   std::shared_ptr<nlohmann::json> getBusServices();
 
   bool hasBusStop(const std::string& code) const;
-  void addBusStop(const std::string& code);
-  void removeBusStop(const std::string& code);
+  // Each change is saved at once; false when it could not be written (the stored copy is
+  // then as it was, the model changed), so the caller can tell the rider.
+  bool addBusStop(const std::string& code);
+  bool removeBusStop(const std::string& code);
 
   bool hasBusService(const std::string& serviceNumber, int direction,
                      const std::string& stopCode) const;
   // Stores the record under the key built from its SVC_NUM, SVC_DIR and BS_CODE, replacing
   // any earlier record there. A value that is not a record is ignored.
-  void addBusService(const nlohmann::json& record);
-  void removeBusService(const std::string& serviceNumber, int direction,
+  bool addBusService(const nlohmann::json& record);
+  bool removeBusService(const std::string& serviceNumber, int direction,
                         const std::string& stopCode);
+
+  // Where an unreadable store file was moved at start-up; empty when it read cleanly.
+  const std::filesystem::path& setAsideFile() const { return mStore.setAsideFile(); }
 
   static std::string serviceKey(const std::string& serviceNumber, int direction,
                                 const std::string& stopCode);
 
 private:
   explicit Bookmarks(const std::filesystem::path& storageDir);
-  void save();
+  bool save();
 
   nlohmann::json bus_stops = nlohmann::json::array();
   nlohmann::json bus_services = nlohmann::json::object();

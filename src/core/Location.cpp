@@ -8,6 +8,8 @@
 #include <string>
 
 #include "com/quorvane/googleplay/AppExtension.h"
+#include "platform/device/runtime.h"
+#include "platform/display/juggler.h"
 
 double Location::sLatitude = std::numeric_limits<double>::quiet_NaN();
 double Location::sLongitude = std::numeric_limits<double>::quiet_NaN();
@@ -15,6 +17,8 @@ double Location::sDelta = -1;
 double Location::sBestAccuracy = std::numeric_limits<double>::max();
 int Location::sAttempts = 0;
 Location::Callback Location::sCallback;
+bool Location::sAnswered = true;
+platform::display::AnimationId Location::sQuietTimer = platform::display::kNoAnimation;
 
 namespace {
 
@@ -24,6 +28,13 @@ const char kListenerOwner = 0;
 constexpr double kEarthRadiusKm = 6378.137;
 constexpr double kGoodEnoughMetres = 33;
 constexpr int kMostAttempts = 4;
+// A request whose reports stop coming ends this long after the last one (or the request).
+constexpr double kQuietSeconds = 10;
+
+platform::display::Juggler* frameClock() {
+  if (!platform::Runtime::installed()) return nullptr;
+  return platform::Runtime::current().juggler;
+}
 
 struct Report {
   double latitude, longitude, accuracy;
@@ -59,7 +70,9 @@ std::string decimal(double value) {
 
 void Location::GetLocation(Callback callback, bool reset) {
   sCallback = std::move(callback);
+  sAnswered = false;
   if (reset) resetLoop();
+  armQuietTimer();
   auto& extension = AppExtension::getInstance();
   extension.addEventListener("LOCATION_CHANGED", &kListenerOwner,
                              [](platform::display::Event& event) {
@@ -76,6 +89,7 @@ void Location::GetLocation(Callback callback, bool reset) {
 
 void Location::onLocationChanged(const std::string& payload) {
   ++sAttempts;
+  if (!sAnswered) armQuietTimer();
   auto report = readReport(payload);
   if (!report) {
     reply({{"error", ""}});
@@ -104,7 +118,42 @@ void Location::onLocationChanged(const std::string& payload) {
   if ((sBestAccuracy < kGoodEnoughMetres && sAttempts > 1) || sAttempts > kMostAttempts) {
     resetLoop();
     AppExtension::getInstance().muteLocation();
+    answerWithWhatIsKnown();
   }
+}
+
+void Location::answerWithWhatIsKnown() {
+  // A request always ends: one whose reports never improved the fix still gets the position
+  // there is, or a failure when there is none.
+  cancelQuietTimer();
+  if (sAnswered) return;
+  if (!std::isnan(sLatitude)) {
+    reply({{"result", decimal(sLatitude) + "," + decimal(sLongitude)}});
+  } else {
+    reply({{"error", "timeout"}});
+  }
+}
+
+void Location::armQuietTimer() {
+  platform::display::Juggler* juggler = frameClock();
+  if (!juggler) return;
+  if (sQuietTimer != platform::display::kNoAnimation &&
+      juggler->reschedule(sQuietTimer, kQuietSeconds))
+    return;
+  sQuietTimer = juggler->delayCall(
+      [] {
+        sQuietTimer = platform::display::kNoAnimation;
+        resetLoop();
+        AppExtension::getInstance().muteLocation();
+        answerWithWhatIsKnown();
+      },
+      kQuietSeconds);
+}
+
+void Location::cancelQuietTimer() {
+  if (sQuietTimer == platform::display::kNoAnimation) return;
+  if (platform::display::Juggler* juggler = frameClock()) juggler->remove(sQuietTimer);
+  sQuietTimer = platform::display::kNoAnimation;
 }
 
 void Location::onLocationStatusChanged(const std::string& payload) {
@@ -113,10 +162,18 @@ void Location::onLocationStatusChanged(const std::string& payload) {
   auto muted = json.find("muted");
   if (muted == json.end() || !muted->is_boolean()) return;
   resetLoop();
-  if (muted->get<bool>()) reply({{"error", "muted"}});
+  if (muted->get<bool>()) {
+    cancelQuietTimer();
+    reply({{"error", "muted"}});
+  }
 }
 
 void Location::reply(const nlohmann::json& result) {
+  // An unreadable report does not answer the request: the next one may do.
+  if (!(result.contains("error") && result["error"] == "")) {
+    sAnswered = true;
+    cancelQuietTimer();
+  }
   if (!sCallback) return;
   // The callback may make a new request, replacing itself while it runs.
   Callback callback = sCallback;
@@ -133,6 +190,8 @@ void Location::resetForTesting() {
   sLongitude = std::numeric_limits<double>::quiet_NaN();
   sDelta = -1;
   sCallback = nullptr;
+  sAnswered = true;
+  sQuietTimer = platform::display::kNoAnimation;
   resetLoop();
 }
 

@@ -4,6 +4,10 @@
 // best so far becomes the position and is passed to the requester at once, and the loop
 // stops the reports as soon as the position is good enough or enough reports came in.
 //
+// A request always ends: when its loop ends without a report that improved the fix, or when
+// no report has come for 10 s of frame time, it is answered with the position there is, or
+// {"error": "timeout"} when there is none.
+//
 // Callback results: {"result": "<lat>,<lng>"} for a position, {"error": ""} for an
 // unreadable report, {"error": "muted"} when the extension says reports are muted.
 
@@ -11,6 +15,8 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/display/juggler.h"
 
 class Location {
 public:
@@ -30,6 +36,9 @@ public:
   // Haversine distance in metres on a sphere of radius 6378.137 km; not rounded.
   static double distanceBetweenCoordinates(double lat1, double lon1, double lat2, double lon2);
 
+  // Whether the latest request still waits for its answer.
+  static bool waitingForReports() { return !sAnswered; }
+
   // Test-only: forgets the position, the loop counters and the callback.
   static void resetForTesting();
 
@@ -38,6 +47,9 @@ private:
   static void onLocationStatusChanged(const std::string& payload);
   static void resetLoop();
   static void reply(const nlohmann::json& result);
+  static void answerWithWhatIsKnown();
+  static void armQuietTimer();
+  static void cancelQuietTimer();
 
   static double sLatitude;
   static double sLongitude;
@@ -45,4 +57,6 @@ private:
   static double sBestAccuracy;
   static int sAttempts;
   static Callback sCallback;
+  static bool sAnswered;  // the latest request has had a position or a failure
+  static platform::display::AnimationId sQuietTimer;
 };

@@ -1,34 +1,39 @@
 #include "core/SQL.h"
 
+#include <ctime>
+#include <filesystem>
 #include <utility>
 
-#include "platform/codec/zlib_stream.h"
 #include "platform/device/directories.h"
+#include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
+#include "platform/sql/database_install.h"
 #include "platform/sql/sql_connection.h"
 
 namespace {
-
-// Far above any data release, low enough that a corrupt stream cannot exhaust memory.
-constexpr std::size_t kMaxInflatedDatabase = std::size_t{1} << 30;
 
 nlohmann::json errorObject(const platform::SqlError& error) {
   return {{"code", error.code}, {"message", error.message}};
 }
 
-// On first run the shipped file becomes the user's copy; it may ship zlib-compressed, and a
-// file that does not inflate is taken as a plain database and kept as copied.
-void installFirstCopy(const platform::Directories& directories, const std::string& file) {
-  const auto target = directories.storageDir() / file;
-  const auto shipped = directories.installDir() / file;
-  if (directories.exists(target) || !directories.exists(shipped)) return;
-  if (!directories.copyFile(shipped, target)) return;  // the open reports the missing file
-  platform::FileBytes copy = directories.readFile(target);
-  if (!copy) return;
-  if (auto inflated = platform::codec::inflateZlib(copy.bytes, kMaxInflatedDatabase)) {
-    // A failed rewrite leaves the compressed copy, which the open then refuses.
-    directories.writeFile(target, *inflated);
+// Runs on the database worker before the open. The rider's copy is checked every time; a
+// missing or damaged one (cut short, zeroed, empty, a folder in its place) is replaced from
+// the install folder, inflated straight into one atomic write. The copy holds nothing of the
+// rider's but remembered postal codes, which the geocoder gives again.
+std::optional<platform::SqlError> putCopyInPlace(const std::filesystem::path& shipped,
+                                                 const std::filesystem::path& target) {
+  if (platform::databaseLooksSound(target, {})) return std::nullopt;
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(target, ec))) {
+    auto aside = target;
+    aside += ".unreadable-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::filesystem::rename(target, aside, ec);
   }
+  if (platform::FileStatus status = platform::installDatabase(shipped, target); !status)
+    return platform::SqlError{platform::SqlError::kCantOpen, status.error};
+  if (!platform::databaseLooksSound(target, {}))
+    return platform::SqlError{platform::SqlError::kCorrupt, "the database copy is damaged"};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -51,15 +56,22 @@ void SQL::openAsync(const std::string& file) {
   if (mOpenStarted) return;
   mOpenStarted = true;
   platform::Directories& directories = platform::Runtime::directories();
-  installFirstCopy(directories, file);
+  const auto target = directories.storageDir() / file;
+  const auto shipped = directories.installDir() / file;
   mConnection = std::make_unique<platform::SqlConnection>(platform::Runtime::queue());
-  mConnection->openAsync(directories.storageDir() / file,
-                         [this](std::optional<platform::SqlError> error) { onOpen(error); });
+  mConnection->openAsync(
+      target, [this](std::optional<platform::SqlError> error) { onOpen(error); },
+      [shipped, target] { return putCopyInPlace(shipped, target); });
 }
 
 void SQL::onOpen(std::optional<platform::SqlError> error) {
   if (error) {
     mError = errorObject(*error);
+    // Nothing waits for good: every queued statement gets the error as its answer.
+    std::deque<Call> waiting = std::exchange(mQueue, {});
+    for (Call& call : waiting) {
+      if (call.callback) call.callback(nlohmann::json{{"error", mError}});
+    }
     return;
   }
   mIsReady = true;
@@ -72,6 +84,15 @@ std::optional<SQL::Handle> SQL::run(const std::string& text, Callback callback) 
 
 std::optional<SQL::Handle> SQL::run(const std::string& text, nlohmann::json params,
                                     Callback callback) {
+  if (!mError.is_null()) {
+    // The open failed: answered with its error between frames, like any statement.
+    if (callback) {
+      platform::Runtime::queue().post([callback = std::move(callback), error = mError] {
+        callback({{"error", error}});
+      });
+    }
+    return std::nullopt;
+  }
   if (!mIsReady || mIsBusy) {
     mQueue.push_back(Call{text, std::move(params), std::move(callback)});
     return std::nullopt;

@@ -1,36 +1,25 @@
 #include "core/ServiceConfig.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 #include "com/quorvane/googleplay/AppExtension.h"
 #include "platform/codec/length_prefixed.h"
 #include "platform/codec/zlib_stream.h"
 #include "platform/device/directories.h"
+#include "platform/device/resource_file.h"
 #include "platform/device/runtime.h"
 
 namespace {
 
-constexpr std::size_t kKeyCharacters = 8;
-
 // The largest configuration accepted once inflated: it holds three short entries.
 constexpr std::size_t kMaxConfigBytes = 1u << 20;
-
-bool isContinuationByte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> ServiceConfig::keyMaterial(std::string_view appDataText) {
+  // The whole text counts: HKDF spreads all of its strength over the key.
   if (!platform::codec::isValidUtf8(appDataText)) return std::nullopt;
-  std::size_t start = appDataText.size();
-  for (std::size_t taken = 0; taken < kKeyCharacters && start > 0; ++taken) {
-    do {
-      --start;
-    } while (start > 0 && isContinuationByte(appDataText[start]));
-  }
-  return platform::codec::writeLengthPrefixed(appDataText.substr(start));
+  return platform::codec::writeLengthPrefixed(appDataText);
 }
 
 platform::crypto::SealResult ServiceConfig::seal(const nlohmann::json& config,
@@ -49,6 +38,10 @@ platform::crypto::SealResult ServiceConfig::seal(const nlohmann::json& config,
   return platform::crypto::seal(packed, *key);
 }
 
+bool ServiceConfig::isOldFormat(std::span<const std::uint8_t> resource) {
+  return platform::crypto::open(resource, {}).error == platform::crypto::kOldFormatMessage;
+}
+
 std::optional<nlohmann::json> ServiceConfig::open(std::span<const std::uint8_t> resource,
                                                   std::string_view appDataText) {
   auto key = keyMaterial(appDataText);
@@ -64,19 +57,25 @@ std::optional<nlohmann::json> ServiceConfig::open(std::span<const std::uint8_t> 
 
 std::optional<nlohmann::json> ServiceConfig::openFile(const std::filesystem::path& resource,
                                                       std::string_view appDataText) {
-  std::ifstream in(resource, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return open(bytes, appDataText);
+  auto bytes = platform::readResource(resource, kMaxResourceBytes);
+  if (!bytes) return std::nullopt;
+  return open(*bytes, appDataText);
 }
 
 std::optional<nlohmann::json> ServiceConfig::load() {
   if (!platform::Runtime::installed() || platform::Runtime::current().directories == nullptr)
     return std::nullopt;
   auto resource = platform::Runtime::directories().installDir() / kResourceName;
-  return openFile(resource, AppExtension::getInstance().getAppData());
+  const std::string appDataText = AppExtension::getInstance().getAppData();
+  auto bytes = platform::readResource(resource, kMaxResourceBytes);
+  if (!bytes) return std::nullopt;
+  if (isOldFormat(*bytes)) {
+    // Says what to do, and nothing about the contents or the key.
+    std::fprintf(stderr, "velombar: %s is %s\n", std::string(kResourceName).c_str(),
+                 std::string(platform::crypto::kOldFormatMessage).c_str());
+    return std::nullopt;
+  }
+  return open(*bytes, appDataText);
 }
 
 std::optional<platform::HttpRequest> ServiceConfig::requestFrom(const nlohmann::json& entry,

@@ -1,9 +1,10 @@
 #pragma once
 // The service configuration `VELOMBAR`: how the web clients reach their services. It ships
 // as the sealed resource `app_data` (zlib-compressed JSON, sealed with AES-256-GCM); the key
-// is derived at run time from the last 8 characters of the extension's "getAppData" text,
+// is derived at run time by HKDF from the whole of the extension's "getAppData" text,
 // written length-prefixed, and is stored nowhere. Every failure gives no configuration and
-// no message, so nothing about the key or the contents can leak through a log.
+// no message, so nothing about the key or the contents can leak through a log; the one
+// exception is a file of the old format, which the app names as such on stderr.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,9 +23,14 @@ class ServiceConfig {
 public:
   // The name of the resource in the install directory.
   static constexpr std::string_view kResourceName = "app_data";
+  // Far above any configuration; a larger file is not read.
+  static constexpr std::size_t kMaxResourceBytes = std::size_t{1} << 20;
 
-  // The last 8 characters (code points) of the text, or the whole text when shorter, as a
-  // 2-byte big-endian length and their UTF-8 bytes; nullopt when the text is not UTF-8.
+  // Whether a resource was sealed in the old format, which is refused.
+  static bool isOldFormat(std::span<const std::uint8_t> resource);
+
+  // The whole text as a 2-byte big-endian length and its UTF-8 bytes; nullopt when the text
+  // is not UTF-8 or longer than 65,535 bytes.
   static std::optional<std::vector<std::uint8_t>> keyMaterial(std::string_view appDataText);
 
   // The sealed resource for a configuration object; the error says what went wrong without

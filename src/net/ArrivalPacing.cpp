@@ -20,7 +20,7 @@ void ArrivalPacing::stampTimedQuery(nlohmann::json& entry, double nowMs) {
 }
 
 void ArrivalPacing::pullUpdate(platform::display::AnimationId& pending, double delay,
-                               std::function<void()> update, const void* owner) {
+                               std::function<void()> update, const Schedule& schedule) {
   platform::display::Juggler& juggler = platform::Runtime::juggler();
   if (pending != platform::display::kNoAnimation) {
     if (std::optional<double> left = juggler.remainingTime(pending)) {
@@ -33,7 +33,7 @@ void ArrivalPacing::pullUpdate(platform::display::AnimationId& pending, double d
     }
     pending = platform::display::kNoAnimation;
   }
-  pending = juggler.delayCall(std::move(update), delay, 1, owner);
+  pending = schedule(std::move(update), delay);
 }
 
 std::optional<double> ArrivalPacing::replyRefreshSeconds(const ArrivalReply::Intake& intake,

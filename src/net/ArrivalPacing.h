@@ -21,11 +21,15 @@ public:
   // Marks a timed query sent at `nowMs`: "__TIMESTAMP__" becomes its minute stamp.
   static void stampTimedQuery(nlohmann::json& entry, double nowMs);
 
+  // Schedules a call on the frame clock for the screen, so that leaving it cancels the call.
+  using Schedule =
+      std::function<platform::display::AnimationId(std::function<void()> call, double seconds)>;
+
   // Makes the update `pending` happen within `delay` seconds on the frame clock: one pending
   // for longer is moved to `delay`, one due sooner fires at once (inside this call; `update`
   // itself forgets `pending`), and with none pending `update` is scheduled as `pending`.
   static void pullUpdate(platform::display::AnimationId& pending, double delay,
-                         std::function<void()> update, const void* owner);
+                         std::function<void()> update, const Schedule& schedule);
 
   // The refresh a reply asks for, in seconds: 60 when a bus is due now, else the smallest
   // delta less `leadSeconds`, kept within [minSeconds, maxSeconds]; none without a bus after

@@ -642,7 +642,9 @@ void BusRouteScreen::flagForUpdate(double delay) {
       [this, alive] {
         if (!alive.expired() && mShown) timedUpdate();
       },
-      &mTimerOwner);
+      [this](std::function<void()> call, double seconds) {
+        return juggler().delayCall(std::move(call), seconds, 1, &mTimerOwner);
+      });
 }
 
 void BusRouteScreen::timedUpdate() {

@@ -62,6 +62,8 @@ constexpr double kSpinSeconds = 1.5;
 // Back in the foreground, data older than this is refreshed.
 constexpr double kStaleMs = 90'000;
 
+constexpr const char* kBookmarkNotSaved = "Bookmark not saved - storage is full or read-only";
+
 constexpr std::uint32_t kWhite = 0xEFEFEF;
 constexpr std::uint32_t kMinutesColor = 0xFEFEFE;
 constexpr std::uint32_t kSubtitleColor = 0x999999;
@@ -256,6 +258,7 @@ void BusStopScreen::stageResized() {
 }
 
 void BusStopScreen::restart() {
+  mVisit.begin();
   listenForTouches();
   std::weak_ptr<char> alive = mAlive;
   API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
@@ -275,15 +278,12 @@ void BusStopScreen::restart() {
   fillHeader();
 
   const std::string code = stopCode();
-  if (std::optional<json> rows = API::GetBusRoutesAtBusStop(code)) {
-    mListData.assign(rows->begin(), rows->end());
+  if (API::GetBusRoutesAtBusStop(code)) {
     sortList();
   } else {
     mListData.clear();
     if (!code.empty()) {
-      API::queryBusRoutesAtBusStop(code, [this, alive](const json&) {
-        if (!alive.expired()) onSQLResult();
-      });
+      API::queryBusRoutesAtBusStop(code, mVisit.guard([this](const json&) { onSQLResult(); }));
     }
   }
 
@@ -291,21 +291,16 @@ void BusStopScreen::restart() {
   setScrollX(0);
   clampScroll(true);
 
-  if (mRedrawPending != display::kNoAnimation) juggler().remove(mRedrawPending);
-  mRedrawPending = juggler().delayCall([this] { mRedrawRequired = true; }, kRedrawSeconds, 0, this);
-
-  juggler().delayCall(
-      [this, alive] {
-        if (!alive.expired()) resumeFromSleep();
-      },
-      kResumeSeconds, 1, this);
+  mRedrawPending = mVisit.delayCall([this] { mRedrawRequired = true; }, kRedrawSeconds, 0);
+  mVisit.delayCall([this] { resumeFromSleep(); }, kResumeSeconds);
   mRedrawRequired = true;
 }
 
 void BusStopScreen::exit() {
-  if (mRedrawPending != display::kNoAnimation) juggler().remove(mRedrawPending);
+  // Timers, the delayed first query, error holds and replies still in flight: none of them
+  // may re-arm anything once the rider has left.
+  mVisit.end();
   mRedrawPending = display::kNoAnimation;
-  if (mUpdatePending != display::kNoAnimation) juggler().remove(mUpdatePending);
   mUpdatePending = display::kNoAnimation;
   hideBusy();
   API::instance().cancelPendingQueryBusArrivalInfo(stopCode());
@@ -371,12 +366,10 @@ bool BusStopScreen::busyShown() const {
 
 void BusStopScreen::onSQLResult() {
   fillHeader();
-  if (std::optional<json> rows = API::GetBusRoutesAtBusStop(stopCode())) {
-    mListData.assign(rows->begin(), rows->end());
-  } else {
-    mListData.clear();
-  }
+  if (!API::GetBusRoutesAtBusStop(stopCode())) mListData.clear();
   sortList();
+  // The services may come after the arrivals: the rows must be drawn then too.
+  mRedrawRequired = true;
 }
 
 bool BusStopScreen::isBookmarked(const json& row) const {
@@ -385,6 +378,10 @@ bool BusStopScreen::isBookmarked(const json& row) const {
 }
 
 void BusStopScreen::sortList() {
+  // Always from the services query's order: partitioning the list already shown would keep
+  // a service that lost its bookmark on top.
+  if (std::optional<json> rows = API::GetBusRoutesAtBusStop(stopCode()))
+    mListData.assign(rows->begin(), rows->end());
   const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(stopCode());
   if (setting("HIDE_OFF_SERVICE") && entry != arrivals.end() && entry->is_object()) {
@@ -402,27 +399,46 @@ void BusStopScreen::sortList() {
 // Refresh
 
 void BusStopScreen::queryArrivals(const std::optional<std::string>& service) {
-  std::weak_ptr<char> alive = mAlive;
+  const std::string code = stopCode();
+  // A reply that lands after the rider left still fills the cache, and does nothing else.
   API::instance().queryBusArrivalInfo(
-      stopCode(), service,
-      [this, alive](const std::string& body, const platform::HttpHeaders& headers) {
-        if (!alive.expired()) onQueryBusArrival(body, headers);
+      code, service,
+      [this, visit = mVisit.token()](const std::string& body,
+                                     const platform::HttpHeaders& headers) {
+        if (visit.live()) {
+          onQueryBusArrival(body, headers);
+        } else {
+          takeIntoCache(body, headers);
+        }
       },
-      [this, alive](const std::string& error) {
-        if (!alive.expired()) onQueryBusArrivalError(error);
+      [this, code, visit = mVisit.token()](const std::string& error) {
+        if (visit.live()) {
+          onQueryBusArrivalError(error);
+        } else if (error != API::RATE_LIMITED) {
+          json& entry = API::instance().BUS_ARRIVAL_INFO[code];
+          if (!entry.is_object()) entry = json::object();
+          entry["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
+        }
       });
+}
+
+ArrivalReply::Intake BusStopScreen::takeIntoCache(const std::string& data,
+                                                  const platform::HttpHeaders& responseHeaders) {
+  API& api = API::instance();
+  ArrivalReply::Intake intake = api.takeArrivalReply(data, responseHeaders);
+  if (intake.hadBody && intake.parsed && intake.hasServices && intake.busStopId)
+    api.BUS_ARRIVAL_INFO[*intake.busStopId]["__TIMESTAMP__"] = intake.receiptTime;
+  return intake;
 }
 
 void BusStopScreen::onQueryBusArrival(const std::string& data,
                                       const platform::HttpHeaders& responseHeaders) {
   mRedrawRequired = true;
   hideBusy();
-  API& api = API::instance();
-  const ArrivalReply::Intake intake = api.takeArrivalReply(data, responseHeaders);
+  const ArrivalReply::Intake intake = takeIntoCache(data, responseHeaders);
   if (!intake.hadBody) return;
 
   if (intake.parsed && intake.hasServices && intake.busStopId) {
-    api.BUS_ARRIVAL_INFO[*intake.busStopId]["__TIMESTAMP__"] = intake.receiptTime;
     if (*intake.busStopId == stopCode()) {
       mRedrawRequired = true;
       if (std::optional<double> next = ArrivalPacing::replyRefreshSeconds(intake, 180, 120, 300))
@@ -431,19 +447,14 @@ void BusStopScreen::onQueryBusArrival(const std::string& data,
     }
   }
 
-  juggler().delayCall([] { Ads::instance().showBanner(); }, kBannerSeconds);
+  mVisit.delayCall([] { Ads::instance().showBanner(); }, kBannerSeconds);
 }
 
 void BusStopScreen::onQueryBusArrivalError(const std::string& error) {
   if (mUserRefresh < 0) {
     // A refused pull-down keeps its spinner a moment, so the pull is seen to have been taken.
     mUserRefresh = std::numeric_limits<double>::quiet_NaN();
-    std::weak_ptr<char> alive = mAlive;
-    juggler().delayCall(
-        [this, alive, error] {
-          if (!alive.expired()) onQueryBusArrivalError(error);
-        },
-        kErrorHoldSeconds);
+    mVisit.delayCall([this, error] { onQueryBusArrivalError(error); }, kErrorHoldSeconds);
     return;
   }
   hideBusy();
@@ -471,13 +482,11 @@ void BusStopScreen::flagForUpdate(double delay) {
   if (delay != 0 && setting("NO_REFRESH")) return;
   if (stopCode().empty()) return;
 
-  std::weak_ptr<char> alive = mAlive;
   ArrivalPacing::pullUpdate(
-      mUpdatePending, delay,
-      [this, alive] {
-        if (!alive.expired()) timedUpdate();
-      },
-      this);
+      mUpdatePending, delay, [this] { timedUpdate(); },
+      [this](std::function<void()> call, double seconds) {
+        return mVisit.delayCall(std::move(call), seconds);
+      });
 }
 
 void BusStopScreen::timedUpdate() {
@@ -765,17 +774,31 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   const json row = mListData[static_cast<std::size_t>(itemIndex)];
   if (tapX < kNumberBoxWidth) {
     Bookmarks& bookmarks = Bookmarks::instance();
+    // The toast tells what was written. A change that could not be saved is taken back, so
+    // the marks show what is stored.
+    const std::string number = textOf(row, "SVC_NUM");
+    const int direction = intOf(row, "SVC_DIR");
+    const std::string code = stopCode();
+    const bool hadStop = bookmarks.hasBusStop(code);
+    bool saved;
     if (isBookmarked(row)) {
-      bookmarks.removeBusService(textOf(row, "SVC_NUM"), intOf(row, "SVC_DIR"),
-                                 textOf(row, "BS_CODE"));
+      saved = bookmarks.removeBusService(number, direction, textOf(row, "BS_CODE"));
       const bool anyLeft = std::any_of(mListData.begin(), mListData.end(),
                                        [this](const json& r) { return isBookmarked(r); });
-      if (!anyLeft) bookmarks.removeBusStop(stopCode());
-      AppExtension::getInstance().toast("Bookmark removed");
+      if (saved && !anyLeft) saved = bookmarks.removeBusStop(code);
+      if (!saved) {
+        bookmarks.addBusService(row);
+        if (hadStop) bookmarks.addBusStop(code);
+      }
+      AppExtension::getInstance().toast(saved ? "Bookmark removed" : kBookmarkNotSaved);
     } else {
-      bookmarks.addBusService(row);
-      bookmarks.addBusStop(stopCode());
-      AppExtension::getInstance().toast("Bookmark added");
+      saved = bookmarks.addBusService(row);
+      if (saved) saved = bookmarks.addBusStop(code);
+      if (!saved) {
+        bookmarks.removeBusService(number, direction, textOf(row, "BS_CODE"));
+        if (!hadStop) bookmarks.removeBusStop(code);
+      }
+      AppExtension::getInstance().toast(saved ? "Bookmark added" : kBookmarkNotSaved);
     }
     mRedrawRequired = true;
     return true;

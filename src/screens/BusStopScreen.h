@@ -15,10 +15,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/ArrivalReply.h"
 #include "platform/display/juggler.h"
 #include "platform/net/http_request.h"
 #include "screens/AppScreen.h"
 #include "screens/ScreenClass.h"
+#include "screens/ScreenVisit.h"
 
 namespace platform::display {
 class Event;
@@ -82,6 +84,9 @@ private:
   bool busyShown() const;
   void timedUpdate();
   void queryArrivals(const std::optional<std::string>& service);
+  // Takes an arrival reply into the shared cache with its receipt stamp.
+  static ArrivalReply::Intake takeIntoCache(const std::string& data,
+                                            const platform::HttpHeaders& responseHeaders);
   bool isBookmarked(const nlohmann::json& row) const;
   // Back: the map overlay first, else what a swipe right does.
   void onKey(platform::display::Event& event);
@@ -103,6 +108,8 @@ private:
   platform::display::AnimationId mBusySpin = platform::display::kNoAnimation;
   // Headway lookups waiting for their statement, so one row does not queue one per redraw.
   std::set<std::string> mFrequencyLookups;
-  // Expires with the screen, so a reply or delayed call that outlives it does nothing.
+  // What the current visit scheduled; exit() cancels all of it.
+  ScreenVisit mVisit;
+  // Expires with the screen object (listeners and lookups that only fill its own caches).
   std::shared_ptr<char> mAlive = std::make_shared<char>();
 };

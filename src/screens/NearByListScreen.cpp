@@ -453,8 +453,16 @@ void NearByListScreen::getNearBy() {
 }
 
 void NearByListScreen::onStations(const json& result) {
-  // The search ends here; the spinner stays until the next check.
-  if (failed(result)) return;
+  if (failed(result)) {
+    // A database that could not be opened (nor put in place again) answers every statement
+    // with its error: say so rather than spin for good.
+    if (!SQL::instance().error().is_null()) {
+      onStops(result);
+      return;
+    }
+    // Otherwise the search ends here; the spinner stays until the next check.
+    return;
+  }
   mMRTStations = rowsOf(result);
   const double lat = Location::Latitude();
   const double lng = Location::Longitude();
@@ -761,6 +769,8 @@ bool NearByListScreen::onGestureTapAndHold(int itemIndex) {
 }
 
 bool NearByListScreen::onGesturePullDownAndRelease() {
+  // A pull-down always starts a fresh loop, even over a check still waiting for reports.
+  checkingLocation = false;
   checkLocation(true);
   return true;
 }

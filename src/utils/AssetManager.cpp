@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "platform/device/bitmap.h"
+#include "platform/device/resource_file.h"
 #include "platform/device/runtime.h"
 #include "platform/display/bitmap_font.h"
 #include "platform/display/font_registry.h"
@@ -74,13 +75,13 @@ struct ReadResult {
   std::string error;
 };
 
+// Far above the largest atlas page (4x); a larger file is not an asset of ours.
+constexpr std::size_t kMaxAssetBytes = std::size_t{64} << 20;
+
 ReadResult readWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {{}, "cannot open '" + path.string() + "': " + std::strerror(errno)};
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return {{}, "cannot read '" + path.string() + "': " + std::strerror(errno)};
-  return {std::move(bytes), {}};
+  platform::ResourceBytes read = platform::readResource(path, kMaxAssetBytes);
+  if (!read) return {{}, read.error};
+  return {std::move(read.bytes), {}};
 }
 
 template <typename Map>

@@ -8,6 +8,7 @@
 #include "Root.h"
 #include "Startup_Mobile.h"
 #include "com/quorvane/googleplay/AppExtension.h"
+#include "core/SQL.h"
 #include "display/ImageButton.h"
 #include "platform/device/bitmap.h"
 #include "platform/device/frame_loop.h"
@@ -100,6 +101,8 @@ TEST(AppDriverTest, EachDriverStartsFromAFreshApp) {
     AppDriver driver;
     ASSERT_TRUE(driver.startUp());
     firstStorage = driver.storageDir();
+    // The copy is put in place on the database's thread before it opens.
+    ASSERT_TRUE(driver.runUntil([] { return SQL::instance().isReady(); }));
     EXPECT_TRUE(std::filesystem::exists(firstStorage / "20150627b.db"));
     Application::appData["HIDE_RAIN"] = true;
   }

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ServiceConfig.h"
+#include "platform/device/resource_file.h"
 #include "tools/seal-config/config_check.h"
 #include "tools/seal-config/options.h"
 
@@ -53,6 +54,9 @@ bool writeAtomically(const std::filesystem::path& path, const std::vector<std::u
 }
 
 int verify(const std::string& file, const std::string& keyText) {
+  if (auto bytes = platform::readResource(file, ServiceConfig::kMaxResourceBytes);
+      bytes && ServiceConfig::isOldFormat(*bytes))
+    return fail(file + " is " + std::string(platform::crypto::kOldFormatMessage));
   auto config = ServiceConfig::openFile(file, keyText);
   if (!config)
     return fail(file + " does not open with this key text (wrong key text, or the file was " +

@@ -7,8 +7,8 @@ const char* const kUsage =
     "       seal-config --verify FILE [--key-text TEXT]\n"
     "\n"
     "Seals a service configuration (JSON with DATA_MALL, NOWCAST and GMAPS) into the app's\n"
-    "app_data resource (default output: ./app_data). The key is derived from the last 8\n"
-    "characters of the key text, which is the text the app's extension answers to\n"
+    "app_data resource (default output: ./app_data). The key is derived by HKDF from the\n"
+    "whole key text (use at least 128 random bits), the text the app's extension answers to\n"
     "\"getAppData\". Prefer the environment variable VELOMBAR_APP_DATA_TEXT to --key-text:\n"
     "a command line is visible to other users of the machine.\n"
     "--verify opens a sealed file and names the fields it holds, never their values.\n";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +95,28 @@ TEST(SystemLinkOpener, AMissingHandlerIsAFailure) {
   testing_support::TempDir dir;
   platform::SystemLinkOpener links((dir.path() / "no-such-handler").string());
   EXPECT_FALSE(links.open("https://example.com/"));
+}
+
+// The handler gets what a desktop handler needs and none of the app's secrets.
+TEST(SystemLinkOpener, TheHandlerGetsACleanEnvironment) {
+  testing_support::TempDir dir;
+  auto script = dir.path() / "handler";
+  std::ofstream(script) << "#!/bin/sh\nenv > \"$(dirname \"$0\")/environment.txt\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ::setenv("VELOMBAR_APP_DATA_TEXT", "secret-data-text-1234", 1);
+  ::setenv("VELOMBAR_DEMO_ACCOUNT_KEY", "secret-account-key", 1);
+  ::setenv("SOME_API_TOKEN", "secret-token", 1);
+  ::setenv("DISPLAY", ":99", 1);
+  platform::SystemLinkOpener links(script.string());
+  ASSERT_TRUE(links.open("https://example.com/"));
+  links.waitForHandlers();
+  ::unsetenv("VELOMBAR_APP_DATA_TEXT");
+  ::unsetenv("VELOMBAR_DEMO_ACCOUNT_KEY");
+  ::unsetenv("SOME_API_TOKEN");
+  const std::string environment = readAll(dir.path() / "environment.txt");
+  EXPECT_EQ(environment.find("secret"), std::string::npos) << environment;
+  EXPECT_NE(environment.find("DISPLAY=:99"), std::string::npos) << environment;
+  EXPECT_NE(environment.find("PATH="), std::string::npos) << environment;
 }
 
 TEST(AppVersion, IsTheDeclaredProjectVersion) {

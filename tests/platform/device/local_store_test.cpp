@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include "platform/device/atomic_file.h"
@@ -145,6 +146,18 @@ void resealed(std::vector<std::uint8_t>& bytes) {
     bytes[bytes.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
 }
 
+// A checksummed store of one object entry "k" whose value is `cbor`, whatever it holds.
+std::vector<std::uint8_t> storeHolding(const std::vector<std::uint8_t>& cbor) {
+  std::vector<std::uint8_t> out = {'V', 'L', 'B', 'S', 'T', 'O', 'R', 'E', 0, 0, 0,
+                                   1,   0,   0,   0,   1,   2,   0,   0,   0, 1, 'k'};
+  const auto size = static_cast<std::uint32_t>(cbor.size());
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (24 - 8 * i)));
+  out.insert(out.end(), cbor.begin(), cbor.end());
+  out.resize(out.size() + 4);
+  resealed(out);
+  return out;
+}
+
 TEST(LocalStore, ADamagedFileOpensEmptyAndCanBeSavedAgain) {
   testing_support::TempDir dir;
   saveOne(dir.path(), json::array({"01012", "01013"}));
@@ -190,11 +203,25 @@ TEST(LocalStore, ADamagedFileOpensEmptyAndCanBeSavedAgain) {
   damages.push_back({"an object that does not decode", cbor});
   std::string text = R"({"k": ["01012"]})";
   damages.push_back({"another format", {text.begin(), text.end()}});
+  // Well checksummed, but crafted: an array declaring 2^32 items, and one nested 100,000 deep.
+  damages.push_back({"a huge array declared", storeHolding({0x9B, 0, 0, 0, 1, 0, 0, 0, 0, 0x00})});
+  std::vector<std::uint8_t> deep(100'000, 0x81);
+  deep.push_back(0x00);
+  damages.push_back({"nested 100,000 deep", storeHolding(deep)});
+  damages.push_back({"a huge text declared", storeHolding({0x7B, 0, 0, 0, 1, 0, 0, 0, 0, 'a'})});
+  damages.push_back(
+      {"larger than any store", std::vector<std::uint8_t>(LocalStore::kMaxFileBytes + 1, 0)});
 
   for (const auto& damage : damages) {
     writeBytes(file, damage.bytes);
     auto store = LocalStore::open(dir.path(), "bookmarks");
     EXPECT_TRUE(store.keys().empty()) << damage.what;
+    // Never written over: the unreadable file is kept aside as it was.
+    EXPECT_TRUE(store.unreadable()) << damage.what;
+    ASSERT_FALSE(store.setAsideFile().empty()) << damage.what;
+    EXPECT_FALSE(std::filesystem::exists(file)) << damage.what;
+    EXPECT_EQ(fileBytes(store.setAsideFile()), damage.bytes) << damage.what;
+    std::filesystem::remove(store.setAsideFile());
     store.setObject("k", damage.what);
     ASSERT_TRUE(store.flush()) << damage.what;
     EXPECT_EQ(*LocalStore::open(dir.path(), "bookmarks").getObject("k"), damage.what);
@@ -287,6 +314,52 @@ TEST(LocalStore, TheBackupSwitchKeepsItsSetting) {
   LocalStore::setExcludedFromBackup(false);
   EXPECT_FALSE(LocalStore::excludedFromBackup());
   LocalStore::setExcludedFromBackup(before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocalStore, AFolderInThePlaceOfTheFileIsSetAside) {
+  testing_support::TempDir dir;
+  const auto file = LocalStore::fileFor(dir.path(), "bookmarks");
+  std::filesystem::create_directories(file / "inside");
+  auto store = LocalStore::open(dir.path(), "bookmarks");
+  EXPECT_TRUE(store.unreadable());
+  EXPECT_TRUE(std::filesystem::is_directory(store.setAsideFile() / "inside"));
+  store.setObject("k", 1);
+  EXPECT_TRUE(store.flush()) << store.lastError();
+}
+
+TEST(LocalStore, AGoodOrMissingFileIsNotSetAside) {
+  testing_support::TempDir dir;
+  EXPECT_FALSE(LocalStore::open(dir.path(), "bookmarks").unreadable());
+  saveOne(dir.path(), json::array({"01012"}));
+  auto store = LocalStore::open(dir.path(), "bookmarks");
+  EXPECT_FALSE(store.unreadable());
+  EXPECT_TRUE(store.setAsideFile().empty());
+}
+
+// Two processes saving into one folder each write a temporary file of their own.
+TEST(LocalStore, TemporaryFilesAreNamedPerProcess) {
+  const auto target = std::filesystem::path("/x/bookmarks.store");
+  const auto temporary = platform::temporaryPathFor(target).filename().string();
+  EXPECT_EQ(temporary, "bookmarks.store.tmp-" + std::to_string(::getpid()));
+}
+
+TEST(LocalStore, RemnantsOfDeadProcessesAreCleared) {
+  testing_support::TempDir dir;
+  const auto file = LocalStore::fileFor(dir.path(), "bookmarks");
+  // No process has a pid this large.
+  const auto remnant = dir.path() / "bookmarks.store.tmp-999999999";
+  writeBytes(remnant, {1, 2, 3});
+  // A living process's file (this one's parent) stays.
+  const auto living = dir.path() / ("bookmarks.store.tmp-" + std::to_string(::getppid()));
+  writeBytes(living, {1, 2, 3});
+  LocalStore::open(dir.path(), "bookmarks");
+  EXPECT_FALSE(std::filesystem::exists(remnant));
+  EXPECT_TRUE(std::filesystem::exists(living));
+  (void)file;
 }
 
 }  // namespace

@@ -124,6 +124,40 @@ TEST_F(TextTest, ShrinkToFitLowersTheSizeUntilTheTextFits) {
   EXPECT_FALSE(field.textLayout().fits);
 }
 
+// Shrinking to fit finds the same size as stepping down a point at a time would, and a huge
+// asked size comes back at once.
+TEST_F(TextTest, ShrinkToFitFindsTheLargestWholeStepThatFits) {
+  TextFormat format;
+  format.wordWrap = false;
+  format.autoScale = true;
+  struct Case {
+    double size, width, expected;
+  };
+  // "ABCDEFGHIJ" is 5 points wide per point of size (100 at 20).
+  for (const Case& c : {Case{20, 50, 10}, Case{20.5, 50, 9.5}, Case{20, 100, 20}, Case{20, 3, 1},
+                        Case{1e16, 50, 10}}) {
+    format.size = c.size;
+    TextLayout layout = font_->layout("ABCDEFGHIJ", c.width, 2 * c.expected + 100, format);
+    EXPECT_LE(layout.fontSize, c.expected) << c.size << " in " << c.width;
+    if (c.expected > 1) {
+      EXPECT_TRUE(layout.fits) << c.size << " in " << c.width;
+    }
+    if (c.size <= BitmapFont::kMaxPoints) {
+      EXPECT_DOUBLE_EQ(layout.fontSize, c.expected) << c.size << " in " << c.width;
+    }
+  }
+}
+
+TEST(BitmapFontLoading, RefusesSizesBeyondAnyScreen) {
+  auto page = platform::display::Texture::fromBitmap(testing_support::makeTestFont().page);
+  for (const char* common : {R"(<info size="9007199254740992"/><common lineHeight="20"/>)",
+                             R"(<info size="20"/><common lineHeight="1e300"/>)",
+                             R"(<info size="20"/><common lineHeight="20" base="inf"/>)"}) {
+    const std::string xml = std::string("<font>") + common + "<chars/></font>";
+    EXPECT_FALSE(BitmapFont::fromXml(page, xml).ok()) << common;
+  }
+}
+
 TEST_F(TextTest, OneLineShrinksForItsWidthOnly) {
   // A box lower than the line says where the line sits, not how large it may be.
   TextField low(200, 10, "ABC", font_, 20, 0xFFFFFF);

@@ -97,12 +97,23 @@ TEST(DesktopExtensionOptions, ValuesMayFollowAsTheNextArgument) {
   EXPECT_FALSE(applyDesktopExtensionOption(o, "--frames", "3").matched);
 }
 
+TEST(DesktopExtensionOptions, SecretsLeaveTheEnvironmentOnceRead) {
+  ::setenv("VELOMBAR_DEMO_ACCOUNT_KEY", "k", 1);
+  ::setenv(platform::ext::kAppDataTextVariable, "t", 1);
+  DesktopExtensionOptions o;
+  platform::ext::applyDesktopExtensionEnvironment(o);
+  EXPECT_EQ(o.appDataText, "t");
+  EXPECT_EQ(std::getenv("VELOMBAR_DEMO_ACCOUNT_KEY"), nullptr);
+  EXPECT_EQ(std::getenv(platform::ext::kAppDataTextVariable), nullptr);
+}
+
 TEST(DesktopExtensionOptions, DataTextComesFromTheEnvironmentAndIsNeverEchoed) {
   ::setenv(platform::ext::kAppDataTextVariable, "env-text-XYZ12345", 1);
   DesktopExtensionOptions o;
   platform::ext::applyDesktopExtensionEnvironment(o);
   ::unsetenv(platform::ext::kAppDataTextVariable);
   EXPECT_EQ(o.appDataText, "env-text-XYZ12345");
+  EXPECT_EQ(std::getenv(platform::ext::kAppDataTextVariable), nullptr) << "read once, then gone";
   DesktopExtensionOptions untouched;
   platform::ext::applyDesktopExtensionEnvironment(untouched);
   EXPECT_EQ(untouched.appDataText, "");

@@ -46,23 +46,51 @@ std::optional<nlohmann::json> openQuietly(const Bytes& resource, const std::stri
   return config;
 }
 
-TEST(ServiceConfig, KeyMaterialIsTheLastEightCharactersLengthPrefixed) {
+TEST(ServiceConfig, KeyMaterialIsTheWholeTextLengthPrefixed) {
   struct Case {
     std::string text;
     Bytes expected;
   };
   const Case cases[] = {
-      {"0123456789ABCDEFGH", {0, 8, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
-      {"ABCDEFGH", {0, 8, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
+      {"0123456789", {0, 10, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
       {"abc", {0, 3, 'a', 'b', 'c'}},
       {"", {0, 0}},
-      // Characters, not bytes: eight code points of which one takes two bytes.
-      {"xx\xC3\xA9"
-       "1234567",
-       {0, 9, 0xC3, 0xA9, '1', '2', '3', '4', '5', '6', '7'}},
+      {"x\xC3\xA9", {0, 3, 'x', 0xC3, 0xA9}},
   };
   for (const auto& c : cases) EXPECT_EQ(ServiceConfig::keyMaterial(c.text), c.expected) << c.text;
   EXPECT_FALSE(ServiceConfig::keyMaterial("bad \xFF text").has_value());
+  EXPECT_FALSE(ServiceConfig::keyMaterial(std::string(70'000, 'k')).has_value());
+}
+
+// Every character of the text counts: two texts that share their last eight characters
+// (once the whole key strength) open nothing of each other's.
+TEST(ServiceConfig, TextsSharingTheirEndDoNotOpenEachOther) {
+  auto sealed = ServiceConfig::seal(sampleConfig(), "aaaaaaaaaaaa-12345678");
+  ASSERT_TRUE(sealed.ok()) << sealed.error;
+  EXPECT_TRUE(openQuietly(sealed.bytes, "aaaaaaaaaaaa-12345678"));
+  EXPECT_FALSE(openQuietly(sealed.bytes, "bbbbbbbbbbbb-12345678"));
+  EXPECT_FALSE(openQuietly(sealed.bytes, "12345678"));
+}
+
+// A folder or an oversized file in the place of the resource is simply no configuration.
+TEST(ServiceConfig, AFolderOrAHugeFileIsNoConfiguration) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "app_data");
+  EXPECT_FALSE(ServiceConfig::openFile(dir.path() / "app_data", kKeyText));
+  { std::ofstream(dir.path() / "huge"); }
+  std::filesystem::resize_file(dir.path() / "huge", 300u << 20);
+  EXPECT_FALSE(ServiceConfig::openFile(dir.path() / "huge", kKeyText));
+}
+
+// A file of the old format is recognised as such, so the tools can say what to do.
+TEST(ServiceConfig, OldFormatIsRefusedAndRecognised) {
+  auto sealed = ServiceConfig::seal(sampleConfig(), kKeyText);
+  ASSERT_TRUE(sealed.ok()) << sealed.error;
+  EXPECT_FALSE(ServiceConfig::isOldFormat(sealed.bytes));
+  Bytes old = sealed.bytes;
+  old[4] = 1;
+  EXPECT_TRUE(ServiceConfig::isOldFormat(old));
+  EXPECT_FALSE(openQuietly(old, kKeyText));
 }
 
 TEST(ServiceConfig, SealThenOpenRoundTripsTheThreeFields) {
@@ -75,14 +103,6 @@ TEST(ServiceConfig, SealThenOpenRoundTripsTheThreeFields) {
   EXPECT_EQ((*config)["GMAPS"], "http://127.0.0.1:8080/staticmap?center=");
   std::string asText(sealed.bytes.begin(), sealed.bytes.end());
   EXPECT_EQ(asText.find("test-account-key"), std::string::npos);
-}
-
-TEST(ServiceConfig, OnlyTheLastEightCharactersOfTheKeyTextMatter) {
-  auto sealed = ServiceConfig::seal(sampleConfig(), "first-0123ABCD");
-  ASSERT_TRUE(sealed.ok());
-  EXPECT_TRUE(openQuietly(sealed.bytes, "other prefix 0123ABCD").has_value());
-  EXPECT_FALSE(openQuietly(sealed.bytes, "first-0123ABCE").has_value());
-  EXPECT_FALSE(openQuietly(sealed.bytes, "first-0123ABC").has_value());
 }
 
 TEST(ServiceConfig, TamperedTruncatedOrWronglyKeyedResourceGivesNothingAndSaysNothing) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/codec/zlib_stream.h"
 #include "platform/device/directories.h"
@@ -220,19 +221,69 @@ TEST_F(SqlTest, ACompressedShippedFileIsInflatedOnceAndAPlainOneCopiedUnchanged)
   }
 }
 
-TEST_F(SqlTest, NoShippedFileSetsTheErrorAndStatementsWaitForever) {
+TEST_F(SqlTest, NoShippedFileSetsTheErrorAndEveryStatementGetsIt) {
   AppStart app(install_.path(), storage_.path());
   SQL& sql = SQL::instance();
-  int answered = 0;
-  sql.run("SELECT 1", [&](const json&) { ++answered; });
+  std::vector<json> answers;
+  sql.run("SELECT 1", [&](const json& r) { answers.push_back(r); });
   sql.openAsync(kFile);
   ASSERT_TRUE(pumpUntil(app.queue(), [&] { return !sql.error().is_null(); }));
   EXPECT_FALSE(sql.isReady());
   EXPECT_NE(sql.error()["message"].get<std::string>().find(kFile), std::string::npos);
-  EXPECT_FALSE(sql.run("SELECT 2", [&](const json&) { ++answered; }));
-  pumpFor(app.queue(), 200ms);
-  EXPECT_EQ(answered, 0);
+  // Queued before the failure and issued after it: each answered with the error.
+  EXPECT_FALSE(sql.run("SELECT 2", [&](const json& r) { answers.push_back(r); }));
+  ASSERT_TRUE(pumpUntil(app.queue(), [&] { return answers.size() == 2; }));
+  for (const json& answer : answers) {
+    EXPECT_FALSE(answer.contains("result"));
+    EXPECT_EQ(answer["error"], sql.error());
+  }
   EXPECT_FALSE(fs::exists(storage_.path() / kFile));  // opening never creates the file
+}
+
+// A damaged copy in storage is replaced from the install folder before the open.
+TEST_F(SqlTest, ADamagedCopyIsReplacedFromTheInstallFolder) {
+  const auto plain = smallDatabase(scratch_);
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+  };
+  const Case cases[] = {
+      {"cut short",
+       [&](const fs::path& f) {
+         writeBytes(f, {plain.begin(), plain.begin() + static_cast<long>(plain.size() / 2)});
+       }},
+      {"zeroed",
+       [&](const fs::path& f) { writeBytes(f, std::vector<std::uint8_t>(plain.size())); }},
+      {"garbage",
+       [&](const fs::path& f) {
+         std::vector<std::uint8_t> junk(plain.size());
+         for (std::size_t i = 0; i < junk.size(); ++i)
+           junk[i] = static_cast<std::uint8_t>(i * 7 + 3);
+         writeBytes(f, junk);
+       }},
+      {"empty", [&](const fs::path& f) { writeBytes(f, {}); }},
+      {"a folder", [&](const fs::path& f) { fs::create_directories(f / "x"); }},
+  };
+  for (const Case& c : cases) {
+    TempDir install, storage;
+    writeBytes(install.path() / kFile, platform::codec::deflateZlib(plain));
+    c.damage(storage.path() / kFile);
+    AppStart app(install.path(), storage.path());
+    app.openAndWait();
+    EXPECT_EQ(readBytes(storage.path() / kFile), plain) << c.name;
+    json count = app.answer("SELECT count(*) AS N FROM POSTCODES");
+    EXPECT_EQ(count, json::parse(R"({"result": {"data": [{"N": 2}]}})")) << c.name;
+  }
+}
+
+// Damaged and nothing to replace it with: the error, and every statement answered.
+TEST_F(SqlTest, ADamagedCopyWithoutShippedFileAnswersWithTheError) {
+  writeBytes(storage_.path() / kFile, std::vector<std::uint8_t>(4096));
+  AppStart app(install_.path(), storage_.path());
+  SQL::instance().openAsync(kFile);
+  json answer = app.answer("SELECT 1");
+  EXPECT_TRUE(answer.contains("error")) << answer.dump();
+  EXPECT_FALSE(SQL::instance().error().is_null());
 }
 
 TEST_F(SqlTest, TheShippedReleaseDatabaseOpensAndAnswers) {

@@ -116,7 +116,14 @@ public:
   // Opens the stop and waits until its rows are drawn and the first reply is in.
   BusStopScreen& openAndLoad(const std::string& stop = kStop) {
     BusStopScreen& screen = open(stop);
-    EXPECT_TRUE(runUntil([&] { return status(stop) == "SUCCESS" && !busy(screen); }, 20))
+    // The stop's services come from the database, the reply from the network: either may
+    // come first.
+    EXPECT_TRUE(runUntil(
+        [&] {
+          return status(stop) == "SUCCESS" && !busy(screen) &&
+                 API::GetBusRoutesAtBusStop(stop).has_value();
+        },
+        20))
         << "no reply taken; status " << status(stop);
     step(0.2);
     return screen;

@@ -8,6 +8,7 @@
 
 #include "Application.h"
 #include "core/Bookmarks.h"
+#include "platform/device/atomic_file.h"
 #include "screens/BusRouteScreen.h"
 #include "screens/NearByListScreen.h"
 #include "screens/SearchScreen.h"
@@ -153,6 +154,62 @@ TEST(BusStopScreen, BookmarkTogglingKeepsOrRemovesTheStop) {
   EXPECT_FALSE(bookmarks.hasBusStop(kStop));
   EXPECT_EQ(toasts(app), (std::vector<std::string>{"Bookmark added", "Bookmark added",
                                                    "Bookmark removed", "Bookmark removed"}));
+}
+
+// A service that loses its bookmark goes back to its place in the services query's order at
+// the next sort, not only when the screen is opened again.
+TEST(BusStopScreen, UnbookmarkedServiceReturnsToItsPlace) {
+  BusStopApp app;
+  BusStopScreen& screen = app.openAndLoad();
+  auto numbers = [&] {
+    std::vector<std::string> out;
+    for (const auto& shown : app.texts())
+      if (shown.bounds.x + shown.bounds.width / 2 < 60 && shown.bounds.y > 48)
+        out.push_back(shown.text);
+    return out;
+  };
+  // A pull-down a minute on; its reply sorts the list again.
+  auto refresh = [&] {
+    app.passTime(61);
+    const int before = app.arrivalRequests();
+    screen.onGesturePullDownAndRelease();
+    ASSERT_TRUE(app.runUntil(
+        [&] { return app.arrivalRequests() > before && !BusStopApp::busy(screen); }, 10));
+    app.step(0.2);
+  };
+  auto tapNumber = [&](const std::string& number) {
+    std::optional<Rectangle> row = app.rowOf(number);
+    ASSERT_TRUE(row) << number;
+    app.tap({30, row->y + 44});
+    app.step(0.2);
+  };
+  ASSERT_EQ(numbers(), kStopServices);
+  tapNumber("33");
+  refresh();
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"33", "2", "12", "133"}));
+  tapNumber("33");
+  refresh();
+  EXPECT_EQ(numbers(), kStopServices);
+}
+
+// A bookmark that could not be written is not announced as added, and is not kept.
+TEST(BusStopScreen, FailedSaveSaysSoAndKeepsNothing) {
+  BusStopApp app;
+  app.openAndLoad();
+  std::optional<Rectangle> row = app.rowOf("12");
+  ASSERT_TRUE(row);
+  {
+    platform::SaveFaultScope fault(platform::SaveFault::kFailBeforeRename);
+    app.tap({30, row->y + 44});
+    app.step(0.2);
+  }
+  EXPECT_FALSE(Bookmarks::instance().hasBusService("12", 1, kStop));
+  EXPECT_FALSE(Bookmarks::instance().hasBusStop(kStop));
+  ASSERT_EQ(toasts(app).size(), 1u);
+  EXPECT_NE(toasts(app)[0], "Bookmark added");
+  EXPECT_NE(toasts(app)[0].find("not saved"), std::string::npos) << toasts(app)[0];
+  Bookmarks::resetForTesting();
+  EXPECT_FALSE(Bookmarks::instance().hasBusService("12", 1, kStop)) << "nothing was stored";
 }
 
 // Bookmarked services lead the list at the next opening, each group in service-number order;

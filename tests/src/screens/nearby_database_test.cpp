@@ -48,10 +48,10 @@ TEST(NearbyDatabase, ADatabaseThatNeverOpenedSaysSoOnEveryReturn) {
   testing_support::TempDir temp;
   NearbyApp app(NearbySetup().installedIn(installWith(temp, nullptr)));
   ASSERT_TRUE(app.runUntil([] { return !SQL::instance().error().is_null(); }));
-  // The search waits for the database for ever, under the spinner.
-  app.step(3.2);
-  EXPECT_TRUE(app.spinnerShown());
-  EXPECT_EQ(app.status(), NearByListScreen::CHECKING_LOCATION);
+  // The search's statements are answered with the open's error: no spinner for good.
+  ASSERT_TRUE(app.runUntil([&] { return app.status() == NearByListScreen::DATABASE_ERROR; }, 5))
+      << "still " << app.status();
+  EXPECT_FALSE(app.spinnerShown());
   app.app().setScreen(SearchScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_RIGHT);
   app.step(0.4);
   app.app().setScreen(NearByListScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_LEFT);

@@ -1,0 +1,147 @@
+#include "platform/sql/database_install.h"
+
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+struct CloseDb {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+
+bool looksLikeZlib(const std::uint8_t* head, std::size_t size) {
+  // CMF: deflate with a window up to 32 KiB; the header's check bits make it a multiple of 31.
+  return size >= 2 && (head[0] & 0x0F) == 8 && (head[0] >> 4) <= 7 &&
+         ((head[0] << 8) | head[1]) % 31 == 0;
+}
+
+// Streams the inflated bytes of in into out; false on a damaged or unfinished stream.
+bool inflateInto(std::FILE* in, AtomicFileWriter& out, std::string& error) {
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) {
+    error = "cannot start inflating";
+    return false;
+  }
+  std::array<std::uint8_t, 64 * 1024> input{};
+  std::array<std::uint8_t, 256 * 1024> output{};
+  int rc = Z_OK;
+  bool ok = true;
+  while (ok && rc != Z_STREAM_END) {
+    zs.avail_in = static_cast<uInt>(std::fread(input.data(), 1, input.size(), in));
+    if (zs.avail_in == 0) {
+      error =
+          std::ferror(in) ? "cannot read the shipped database" : "shipped database is cut short";
+      ok = false;
+      break;
+    }
+    zs.next_in = input.data();
+    while (zs.avail_in > 0 && rc != Z_STREAM_END) {
+      zs.next_out = output.data();
+      zs.avail_out = static_cast<uInt>(output.size());
+      rc = ::inflate(&zs, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END) {
+        error = "shipped database does not inflate";
+        ok = false;
+        break;
+      }
+      if (!out.append({output.data(), output.size() - zs.avail_out})) {
+        error = "cannot write the database copy";
+        ok = false;
+        break;
+      }
+    }
+  }
+  inflateEnd(&zs);
+  return ok;
+}
+
+bool copyInto(std::FILE* in, AtomicFileWriter& out, std::string& error) {
+  std::array<std::uint8_t, 256 * 1024> buffer{};
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
+    if (!out.append({buffer.data(), n})) {
+      error = "cannot write the database copy";
+      return false;
+    }
+  }
+  if (std::ferror(in)) {
+    error = "cannot read the shipped database";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FileStatus installDatabase(const std::filesystem::path& shipped,
+                           const std::filesystem::path& target) {
+  File in(std::fopen(shipped.c_str(), "rb"));
+  if (!in) return FileStatus::failure("no shipped database at " + shipped.string());
+  std::uint8_t head[2] = {0, 0};
+  const std::size_t got = std::fread(head, 1, sizeof head, in.get());
+  std::rewind(in.get());
+
+  AtomicFileWriter out(target);
+  std::string error;
+  const bool ok =
+      looksLikeZlib(head, got) ? inflateInto(in.get(), out, error) : copyInto(in.get(), out, error);
+  if (!ok) return FileStatus::failure(error);
+  return out.commit();
+}
+
+bool databaseLooksSound(const std::filesystem::path& file,
+                        std::span<const std::string_view> tables) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size == 0) return false;
+
+  sqlite3* raw = nullptr;
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::unique_ptr<sqlite3, CloseDb> db(raw);
+  if (rc != SQLITE_OK) return false;
+
+  auto single = [&](const char* sql, sqlite3_int64& value) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr) != SQLITE_OK) return false;
+    const bool ok = sqlite3_step(statement) == SQLITE_ROW;
+    if (ok) value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return ok;
+  };
+  sqlite3_int64 pages = 0, pageSize = 0, tableCount = 0;
+  if (!single("PRAGMA page_count", pages) || !single("PRAGMA page_size", pageSize)) return false;
+  if (!single("SELECT count(*) FROM sqlite_master WHERE type = 'table'", tableCount) ||
+      tableCount == 0)
+    return false;
+  // A copy cut short has fewer bytes than its header counts pages.
+  if (pages <= 0 || static_cast<std::uintmax_t>(pages * pageSize) > size) return false;
+
+  for (std::string_view table : tables) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db.get(),
+                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                           &statement, nullptr) != SQLITE_OK)
+      return false;
+    sqlite3_bind_text(statement, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    sqlite3_finalize(statement);
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace platform

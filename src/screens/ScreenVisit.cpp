@@ -1,0 +1,57 @@
+#include "screens/ScreenVisit.h"
+
+#include <algorithm>
+
+#include "platform/device/runtime.h"
+
+namespace {
+
+platform::display::Juggler* juggler() {
+  if (!platform::Runtime::installed()) return nullptr;
+  return platform::Runtime::current().juggler;
+}
+
+}  // namespace
+
+ScreenVisit::~ScreenVisit() {
+  end();
+}
+
+void ScreenVisit::begin() {
+  end();
+  alive_ = std::make_shared<char>();
+}
+
+void ScreenVisit::end() {
+  alive_.reset();
+  if (platform::display::Juggler* j = juggler()) {
+    for (platform::display::AnimationId id : scheduled_) j->remove(id);
+  }
+  scheduled_.clear();
+}
+
+platform::display::AnimationId ScreenVisit::delayCall(std::function<void()> call, double delay,
+                                                      int repeatCount) {
+  platform::display::Juggler* j = juggler();
+  if (!active() || !j) return platform::display::kNoAnimation;
+  platform::display::AnimationId id = j->delayCall(guard(std::move(call)), delay, repeatCount);
+  keep(id);
+  return id;
+}
+
+platform::display::AnimationId ScreenVisit::add(platform::display::Tween tween) {
+  platform::display::Juggler* j = juggler();
+  if (!active() || !j) return platform::display::kNoAnimation;
+  platform::display::AnimationId id = j->add(std::move(tween));
+  keep(id);
+  return id;
+}
+
+void ScreenVisit::keep(platform::display::AnimationId id) {
+  // Finished ones are dropped as new ones come, so a long visit keeps a short list.
+  if (platform::display::Juggler* j = juggler()) {
+    std::erase_if(scheduled_,
+                  [j](platform::display::AnimationId old) { return !j->contains(old); });
+  }
+  scheduled_.push_back(id);
+}
