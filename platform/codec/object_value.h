@@ -26,6 +26,10 @@ struct TypedObject {
   ObjectMap fields;
 };
 
+// Declared ahead of ObjectValue, whose defaulted comparison compares them inside its variant.
+inline bool operator==(const TypedVector& a, const TypedVector& b);
+inline bool operator==(const TypedObject& a, const TypedObject& b);
+
 struct ObjectValue {
   std::variant<std::monostate, bool, double, std::string, ObjectArray, TypedVector, ObjectMap,
                TypedObject>
