@@ -81,10 +81,9 @@ TEST(BusRouteRefresh, ComingFromTheBusStopScreenMakesNoSecondQueryWithinAMinute)
 }
 
 // The reply paces the next query: the earliest bus in seconds less 120, within 60 and 300;
-// 60 when a bus is due. The first reply can land while the origin row, still without a
-// prediction, holds an update a minute off, which a later-asking reply cannot push back; so
-// the pacing is read from the reply to the timed query that follows, when the row has its
-// record and asks for nothing.
+// 60 when a bus is due. The route is opened from the bus stop screen, so the origin row has
+// its record from the start and asks for no update of its own while the query is out; the
+// pull-down's reply alone then sets what is pending.
 TEST(BusRouteRefresh, TheNextQueryIsPacedByTheEarliestBus) {
   struct Case {
     double next, subsequent;  // seconds after the server time
@@ -93,20 +92,30 @@ TEST(BusRouteRefresh, TheNextQueryIsPacedByTheEarliestBus) {
   for (const Case& c : {Case{60, 9 * 60, 60}, Case{8 * 60, 20 * 60, 300}, Case{-5, 8 * 60, 60}}) {
     SCOPED_TRACE(c.next);
     BusRouteApp app;
-    Database db;
+    app.openAndLoad(kStop);
+    std::optional<Rectangle> row = app.rowOf("14");
+    ASSERT_TRUE(row);
+    app.tap({200, row->y + 44});
+    Screen* routeScreen = nullptr;
+    ASSERT_TRUE(app.runUntil([&] {
+      routeScreen = app.app().getScreen(BusRouteScreen::screenClass());
+      return routeScreen && app.activeScreen() == routeScreen;
+    }));
+    auto& screen = dynamic_cast<BusRouteScreen&>(*routeScreen);
+    ASSERT_TRUE(app.runUntil([&] { return screen.mOrigin.has_value(); }));
+    app.step(1);
+    const int before = arrivalRequests(app);
+
     app.reply(kStop, json::array({service("14", bus(app.in(c.next)), bus(app.in(c.subsequent)))}));
-    BusRouteScreen& screen = app.openRouteAndLoad(db.serviceRow("14", 2, kStop));
+    screen.flagForUpdate(-1);
     ASSERT_TRUE(app.runUntil(
-        [&] { return app.status(kStop) == "SUCCESS" && !screen.mBusyIndicator->visible(); }, 10));
-    ASSERT_EQ(arrivalRequests(app), 1);
-    app.passTime(61);
-    ASSERT_TRUE(app.runUntil(
-        [&] { return arrivalRequests(app) == 2 && !screen.mBusyIndicator->visible(); }, 10));
+        [&] { return arrivalRequests(app) == before + 1 && !screen.mBusyIndicator->visible(); },
+        10));
     app.step(0.1);
     std::optional<double> left = pendingSeconds(app, screen);
     ASSERT_TRUE(left);
     EXPECT_NEAR(*left, c.expected, 2);
-    EXPECT_EQ(arrivalRequests(app), 2);
+    EXPECT_EQ(arrivalRequests(app), before + 1);
   }
 }
 
