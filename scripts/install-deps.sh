@@ -12,6 +12,7 @@ packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libjs-leaflet libjs-spin.js
   fonts-dejavu-core fonts-liberation fonts-material-design-icons-iconfont
   libgtest-dev libgmock-dev libbenchmark-dev
+  libhowardhinnant-date-dev libcli11-dev
 )
 
 missing=()
