@@ -14,7 +14,7 @@
 #include "Application.h"
 #include "Startup_Mobile.h"
 #include "platform/device/clock.h"
-#include "platform/device/desktop_services.h"
+#include "platform/host/desktop_services.h"
 
 namespace {
 

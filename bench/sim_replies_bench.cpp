@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "sim/arrival_model.h"
 #include "sim/arrival_service.h"
 #include "sim/singapore_time.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/display/texture.h"
 #include "platform/display/texture_atlas.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/display/bitmap_font.h"
 #include "platform/display/texture.h"
 

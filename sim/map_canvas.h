@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 
 namespace sim {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "sim/map_canvas.h"
 #include "sim/map_request.h"
 #include "sim/transit_data.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "sim/http_reply.h"
 #include "sim/map_painter.h"
 #include "sim/map_request.h"

@@ -6,13 +6,13 @@
 
 #include "Application.h"
 #include "Root.h"
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/device/directories.h"
-#include "platform/device/frame_loop.h"
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
 #include "platform/display/stage.h"
 #include "platform/display/texture.h"
+#include "platform/host/frame_loop.h"
 #include "utils/AssetManager.h"
 
 namespace display = platform::display;

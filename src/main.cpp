@@ -16,8 +16,8 @@
 #include "Startup_Mobile.h"
 #include "platform/device/app_version.h"
 #include "platform/device/clock.h"
-#include "platform/device/desktop_services.h"
 #include "platform/ext/desktop_options.h"
+#include "platform/host/desktop_services.h"
 #include "utils/ScriptedRun.h"
 
 namespace {

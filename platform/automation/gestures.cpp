@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/display/input_events.h"
 #include "platform/display/touch.h"
 

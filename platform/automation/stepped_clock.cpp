@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/device/clock.h"
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/device/main_queue.h"
 
 namespace platform::automation {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/display/geometry.h"
 #include "platform/display/load_result.h"
 #include "platform/render/renderer.h"

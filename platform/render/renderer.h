@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 
 namespace platform::render {
 

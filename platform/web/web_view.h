@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 
 namespace sim {
 

@@ -15,7 +15,7 @@
 #include "core/MapImageLayout.h"
 #include "core/ServiceConfig.h"
 #include "display/ImageButton.h"
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/device/link_opener.h"
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"

@@ -9,12 +9,12 @@
 #include "core/ServiceConfig.h"
 #include "display/ImageButton.h"
 #include "platform/device/directories.h"
-#include "platform/device/frame_loop.h"
 #include "platform/device/link_opener.h"
 #include "platform/device/runtime.h"
 #include "platform/display/image.h"
 #include "platform/display/quad.h"
 #include "platform/display/stage.h"
+#include "platform/host/frame_loop.h"
 #include "platform/web/web_view.h"
 #include "screens/AppScreen.h"
 

@@ -13,7 +13,7 @@
 
 #include <pugixml.hpp>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/device/resource_file.h"
 #include "platform/device/runtime.h"
 #include "platform/display/bitmap_font.h"

@@ -17,7 +17,7 @@
 #include "platform/automation/sim_clock_link.h"
 #include "platform/automation/stepped_clock.h"
 #include "platform/device/clock.h"
-#include "platform/device/desktop_services.h"
+#include "platform/host/desktop_services.h"
 #include "utils/ScreenDump.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "tests/sim/fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <pugixml.hpp>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "sim/web_map/map_tiles.h"
 #include "sim/web_map/route_kml.h"
 #include "tests/sim/fixture.h"

@@ -7,7 +7,7 @@
 
 #include "Application.h"
 #include "Root.h"
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/display/display_object_container.h"
 #include "platform/display/juggler.h"
 #include "screens/Screen.h"

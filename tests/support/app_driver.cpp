@@ -20,7 +20,7 @@
 #include "platform/automation/stepped_clock.h"
 #include "platform/device/clock.h"
 #include "platform/device/directories.h"
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/device/link_opener.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"

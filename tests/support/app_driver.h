@@ -30,7 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/display/geometry.h"
 #include "platform/ext/desktop_options.h"
 

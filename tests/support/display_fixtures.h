@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/display/bitmap_font.h"
 #include "platform/display/texture_atlas.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/device/clock.h"
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/device/main_queue.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"

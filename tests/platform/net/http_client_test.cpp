@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
 #include "tests/support/http_server.h"

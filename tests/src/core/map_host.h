@@ -21,7 +21,7 @@
 #include "Application.h"
 #include "STYLES.h"
 #include "core/Maps.h"
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/display/display_object_container.h"
 #include "platform/display/image.h"
 #include "platform/display/sprite.h"

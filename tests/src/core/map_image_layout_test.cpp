@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/display/geometry.h"
 #include "platform/display/image.h"
 #include "platform/display/texture.h"

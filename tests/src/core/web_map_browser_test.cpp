@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/Maps.h"
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/device/link_opener.h"
 #include "platform/web/web_view.h"
 #include "sim/web_map/route_kml.h"

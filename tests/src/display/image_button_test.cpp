@@ -6,7 +6,7 @@
 
 #include "Root.h"
 #include "display/ImageButton.h"
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/display/event.h"
 #include "platform/display/image.h"
 #include "platform/display/quad.h"

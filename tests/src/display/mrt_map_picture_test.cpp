@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/display/stage.h"
 #include "platform/render/headless_renderer.h"
 #include "platform/render/renderer.h"

@@ -12,7 +12,7 @@
 
 #include "Application.h"
 #include "platform/device/clock.h"
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/display/input_events.h"
 #include "platform/display/stage.h"
 #include "platform/display/touch.h"

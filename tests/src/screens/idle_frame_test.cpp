@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/display/quad_batch.h"
 #include "platform/display/stage.h"
 #include "platform/render/renderer.h"

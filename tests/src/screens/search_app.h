@@ -25,7 +25,7 @@
 #include "core/Bookmarks.h"
 #include "core/Location.h"
 #include "core/SQL.h"
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/device/main_queue.h"
 #include "platform/display/input_events.h"
 #include "platform/display/shown_text.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Application.h"
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/display/stage.h"
 #include "tests/src/screens/nearby_app.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/device/runtime.h"
 #include "platform/display/font_registry.h"
 #include "platform/display/juggler.h"

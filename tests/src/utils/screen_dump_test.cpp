@@ -14,7 +14,7 @@
 #include "platform/automation/scenario_runner.h"
 #include "platform/automation/stepped_clock.h"
 #include "platform/device/clock.h"
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/ext/desktop_extension.h"
 #include "screens/AppScreen.h"
 #include "tests/src/screens/demo_app.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "tests/support/paths.h"
 
 namespace gen_assets_test {

@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "platform/device/directories.h"
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
 #include "platform/device/system_link_opener.h"

@@ -1,4 +1,4 @@
-#include "platform/device/desktop_services.h"
+#include "platform/host/desktop_services.h"
 
 #include "platform/web/null_web_view.h"
 #include "platform/web/webkit_web_view.h"

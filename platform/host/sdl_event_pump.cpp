@@ -1,10 +1,10 @@
-#include "platform/device/sdl_event_pump.h"
+#include "platform/host/sdl_event_pump.h"
 
 #include <SDL_syswm.h>
 
 #include <cctype>
 
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 #include "platform/display/input_events.h"
 #include "platform/display/stage.h"
 

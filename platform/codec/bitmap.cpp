@@ -1,4 +1,4 @@
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>

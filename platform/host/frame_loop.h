@@ -32,7 +32,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 #include "platform/display/event_dispatcher.h"
 #include "platform/display/geometry.h"
 #include "platform/display/touch.h"

@@ -1,4 +1,4 @@
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/device/main_queue.h"
-#include "platform/device/sdl_event_pump.h"
+#include "platform/host/sdl_event_pump.h"
 #include "platform/display/input_events.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "platform/device/sdl_event_pump.h"
+#include "platform/host/sdl_event_pump.h"
 #include "platform/display/input_events.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/device/bitmap.h"
+#include "platform/codec/bitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/device/frame_loop.h"
+#include "platform/host/frame_loop.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

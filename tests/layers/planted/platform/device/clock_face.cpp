@@ -1,0 +1,2 @@
+// A bottom-tier file that reaches up into the frame loop.
+#include "platform/host/frame_loop.h"
