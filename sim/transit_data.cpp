@@ -109,12 +109,12 @@ std::optional<TransitData> TransitData::load(const std::filesystem::path& path,
   if (!db) return std::nullopt;
   TransitData data;
   bool ok =
-      forEachRow(*db, "SELECT BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE FROM BUS_STOPS",
-                 error,
-                 [&](const Statement& s) {
-                   data.addStop({s.column<std::string>(0), s.column<std::string>(1), s.column<std::string>(2),
-                                 s.column<double>(3), s.column<double>(4)});
-                 }) &&
+      forEachRow(
+          *db, "SELECT BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE FROM BUS_STOPS", error,
+          [&](const Statement& s) {
+            data.addStop({s.column<std::string>(0), s.column<std::string>(1),
+                          s.column<std::string>(2), s.column<double>(3), s.column<double>(4)});
+          }) &&
       forEachRow(*db,
                  "SELECT SI_SVC_NUM, SI_SVC_DIR, SI_OP, SI_SVC_CAT, SI_BS_CODE_ST, "
                  "SI_BS_CODE_END, SI_FREQ_AM_PK, SI_FREQ_AM_OF, SI_FREQ_PM_PK, SI_FREQ_PM_OF "
@@ -142,24 +142,25 @@ std::optional<TransitData> TransitData::load(const std::filesystem::path& path,
   if (!ok) return std::nullopt;
   // The rail, landmark and postcode tables only feed the map labels and the geocoder.
   if (hasTable(*db, "MRT_STATIONS") &&
-      !forEachRow(*db, "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS",
-                  error, [&](const Statement& s) {
-                    data.addStation({s.column<std::string>(0), s.column<std::string>(1), s.column<double>(2),
-                                     s.column<double>(3)});
+      !forEachRow(*db, "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS", error,
+                  [&](const Statement& s) {
+                    data.addStation({s.column<std::string>(0), s.column<std::string>(1),
+                                     s.column<double>(2), s.column<double>(3)});
                   }))
     return std::nullopt;
   if (hasTable(*db, "LANDMARKS") &&
-      !forEachRow(*db, "SELECT CAT, PLACE, POSTCODE FROM LANDMARKS", error,
-                  [&](const Statement& s) {
-                    data.addLandmark({s.column<std::string>(0), s.column<std::string>(1), s.column<std::string>(2)});
-                  }))
+      !forEachRow(
+          *db, "SELECT CAT, PLACE, POSTCODE FROM LANDMARKS", error, [&](const Statement& s) {
+            data.addLandmark(
+                {s.column<std::string>(0), s.column<std::string>(1), s.column<std::string>(2)});
+          }))
     return std::nullopt;
   if (hasTable(*db, "POSTCODES") &&
-      !forEachRow(*db, "SELECT POSTCODE, LATITUDE, LONGITUDE FROM POSTCODES", error,
-                  [&](const Statement& s) {
-                    data.addPostcode(s.column<std::string>(0),
-                                     {s.column<double>(1), s.column<double>(2)});
-                  }))
+      !forEachRow(
+          *db, "SELECT POSTCODE, LATITUDE, LONGITUDE FROM POSTCODES", error,
+          [&](const Statement& s) {
+            data.addPostcode(s.column<std::string>(0), {s.column<double>(1), s.column<double>(2)});
+          }))
     return std::nullopt;
   addWellKnownAddresses(data);
   data.finish();

@@ -40,7 +40,9 @@ void Statement::bindReal(int index, double value) {
 }
 
 void Statement::bindText(int index, std::string_view value) {
-  check(sqlite3_bind_text64(statement_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT,
+  // Without storage the library would bind null, not an empty text.
+  const char* text = value.data() != nullptr ? value.data() : "";
+  check(sqlite3_bind_text64(statement_.get(), index, text, value.size(), SQLITE_TRANSIENT,
                             SQLITE_UTF8));
 }
 
@@ -49,8 +51,8 @@ void Statement::bindBlob(int index, std::span<const std::uint8_t> value) {
   if (value.empty()) {
     check(sqlite3_bind_zeroblob(statement_.get(), index, 0));
   } else {
-    check(sqlite3_bind_blob64(statement_.get(), index, value.data(), value.size(),
-                              SQLITE_TRANSIENT));
+    check(
+        sqlite3_bind_blob64(statement_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT));
   }
 }
 
@@ -118,11 +120,13 @@ double Statement::readReal(int column) const {
 std::string Statement::readText(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), column));
   if (text == nullptr) return {};
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column)));
+  return std::string(text,
+                     static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column)));
 }
 
 std::vector<std::uint8_t> Statement::readBlob(int column) const {
-  const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_.get(), column));
+  const auto* bytes =
+      static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_.get(), column));
   const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column));
   if (bytes == nullptr) return {};
   return std::vector<std::uint8_t>(bytes, bytes + size);

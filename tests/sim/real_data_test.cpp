@@ -31,10 +31,10 @@ protected:
 
   // The service numbers the app's services-at-a-stop statement lists for a stop.
   std::set<std::string> appServices(const std::string& stop) {
-    auto stmt =
-        db_->prepare("SELECT SR_SVC_NUM FROM BUS_ROUTES JOIN BUS_SERVICES ON "
-                     "SR_SVC_NUM = SI_SVC_NUM AND SR_SVC_DIR = SI_SVC_DIR "
-                     "WHERE SR_BS_CODE = ? AND (SR_ROUT_SEQ = 1 OR SR_BS_CODE <> SI_BS_CODE_END)");
+    auto stmt = db_->prepare(
+        "SELECT SR_SVC_NUM FROM BUS_ROUTES JOIN BUS_SERVICES ON "
+        "SR_SVC_NUM = SI_SVC_NUM AND SR_SVC_DIR = SI_SVC_DIR "
+        "WHERE SR_BS_CODE = ? AND (SR_ROUT_SEQ = 1 OR SR_BS_CODE <> SI_BS_CODE_END)");
     stmt.bind(1, stop);
     std::set<std::string> out;
     while (stmt.step()) out.insert(stmt.column<std::string>(0));

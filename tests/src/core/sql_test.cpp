@@ -39,9 +39,10 @@ void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 std::vector<std::uint8_t> smallDatabase(const TempDir& scratch) {
   fs::path file = scratch.path() / "small.db";
   platform::sqlite::Database::open(file, platform::sqlite::OpenMode::Create)
-      .exec("CREATE TABLE POSTCODES (POSTCODE TEXT PRIMARY KEY, LATITUDE REAL, LONGITUDE REAL);"
-            "INSERT INTO POSTCODES VALUES ('018926', 1.2762, 103.8554);"
-            "INSERT INTO POSTCODES VALUES ('238839', 1.3007, 103.8450);");
+      .exec(
+          "CREATE TABLE POSTCODES (POSTCODE TEXT PRIMARY KEY, LATITUDE REAL, LONGITUDE REAL);"
+          "INSERT INTO POSTCODES VALUES ('018926', 1.2762, 103.8554);"
+          "INSERT INTO POSTCODES VALUES ('238839', 1.3007, 103.8450);");
   auto bytes = readBytes(file);
   fs::remove(file);
   return bytes;

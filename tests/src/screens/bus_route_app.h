@@ -69,14 +69,9 @@ public:
         "SR_BS_CODE = ?");
     if (st.bindAll(service, direction, stop).step()) {
       auto text = [&](int i) { return st.column<std::string>(i); };
-      row = {{"SVC_NUM", service},
-             {"SVC_DIR", direction},
-             {"SVC_SEQ", st.column<int>(0)},
-             {"SVC_OP", text(1)},
-             {"BS_CODE", stop},
-             {"SVC_BS_CODE_ST", text(2)},
-             {"SVC_BS_CODE_END", text(3)},
-             {"SVC_CAT", text(4)}};
+      row = {{"SVC_NUM", service},         {"SVC_DIR", direction}, {"SVC_SEQ", st.column<int>(0)},
+             {"SVC_OP", text(1)},          {"BS_CODE", stop},      {"SVC_BS_CODE_ST", text(2)},
+             {"SVC_BS_CODE_END", text(3)}, {"SVC_CAT", text(4)}};
     }
     return row;
   }

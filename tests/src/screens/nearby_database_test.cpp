@@ -22,9 +22,9 @@ fs::path installWith(const testing_support::TempDir& temp, const char* script) {
   fs::create_directories(folder);
   fs::create_directory_symlink(testing_support::installDir() / "assets", folder / "assets");
   if (script) {
-    EXPECT_NO_THROW(
-        platform::sqlite::Database::open(folder / "20150627b.db", platform::sqlite::OpenMode::Create)
-            .exec(script));
+    EXPECT_NO_THROW(platform::sqlite::Database::open(folder / "20150627b.db",
+                                                     platform::sqlite::OpenMode::Create)
+                        .exec(script));
   }
   return folder;
 }
