@@ -26,6 +26,18 @@ using platform::sqlite::Statement;
 using platform::sqlite::Transaction;
 using Bytes = std::vector<std::uint8_t>;
 
+// What a call that must fail threw: the library's result code and message.
+template <class Call>
+std::pair<int, std::string> errorOf(Call call) {
+  try {
+    call();
+  } catch (const Error& error) {
+    return {error.code(), error.what()};
+  }
+  ADD_FAILURE() << "the call was expected to fail";
+  return {0, ""};
+}
+
 class SqliteDbTest : public ::testing::Test {
 protected:
   SqliteDbTest() : file_(dir_.path() / "wrapper.db"), db_(Database::open(file_, OpenMode::Create)) {
@@ -163,25 +175,19 @@ TEST_F(SqliteDbTest, FailuresCarryTheLibrarysMessageAndCode) {
       {"INSERT INTO T (ID) VALUES (1), (1)", "UNIQUE constraint failed: T.ID", 1555},
   };
   for (const Case& c : cases) {
-    try {
-      db_.prepare(c.sql).run();
-      ADD_FAILURE() << c.sql << " was expected to fail";
-    } catch (const Error& error) {
-      EXPECT_EQ(std::string(error.what()), c.message) << c.sql;
-      EXPECT_EQ(error.code(), c.code) << c.sql;
-    }
+    EXPECT_EQ(errorOf([&] { db_.prepare(c.sql).run(); }),
+              std::make_pair(c.code, std::string(c.message)))
+        << c.sql;
   }
 }
 
 TEST_F(SqliteDbTest, AScriptStopsAtItsFirstFailingStatement) {
-  try {
+  const auto script = [&] {
     db_.exec(
         "INSERT INTO T (V) VALUES (1); INSERT INTO NO_SUCH VALUES (2); "
         "INSERT INTO T (V) VALUES (3);");
-    ADD_FAILURE() << "the script was expected to fail";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "no such table: NO_SUCH");
-  }
+  };
+  EXPECT_EQ(errorOf(script).second, "no such table: NO_SUCH");
   EXPECT_EQ(count("SELECT sum(V) FROM T"), 1);
 }
 
@@ -244,36 +250,24 @@ TEST_F(SqliteDbTest, ACommittedTransactionStaysAlsoForAnotherConnection) {
 
 TEST_F(SqliteDbTest, ReadWriteNeverCreatesAFile) {
   const fs::path missing = dir_.path() / "missing.db";
-  try {
-    Database::open(missing, OpenMode::ReadWrite);
-    ADD_FAILURE() << "a missing file was opened";
-  } catch (const Error& error) {
-    EXPECT_EQ(error.code(), 14);  // SQLITE_CANTOPEN
-    EXPECT_STREQ(error.what(), "unable to open database file");
-  }
+  // 14 is SQLITE_CANTOPEN.
+  EXPECT_EQ(errorOf([&] { Database::open(missing, OpenMode::ReadWrite); }),
+            std::make_pair(14, std::string("unable to open database file")));
   EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(SqliteDbTest, ReadOnlyRefusesWrites) {
   auto reader = Database::open(file_, OpenMode::ReadOnly);
-  try {
-    reader.exec("INSERT INTO T (V) VALUES (1)");
-    ADD_FAILURE() << "a read-only database was written";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "attempt to write a readonly database");
-  }
+  EXPECT_EQ(errorOf([&] { reader.exec("INSERT INTO T (V) VALUES (1)"); }).second,
+            "attempt to write a readonly database");
 }
 
 TEST_F(SqliteDbTest, AFileThatIsNoDatabaseFailsAtItsFirstStatement) {
   const fs::path text = dir_.path() / "notes.db";
   std::ofstream(text) << "these are not the pages of a database, only a line of text\n";
   auto db = Database::open(text, OpenMode::ReadOnly);
-  try {
-    db.exec("SELECT count(*) FROM sqlite_master");
-    ADD_FAILURE() << "a text file was read as a database";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "file is not a database");
-  }
+  EXPECT_EQ(errorOf([&] { db.exec("SELECT count(*) FROM sqlite_master"); }).second,
+            "file is not a database");
 }
 
 TEST_F(SqliteDbTest, AnInMemoryCopyReadsTheImageAndIsReadOnly) {
