@@ -6,7 +6,7 @@
 //
 // A failing call throws sqlite::Error carrying the library's result code and message; callers
 // turn it into their own error value where they meet it. Not thread-safe: use one Database and
-// its statements from one thread at a time.
+// its statements from one thread at a time. A statement must not outlive its database.
 
 #include <cstddef>
 #include <cstdint>
