@@ -6,6 +6,7 @@
 #       top     host automation                  (the frame loop and desktop wiring; scripted runs)
 #   - src/ never includes SDL, SQLite, libcurl, GTK, GDK, WebKit, X11 or OpenGL headers: it goes
 #     through platform/.
+#   - src/ reads no file itself and parses no artwork descriptor (see "Files and XML" below).
 # Usage: cmake -DROOT=<tree> -P cmake/check_layers.cmake
 
 if(NOT ROOT)
@@ -68,6 +69,24 @@ foreach(file IN LISTS app_files)
     if(inc MATCHES "${system_headers}")
       file(RELATIVE_PATH rel "${ROOT}" "${file}")
       list(APPEND violations "${rel} includes <${inc}>: src/ reaches this library through platform/")
+    endif()
+  endforeach()
+endforeach()
+
+# Files and XML: src/ reads files only through platform/ (platform/device/whole_file,
+# Directories), so it never includes <fstream>; atlas and font descriptors are parsed by
+# platform/display, so <pugixml.hpp> is left to the one reply parser of a peer that speaks XML,
+# the rain nowcast feed.
+set(app_xml_parsers "^src/net/NowCastFeed\\.(h|cpp)$")
+foreach(file IN LISTS app_files)
+  includes_of("${file}" quoted angled)
+  file(RELATIVE_PATH rel "${ROOT}" "${file}")
+  foreach(inc IN LISTS angled)
+    if(inc STREQUAL "fstream")
+      list(APPEND violations "${rel} includes <fstream>: src/ reads files through platform/device")
+    elseif(inc STREQUAL "pugixml.hpp" AND NOT rel MATCHES "${app_xml_parsers}")
+      list(APPEND violations
+           "${rel} includes <pugixml.hpp>: descriptors are parsed by platform/display")
     endif()
   endforeach()
 endforeach()

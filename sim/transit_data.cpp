@@ -1,12 +1,13 @@
 #include "sim/transit_data.h"
 #include "sim/well_known_addresses.h"
 
+#include "platform/device/whole_file.h"
+
 #include <sqlite3.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 
@@ -56,14 +57,16 @@ std::optional<std::vector<unsigned char>> inflateAll(const std::vector<unsigned 
   return out;
 }
 
+// Far above the shipped database (some tens of megabytes).
+constexpr std::size_t kMaxDatabaseBytes = std::size_t{1} << 30;
+
 Db openDatabase(const std::filesystem::path& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const platform::FileBytes read = platform::readFileBytes(path, kMaxDatabaseBytes);
+  if (!read) {
     error = "cannot read " + path.string();
     return nullptr;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t>& bytes = *read;
   static constexpr char kMagic[] = "SQLite format 3";
   bool plain =
       bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;

@@ -4,9 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
+#include "platform/device/whole_file.h"
 #include "tests/support/paths.h"
 
 namespace testing_support {
@@ -15,14 +14,16 @@ std::filesystem::path builtDatabase() {
   return buildDir() / "data" / "20150627b.db";
 }
 
+// A fixture database's SQL is a few kilobytes.
+constexpr std::size_t kMaxSqlBytes = std::size_t{16} << 20;
+
 bool buildDatabaseFromSql(const std::filesystem::path& sqlFile,
                           const std::filesystem::path& dbPath) {
-  std::ifstream in(sqlFile);
-  if (!in) {
+  const auto sql = platform::readFileText(sqlFile, kMaxSqlBytes);
+  if (!sql) {
     std::fprintf(stderr, "cannot read %s\n", sqlFile.c_str());
     return false;
   }
-  std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   sqlite3* db = nullptr;
   if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) {
     std::fprintf(stderr, "cannot create %s\n", dbPath.c_str());
@@ -30,7 +31,7 @@ bool buildDatabaseFromSql(const std::filesystem::path& sqlFile,
     return false;
   }
   char* message = nullptr;
-  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  int rc = sqlite3_exec(db, sql->c_str(), nullptr, nullptr, &message);
   if (rc != SQLITE_OK) std::fprintf(stderr, "%s: %s\n", sqlFile.c_str(), message ? message : "?");
   sqlite3_free(message);
   sqlite3_close(db);

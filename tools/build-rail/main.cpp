@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   }
   auto network = readRailNetwork(options->rail, options->date);
   if (!network) {
-    std::cerr << "build-rail: " << network.error().message << '\n';
+    std::cerr << "build-rail: " << network.error() << '\n';
     return 1;
   }
   std::optional<TextWidths> measured;

@@ -8,7 +8,7 @@
 
 #include "codepoints.h"
 #include "coverage.h"
-#include "expected.h"
+#include "tools/gen-assets/step_result.h"
 #include "font_face.h"
 
 namespace gen_assets {

@@ -3,7 +3,7 @@
 
 #include "canvas.h"
 #include "codepoints.h"
-#include "expected.h"
+#include "tools/gen-assets/step_result.h"
 #include "font_face.h"
 
 namespace gen_assets {

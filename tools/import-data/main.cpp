@@ -104,17 +104,17 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 std::optional<ImportError> importAll(const Options& options, Tables& tables, ImportReport& report) {
   const fs::path& datamall = options.folders.at("datamall");
   auto stops = readDataset(datamall, "BusStops");
-  if (!stops) return stops.error();
+  if (!stops) return ImportError{stops.error()};
   auto services = readDataset(datamall, "BusServices");
-  if (!services) return services.error();
+  if (!services) return ImportError{services.error()};
   auto routes = readDataset(datamall, "BusRoutes");
-  if (!routes) return routes.error();
+  if (!routes) return ImportError{routes.error()};
   auto stations = readDataset(options.folders.at("rail"), "stations");
-  if (!stations) return stations.error();
+  if (!stations) return ImportError{stations.error()};
   auto landmarks = readDataset(options.folders.at("landmarks"), "landmarks");
-  if (!landmarks) return landmarks.error();
+  if (!landmarks) return ImportError{landmarks.error()};
   auto postcodes = readDataset(options.folders.at("postcodes"), "postcodes");
-  if (!postcodes) return postcodes.error();
+  if (!postcodes) return ImportError{postcodes.error()};
 
   if (auto error = buildBusNetwork({*stops, *services, *routes}, tables, report)) return error;
   if (auto error = buildStations(*stations, options.date, tables, report)) return error;

@@ -18,6 +18,7 @@
 #include "platform/ext/desktop_extension.h"
 #include "screens/AppScreen.h"
 #include "tests/src/screens/demo_app.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -44,10 +45,8 @@ protected:
   }
 
   nlohmann::json readDump(const std::string& name) {
-    std::ifstream in(out_.path() / (name + ".json"));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return nlohmann::json::parse(text.str(), nullptr, false);
+    return nlohmann::json::parse(testing_support::readText(out_.path() / (name + ".json")), nullptr,
+                                 false);
   }
 
   DemoApp app_;
