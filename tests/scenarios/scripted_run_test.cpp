@@ -170,7 +170,8 @@ TEST_F(ScriptedRunTest, ShotsAndDumpsOfTheFirstScreen) {
   EXPECT_EQ(width, 480u);
   EXPECT_EQ(height, 800u);
 
-  const auto dump = nlohmann::json::parse(testing_support::readText(out() / "first-screen.json"), nullptr, false);
+  const auto dump =
+      nlohmann::json::parse(testing_support::readText(out() / "first-screen.json"), nullptr, false);
   ASSERT_TRUE(dump.is_object()) << testing_support::readText(out() / "first-screen.json");
   EXPECT_EQ(dump["screen"], "NearByListScreen");
   EXPECT_EQ(dump["mapOpen"], false);
@@ -328,14 +329,16 @@ TEST_F(ScriptedRunTest, TheFirstStopOnNearbyOpensWithThatStopsServices) {
                                 "dump stop\n");
   const auto result = run(script);
   ASSERT_EQ(result.exitCode, 0) << result.output;
-  const auto nearby = nlohmann::json::parse(testing_support::readText(out() / "nearby.json"), nullptr, false);
+  const auto nearby =
+      nlohmann::json::parse(testing_support::readText(out() / "nearby.json"), nullptr, false);
   ASSERT_TRUE(nearby.is_object());
   ASSERT_GE(nearby["rows"].size(), 2u) << nearby.dump(2);
   const nlohmann::json& first = nearby["rows"][1];
   ASSERT_TRUE(first.is_object() && first.contains("BS_CODE")) << first.dump();
   const std::string code = first["BS_CODE"].get<std::string>();
 
-  const auto stop = nlohmann::json::parse(testing_support::readText(out() / "stop.json"), nullptr, false);
+  const auto stop =
+      nlohmann::json::parse(testing_support::readText(out() / "stop.json"), nullptr, false);
   ASSERT_TRUE(stop.is_object());
   EXPECT_EQ(stop["screen"], "BusStopScreen");
   std::set<std::string> shown;

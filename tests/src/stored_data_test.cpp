@@ -11,9 +11,9 @@
 
 #include "Application.h"
 #include "core/Bookmarks.h"
-#include "tests/support/files.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/fake_extension_host.h"
+#include "tests/support/files.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "tools/build-rail/text_widths.h"
 
-
 #include "platform/device/whole_file.h"
 
 namespace build_rail {

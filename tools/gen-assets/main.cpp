@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <string_view>
+
+#include <CLI/CLI.hpp>
 
 #include "bitmap_font.h"
 #include "canvas.h"
@@ -75,16 +76,20 @@ Status writeAtlas(FontFace& iconFont, const Codepoints& codepoints, int scale,
                    atlasDescriptor(*atlas, imageFile));
 }
 
-Status run(const std::map<std::string, std::string>& options) {
-  for (const char* required : {"--out", "--text-font", "--icon-font", "--icon-names"}) {
-    if (!options.count(required)) return Error{std::string("missing option ") + required};
-  }
-  const fs::path out = options.at("--out");
-  auto textFont = FontFace::open(options.at("--text-font"));
+struct Options {
+  fs::path out;
+  std::string textFont;
+  std::string iconFont;
+  std::string iconNames;
+};
+
+Status run(const Options& options) {
+  const fs::path& out = options.out;
+  auto textFont = FontFace::open(options.textFont);
   if (!textFont) return Error{textFont.error()};
-  auto iconFont = FontFace::open(options.at("--icon-font"));
+  auto iconFont = FontFace::open(options.iconFont);
   if (!iconFont) return Error{iconFont.error()};
-  auto codepoints = readCodepoints(options.at("--icon-names"));
+  auto codepoints = readCodepoints(options.iconNames);
   if (!codepoints) return Error{codepoints.error()};
 
   for (int scale = 1; scale <= kMaxScale; ++scale) {
@@ -104,10 +109,20 @@ Status run(const std::map<std::string, std::string>& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::map<std::string, std::string> options;
-  for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
-  if (argc % 2 == 0) {
-    std::fprintf(stderr, "gen-assets: option %s has no value\n", argv[argc - 1]);
+  Options options;
+  CLI::App app("Generates the app's artwork (bitmap font, icon atlases, start-up picture).",
+               "gen-assets");
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--out", options.out, "the install folder written into")->required();
+  app.add_option("--text-font", options.textFont, "outline font of the text (TTF)")->required();
+  app.add_option("--icon-font", options.iconFont, "icon font of the atlases (TTF)")->required();
+  app.add_option("--icon-names", options.iconNames, "the icon font's index of names (SCSS)")
+      ->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& fault) {
+    if (fault.get_exit_code() == 0) return app.exit(fault);
+    std::fprintf(stderr, "gen-assets: %s (see --help)\n", fault.what());
     return 2;
   }
   if (auto status = run(options); !status) {

@@ -1,6 +1,5 @@
 #include "tools/import-data/dataset.h"
 
-
 #include "platform/device/whole_file.h"
 #include "tools/import-data/csv_reader.h"
 

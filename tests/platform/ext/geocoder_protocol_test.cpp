@@ -40,8 +40,8 @@ TEST(GeocoderProtocol, RepliesFromTheFixtureTable) {
       continue;
     std::string name = file.substr(0, file.size() - suffix.size());
     std::string body = testing_support::readText(entry.path());
-    auto expected =
-        nlohmann::json::parse(testing_support::readText(entry.path().parent_path() / (name + ".expected.json")));
+    auto expected = nlohmann::json::parse(
+        testing_support::readText(entry.path().parent_path() / (name + ".expected.json")));
     if (name.rfind("search_", 0) == 0) {
       expectNotice(geocoder::searchReplyNotice(body), expected, name);
       ++searched;

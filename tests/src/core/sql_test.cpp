@@ -211,7 +211,8 @@ TEST_F(SqlTest, ACompressedShippedFileIsInflatedOnceAndAPlainOneCopiedUnchanged)
     AppStart app(install.path(), storage.path());
     app.openAndWait();
     EXPECT_EQ(testing_support::readBytes(storage.path() / kFile), plain) << c.name;
-    EXPECT_EQ(testing_support::readBytes(install.path() / kFile), c.shipped) << c.name;  // never changed
+    EXPECT_EQ(testing_support::readBytes(install.path() / kFile), c.shipped)
+        << c.name;  // never changed
     json count = app.answer("SELECT count(*) AS N FROM POSTCODES");
     EXPECT_EQ(count, json::parse(R"({"result": {"data": [{"N": 2}]}})")) << c.name;
   }

@@ -186,7 +186,8 @@ TEST(ArrivalReplySamples, NewerFormatsChangeNothing) {
     ASSERT_TRUE(fs::exists(file)) << file;
     json cache = json::parse(testing_support::readText(fixtures() / "before.json"));
     const json before = cache;
-    ArrivalReply::Intake intake = ArrivalReply::take(testing_support::readText(file), kHeaders, cache, kReceipt);
+    ArrivalReply::Intake intake =
+        ArrivalReply::take(testing_support::readText(file), kHeaders, cache, kReceipt);
     EXPECT_TRUE(intake.parsed) << name;
     EXPECT_FALSE(intake.busStopId) << name;
     EXPECT_EQ(cache, before) << name;

@@ -170,7 +170,8 @@ TEST(SettingsScreen, ASaveThatFailsIsToldAndLeavesTheStoredSettings) {
 
 // The version the build declares: the project version of the top CMakeLists.txt.
 std::string declaredVersion() {
-  const std::string source = testing_support::readText(testing_support::sourceDir() / "CMakeLists.txt");
+  const std::string source =
+      testing_support::readText(testing_support::sourceDir() / "CMakeLists.txt");
   const std::string opening = "project(velombar VERSION ";
   const std::size_t at = source.find(opening);
   if (at == std::string::npos) return {};

@@ -23,7 +23,8 @@ namespace rail_test {
 
 inline platform::codec::ObjectValue decodeInstalled(const char* name) {
   Graph::registerAliases();
-  auto decoded = platform::codec::readCompressedObject(testing_support::readBytes(testing_support::installDir() / name));
+  auto decoded = platform::codec::readCompressedObject(
+      testing_support::readBytes(testing_support::installDir() / name));
   if (auto* error = std::get_if<platform::codec::ObjectError>(&decoded)) {
     ADD_FAILURE() << name << ": " << error->message;
     return {};

@@ -31,8 +31,8 @@ constexpr std::size_t kPageSize = 500;
 constexpr const char* kKey = "k3y-0f-th3-t3st-acc0unt";
 
 json sharedRecords(const std::string& dataset) {
-  return json::parse(
-      testing_support::readText(testing_support::sharedDataDir() / "datamall" / (dataset + ".json")));
+  return json::parse(testing_support::readText(testing_support::sharedDataDir() / "datamall" /
+                                               (dataset + ".json")));
 }
 
 class PagedServer {

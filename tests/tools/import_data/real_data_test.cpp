@@ -124,7 +124,8 @@ TEST_F(RealImport, Service10Direction1IsNumberedInOrderWithGrowingDistances) {
   // The source lists it with StopSequence 1..74 from Tampines Int (75009) to Kent Ridge
   // Terminal (16009), 31.6 km.
   std::vector<std::pair<std::int64_t, std::string>> source;
-  for (const json& r : json::parse(testing_support::readText(dataDir() / "datamall/BusRoutes.json"))) {
+  for (const json& r :
+       json::parse(testing_support::readText(dataDir() / "datamall/BusRoutes.json"))) {
     if (r["ServiceNo"] == "10" && r["Direction"] == 1) {
       source.emplace_back(r["StopSequence"].get<std::int64_t>(), r["BusStopCode"]);
     }
