@@ -15,14 +15,13 @@
 #include <optional>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
 #include "platform/codec/object_encoding.h"
 #include "src/display/MRTLines.h"
 #include "tools/build-rail/rail_network.h"
 #include "tools/build-rail/resources.h"
 #include "tools/build-rail/schematic_layout.h"
 #include "tools/build-rail/text_widths.h"
+#include "tools/command_line.h"
 #include "tools/import-data/rail_stations.h"
 
 namespace {
@@ -55,11 +54,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   app.add_option("--date", options.date, "the network as at that day (YYYY-MM-DD)")
       ->default_str(std::string(import_data::kDefaultReleaseDate));
   app.add_option("--preview", options.preview, "also the layout as plain text lines");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& fault) {
-    exitCode = fault.get_exit_code() == 0 ? app.exit(fault) : 2;
-    if (exitCode != 0) std::cerr << "build-rail: " << fault.what() << '\n';
+  if (auto status = tools::parseCommandLine(app, argc, argv)) {
+    exitCode = *status;
     return std::nullopt;
   }
   exitCode = 2;

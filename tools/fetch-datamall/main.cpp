@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
+#include "tools/command_line.h"
 #include "tools/fetch-datamall/datamall_fetcher.h"
 #include "tools/fetch-datamall/http_get.h"
 
@@ -63,11 +62,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   app.add_option("--datasets", datasets, "comma-separated (BusStops,BusServices,BusRoutes)");
   app.add_option("--attempts", attempts, "tries per page");
   app.add_option("--retry-delay-ms", retryDelay, "wait before a retry");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& fault) {
-    exitCode = fault.get_exit_code() == 0 ? app.exit(fault) : 2;
-    if (exitCode != 0) std::cerr << "fetch-datamall: " << fault.what() << "\n";
+  if (auto status = tools::parseCommandLine(app, argc, argv)) {
+    exitCode = *status;
     return std::nullopt;
   }
   exitCode = 2;

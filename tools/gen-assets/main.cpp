@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include <CLI/CLI.hpp>
-
 #include "bitmap_font.h"
 #include "canvas.h"
 #include "charset.h"
@@ -19,6 +17,7 @@
 #include "font_face.h"
 #include "icon_atlas.h"
 #include "startup_picture.h"
+#include "tools/command_line.h"
 
 namespace fs = std::filesystem;
 using namespace gen_assets;
@@ -118,13 +117,7 @@ int main(int argc, char** argv) {
   app.add_option("--icon-font", options.iconFont, "icon font of the atlases (TTF)")->required();
   app.add_option("--icon-names", options.iconNames, "the icon font's index of names (SCSS)")
       ->required();
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& fault) {
-    if (fault.get_exit_code() == 0) return app.exit(fault);
-    std::fprintf(stderr, "gen-assets: %s (see --help)\n", fault.what());
-    return 2;
-  }
+  if (auto status = tools::parseCommandLine(app, argc, argv)) return *status;
   if (auto status = run(options); !status) {
     std::fprintf(stderr, "gen-assets: %s\n", status.error().c_str());
     return 1;

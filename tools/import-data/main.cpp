@@ -19,8 +19,7 @@
 #include <optional>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
+#include "tools/command_line.h"
 #include "tools/import-data/bus_network.h"
 #include "tools/import-data/database_writer.h"
 #include "tools/import-data/dataset.h"
@@ -67,11 +66,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         std::string("this folder instead of the one in --data"));
   }
   app.add_flag("--empty", options.empty, "the schema with no rows, for builds without the data");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& fault) {
-    exitCode = fault.get_exit_code() == 0 ? app.exit(fault) : 2;
-    if (exitCode != 0) std::cerr << "import-data: " << fault.what() << "\n";
+  if (auto status = tools::parseCommandLine(app, argc, argv)) {
+    exitCode = *status;
     return std::nullopt;
   }
   exitCode = 2;
