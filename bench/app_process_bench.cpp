@@ -11,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,6 +23,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 extern char** environ;
 
@@ -89,46 +89,6 @@ std::optional<Finished> runToEnd(std::vector<std::string> args, std::vector<std:
   return finished;
 }
 
-// velombar-sim on a free port for as long as this object lives.
-class Simulator {
-public:
-  Simulator() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    // Frozen: the scripted run moves its clock.
-    std::vector<std::string> args{(kBuild / "sim" / "velombar-sim").string(), "--port", "0",
-                                  "--frozen-clock"};
-    std::vector<char*> argv = pointers(args);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string line;
-    char c = 0;
-    pollfd ready{fds[0], POLLIN, 0};
-    while (pid_ > 0 && poll(&ready, 1, 10'000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-      line += c;
-    }
-    close(fds[0]);
-    const std::string prefix = "listening on ";
-    if (line.rfind(prefix, 0) == 0) url_ = "http://" + line.substr(prefix.size());
-  }
-  ~Simulator() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& url() const { return url_; }
-
-private:
-  pid_t pid_ = -1;
-  std::string url_;
-};
-
 const std::vector<std::string> kHeadless{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
 
 void BM_ColdStartToNearbyList(benchmark::State& state) {
@@ -156,16 +116,18 @@ BENCHMARK(BM_ColdStartToNearbyList)
     ->Unit(benchmark::kMillisecond);
 
 void BM_TourPeakMemory(benchmark::State& state) {
-  Simulator sim;
-  if (sim.url().empty()) {
+  // Frozen: the scripted run moves its clock.
+  testing_support::SimProcess simulator(kBuild / "sim" / "velombar-sim", {"--frozen-clock"});
+  if (simulator.port() == 0) {
     state.SkipWithError("velombar-sim did not start: build everything first");
     return;
   }
+  const std::string url = simulator.baseUrl();
   TempFolder work;
   const std::string text = "bench-data-text-" + std::to_string(getpid());
   const fs::path sealed = work.path() / "app_data";
   auto sealedRun = runToEnd({"/bin/bash", (kSource / "scripts" / "seal-demo-config.sh").string(),
-                             kBuild.string(), sim.url(), sealed.string()},
+                             kBuild.string(), url, sealed.string()},
                             {"VELOMBAR_APP_DATA_TEXT=" + text});
   if (!sealedRun || sealedRun->status != 0) {
     state.SkipWithError("could not seal the configuration");
@@ -181,7 +143,7 @@ void BM_TourPeakMemory(benchmark::State& state) {
     auto finished = runToEnd(
         {(kBuild / "src" / "velombar").string(), "--headless", "--script",
          (kSource / "scenarios" / "tour.txt").string(), "--out", (work.path() / "out").string(),
-         "--install-dir", install.string(), "--geocoder", sim.url(), "--sim-clock", sim.url()},
+         "--install-dir", install.string(), "--geocoder", url, "--sim-clock", url},
         env);
     if (!finished || finished->status != 0) {
       state.SkipWithError("the tour failed");

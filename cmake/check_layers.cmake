@@ -8,6 +8,7 @@
 #     through platform/.
 #   - only platform/sql includes the SQLite header: the rest of platform/, the simulator, the
 #     tools, the tests, benchmarks and fuzz targets use its wrapper (platform/sql/sqlite_db.h).
+#   - src/ reads no file itself and parses no artwork descriptor (see "Files and XML" below).
 # Usage: cmake -DROOT=<tree> -P cmake/check_layers.cmake
 
 if(NOT ROOT)
@@ -92,9 +93,27 @@ foreach(file IN LISTS sqlite_users)
   endforeach()
 endforeach()
 
+# Files and XML: src/ reads files only through platform/ (platform/device/whole_file,
+# Directories), so it never includes <fstream>; atlas and font descriptors are parsed by
+# platform/display, so <pugixml.hpp> is left to the one reply parser of a peer that speaks XML,
+# the rain nowcast feed.
+set(app_xml_parsers "^src/net/NowCastFeed\\.(h|cpp)$")
+foreach(file IN LISTS app_files)
+  includes_of("${file}" quoted angled)
+  file(RELATIVE_PATH rel "${ROOT}" "${file}")
+  foreach(inc IN LISTS angled)
+    if(inc STREQUAL "fstream")
+      list(APPEND violations "${rel} includes <fstream>: src/ reads files through platform/device")
+    elseif(inc STREQUAL "pugixml.hpp" AND NOT rel MATCHES "${app_xml_parsers}")
+      list(APPEND violations
+           "${rel} includes <pugixml.hpp>: descriptors are parsed by platform/display")
+    endif()
+  endforeach()
+endforeach()
+
 if(violations)
   list(LENGTH violations count)
   list(JOIN violations "\n  " text)
   message(FATAL_ERROR "${count} include(s) across the layers:\n  ${text}")
 endif()
-message(STATUS "layers: platform/ includes no app header and no higher tier; src/ includes no system library header; only platform/sql includes SQLite")
+message(STATUS "layers: platform/ includes no app header and no higher tier; src/ includes no system library header; only platform/sql includes SQLite; src/ reads no file itself")

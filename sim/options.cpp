@@ -1,5 +1,7 @@
 #include "sim/options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 
 #include "sim/singapore_time.h"
@@ -19,57 +21,47 @@ bool readWhole(const std::string& text, T& out) {
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {
   CommandLine line;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) {
-        error = arg + " needs a value";
-        return std::nullopt;
-      }
-      return args[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      line.help = true;
-    } else if (arg == "--port") {
-      auto v = value();
-      if (!v) return std::nullopt;
-      if (!readWhole(*v, line.port) || line.port < 0 || line.port > 65535) {
-        error = "--port needs a port number from 0 to 65535";
-        return std::nullopt;
-      }
-    } else if (arg == "--db") {
-      auto v = value();
-      if (!v) return std::nullopt;
-      line.server.database = *v;
-    } else if (arg == "--seed") {
-      auto v = value();
-      if (!v) return std::nullopt;
-      if (!readWhole(*v, line.server.seed)) {
-        error = "--seed needs a whole number";
-        return std::nullopt;
-      }
-    } else if (arg == "--account-key") {
-      auto v = value();
-      if (!v) return std::nullopt;
-      if (v->empty()) {
-        error = "--account-key needs a non-empty key";
-        return std::nullopt;
-      }
-      line.server.accountKey = *v;
-    } else if (arg == "--time") {
-      auto v = value();
-      if (!v) return std::nullopt;
-      line.server.clock.startMs = parseMoment(*v);
-      if (!line.server.clock.startMs) {
-        error = "--time needs ISO 8601 text (2015-06-27T14:05:30+08:00) or ms since the epoch";
-        return std::nullopt;
-      }
-    } else if (arg == "--frozen-clock") {
-      line.server.clock.frozen = true;
-    } else if (arg == "--log") {
-      line.server.logRequests = true;
-    } else {
-      error = "unknown option " + arg + " (see --help)";
+  // The values are taken as text and checked below, so that each fault gets its own message.
+  std::optional<std::string> port, database, seed, accountKey, time;
+  CLI::App app("velombar-sim");
+  app.set_help_flag();  // helpText() is the help
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("-h,--help", line.help);
+  app.add_option("--port", port);
+  app.add_option("--db", database);
+  app.add_option("--seed", seed);
+  app.add_option("--account-key", accountKey);
+  app.add_option("--time", time);
+  app.add_flag("--frozen-clock", line.server.clock.frozen);
+  app.add_flag("--log", line.server.logRequests);
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
+    app.parse(reversed);
+  } catch (const CLI::ParseError& fault) {
+    error = std::string(fault.what()) + " (see --help)";
+    return std::nullopt;
+  }
+
+  if (port && (!readWhole(*port, line.port) || line.port < 0 || line.port > 65535)) {
+    error = "--port needs a port number from 0 to 65535";
+    return std::nullopt;
+  }
+  if (database) line.server.database = *database;
+  if (seed && !readWhole(*seed, line.server.seed)) {
+    error = "--seed needs a whole number";
+    return std::nullopt;
+  }
+  if (accountKey) {
+    if (accountKey->empty()) {
+      error = "--account-key needs a non-empty key";
+      return std::nullopt;
+    }
+    line.server.accountKey = *accountKey;
+  }
+  if (time) {
+    line.server.clock.startMs = parseMoment(*time);
+    if (!line.server.clock.startMs) {
+      error = "--time needs ISO 8601 text (2015-06-27T14:05:30+08:00) or ms since the epoch";
       return std::nullopt;
     }
   }

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
+#include "platform/device/whole_file.h"
 #include "platform/sql/sqlite_db.h"
 
 namespace sim {
@@ -45,14 +45,16 @@ std::optional<std::vector<unsigned char>> inflateAll(const std::vector<unsigned 
   return out;
 }
 
+// Far above the shipped database (some tens of megabytes).
+constexpr std::size_t kMaxDatabaseBytes = std::size_t{1} << 30;
+
 std::optional<Database> openDatabase(const std::filesystem::path& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const platform::FileBytes read = platform::readFileBytes(path, kMaxDatabaseBytes);
+  if (!read) {
     error = "cannot read " + path.string();
     return std::nullopt;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t>& bytes = *read;
   static constexpr char kMagic[] = "SQLite format 3";
   bool plain =
       bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "platform/automation/iso_time.h"
+#include "platform/device/whole_file.h"
 #include "platform/display/input_events.h"
 
 namespace platform::automation {
@@ -324,21 +324,17 @@ ParseOutcome parseScenario(std::string_view text, std::string fileName) {
   return outcome;
 }
 
+// A scenario is a page of text; a larger file is not one.
+constexpr std::size_t kMaxScenarioBytes = std::size_t{4} << 20;
+
 ParseOutcome loadScenario(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const Expected<std::string> text = readFileText(file, kMaxScenarioBytes);
+  if (!text) {
     ParseOutcome outcome;
     outcome.error = file.string() + ": cannot be read";
     return outcome;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    ParseOutcome outcome;
-    outcome.error = file.string() + ": cannot be read";
-    return outcome;
-  }
-  return parseScenario(text.str(), file.string());
+  return parseScenario(*text, file.string());
 }
 
 }  // namespace platform::automation

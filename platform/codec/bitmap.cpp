@@ -9,6 +9,8 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/device/whole_file.h"
+
 namespace platform {
 
 std::uint32_t Bitmap::pixel(int x, int y) const {
@@ -32,12 +34,13 @@ std::optional<Bitmap> decodeImage(std::span<const std::uint8_t> bytes) {
   return bitmap;
 }
 
+// Far above the largest picture of ours (a 4x atlas page).
+constexpr std::size_t kMaxImageFileBytes = std::size_t{64} << 20;
+
 std::optional<Bitmap> loadImageFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  return decodeImage(bytes);
+  const FileBytes bytes = readFileBytes(path, kMaxImageFileBytes);
+  if (!bytes) return std::nullopt;
+  return decodeImage(*bytes);
 }
 
 namespace {

@@ -128,27 +128,7 @@ bool Directories::exists(const std::filesystem::path& path) const {
 }
 
 FileBytes Directories::readFile(const std::filesystem::path& path) const {
-  FileBytes result;
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    result.error = describeErrno("cannot open", path);
-    return result;
-  }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    result.bytes.reserve(static_cast<std::size_t>(info.st_size));
-  }
-  std::uint8_t chunk[64 * 1024];
-  for (;;) {
-    ssize_t n = readSome(fd.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      result.bytes.clear();
-      result.error = describeErrno("cannot read", path);
-      return result;
-    }
-    if (n == 0) return result;
-    result.bytes.insert(result.bytes.end(), chunk, chunk + n);
-  }
+  return readFileBytes(path, kMaxReadBytes);
 }
 
 FileStatus Directories::writeFile(const std::filesystem::path& path,

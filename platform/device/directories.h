@@ -20,23 +20,18 @@
 #include <vector>
 
 #include "platform/device/atomic_file.h"
+#include "platform/device/whole_file.h"
 
 namespace platform {
 
 class MainQueue;
 
-// The whole contents of a file, or why it could not be read.
-struct FileBytes {
-  std::vector<std::uint8_t> bytes;
-  std::string error;  // empty when the read succeeded
-
-  bool ok() const { return error.empty(); }
-  explicit operator bool() const { return ok(); }
-};
-
 class Directories {
 public:
   using DeleteDone = std::function<void(FileStatus)>;
+
+  // Far above anything the app reads whole (the rail map, the map page).
+  static constexpr std::size_t kMaxReadBytes = std::size_t{256} << 20;
 
   // storageDir is created (with its parents) if missing; a failure to create it is kept in
   // storageError() and the later operations on it report their own errors.
@@ -56,6 +51,7 @@ public:
 
   // A regular file (or a link to one) exists at path.
   bool exists(const std::filesystem::path& path) const;
+  // The whole file (readFileBytes), up to kMaxReadBytes.
   FileBytes readFile(const std::filesystem::path& path) const;
   // Replaces (or creates) path with bytes, atomically.
   FileStatus writeFile(const std::filesystem::path& path,

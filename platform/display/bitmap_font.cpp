@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <utility>
 
+#include "platform/device/whole_file.h"
 #include "platform/display/quad_batch.h"
 
 namespace platform::display {
@@ -18,13 +17,8 @@ namespace {
 
 constexpr double kEpsilon = 1e-6;
 
-std::optional<std::string> readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+// Far above any font descriptor (a few thousand glyphs).
+constexpr std::size_t kMaxDescriptorBytes = std::size_t{16} << 20;
 
 }  // namespace
 
@@ -77,9 +71,15 @@ BitmapFont::Result BitmapFont::fromXml(std::shared_ptr<Texture> page, std::strin
 BitmapFont::Result BitmapFont::fromXml(std::vector<std::shared_ptr<Texture>> pages,
                                        std::string_view xml) {
   if (pages.empty() || !pages.front()) return Result::failure("bitmap font without a page texture");
-  pugi::xml_document doc;
-  auto parsed = doc.load_buffer(xml.data(), xml.size());
-  if (!parsed) return Result::failure(std::string("font XML: ") + parsed.description());
+  auto descriptor = XmlDescriptor::parse(xml);
+  if (!descriptor) return Result::failure("font XML: " + descriptor.error());
+  return fromDescriptor(std::move(pages), *descriptor);
+}
+
+BitmapFont::Result BitmapFont::fromDescriptor(std::vector<std::shared_ptr<Texture>> pages,
+                                              const XmlDescriptor& descriptor) {
+  if (pages.empty() || !pages.front()) return Result::failure("bitmap font without a page texture");
+  const pugi::xml_document& doc = descriptor.document();
   pugi::xml_node root = doc.child("font");
   if (!root) {
     return Result::failure(std::string("not a bitmap font: root element '") +
@@ -134,18 +134,16 @@ BitmapFont::Result BitmapFont::fromXml(std::vector<std::shared_ptr<Texture>> pag
 }
 
 std::string BitmapFont::firstPageFile(std::string_view xml) {
-  pugi::xml_document doc;
-  if (!doc.load_buffer(xml.data(), xml.size())) return {};
-  return doc.child("font").child("pages").child("page").attribute("file").as_string();
+  auto descriptor = XmlDescriptor::parse(xml);
+  return descriptor ? descriptor->fontFirstPage() : std::string();
 }
 
 BitmapFont::Result BitmapFont::fromFile(const std::string& path, double scale) {
-  auto xml = readText(path);
+  auto xml = readFileText(path, kMaxDescriptorBytes);
   if (!xml) return Result::failure("cannot read '" + path + "'");
-  pugi::xml_document doc;
-  if (!doc.load_buffer(xml->data(), xml->size())) {
-    return Result::failure("font XML: cannot parse '" + path + "'");
-  }
+  auto descriptor = XmlDescriptor::parse(*xml);
+  if (!descriptor) return Result::failure("font XML: cannot parse '" + path + "'");
+  const pugi::xml_document& doc = descriptor->document();
   std::vector<std::shared_ptr<Texture>> pages;
   auto folder = std::filesystem::path(path).parent_path();
   for (pugi::xml_node page : doc.child("font").child("pages").children("page")) {
@@ -156,7 +154,7 @@ BitmapFont::Result BitmapFont::fromFile(const std::string& path, double scale) {
     pages[id] = std::move(texture.value);
   }
   if (pages.empty()) return Result::failure("font '" + path + "' names no page");
-  return fromXml(std::move(pages), *xml);
+  return fromDescriptor(std::move(pages), *descriptor);
 }
 
 const BitmapChar* BitmapFont::glyph(char32_t c) const {

@@ -24,6 +24,7 @@
 #include "platform/display/load_result.h"
 #include "platform/display/text_format.h"
 #include "platform/display/texture.h"
+#include "platform/display/xml_descriptor.h"
 
 namespace platform::display {
 
@@ -63,6 +64,8 @@ public:
   // `pages` in page id order.
   static Result fromXml(std::vector<std::shared_ptr<Texture>> pages, std::string_view xml);
   static Result fromXml(std::shared_ptr<Texture> page, std::string_view xml);
+  static Result fromDescriptor(std::vector<std::shared_ptr<Texture>> pages,
+                               const XmlDescriptor& descriptor);
   // The descriptor and the page pictures beside it, at `scale`.
   static Result fromFile(const std::string& path, double scale = 1.0);
   // The file attribute of the descriptor's first page; empty when there is none.

@@ -3,9 +3,9 @@
 #include <pugixml.hpp>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
+
+#include "platform/device/whole_file.h"
 
 namespace platform::display {
 
@@ -13,13 +13,8 @@ namespace {
 
 using AtlasResult = LoadResult<std::shared_ptr<TextureAtlas>>;
 
-std::optional<std::string> readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+// Far above any atlas descriptor (a few hundred regions).
+constexpr std::size_t kMaxDescriptorBytes = std::size_t{16} << 20;
 
 }  // namespace
 
@@ -27,9 +22,15 @@ TextureAtlas::TextureAtlas(std::shared_ptr<Texture> texture) : texture_(std::mov
 
 AtlasResult TextureAtlas::fromXml(std::shared_ptr<Texture> texture, std::string_view xml) {
   if (!texture) return AtlasResult::failure("texture atlas without a texture");
-  pugi::xml_document doc;
-  auto parsed = doc.load_buffer(xml.data(), xml.size());
-  if (!parsed) return AtlasResult::failure(std::string("atlas XML: ") + parsed.description());
+  auto descriptor = XmlDescriptor::parse(xml);
+  if (!descriptor) return AtlasResult::failure("atlas XML: " + descriptor.error());
+  return fromDescriptor(std::move(texture), *descriptor);
+}
+
+AtlasResult TextureAtlas::fromDescriptor(std::shared_ptr<Texture> texture,
+                                         const XmlDescriptor& descriptor) {
+  if (!texture) return AtlasResult::failure("texture atlas without a texture");
+  const pugi::xml_document& doc = descriptor.document();
   pugi::xml_node root = doc.child("TextureAtlas");
   if (!root) {
     return AtlasResult::failure(std::string("not a texture atlas: root element '") +
@@ -55,18 +56,16 @@ AtlasResult TextureAtlas::fromXml(std::shared_ptr<Texture> texture, std::string_
 }
 
 AtlasResult TextureAtlas::fromFile(const std::string& xmlPath, double scale) {
-  auto xml = readText(xmlPath);
+  auto xml = readFileText(xmlPath, kMaxDescriptorBytes);
   if (!xml) return AtlasResult::failure("cannot read '" + xmlPath + "'");
-  pugi::xml_document doc;
-  if (!doc.load_buffer(xml->data(), xml->size())) {
-    return AtlasResult::failure("atlas XML: cannot parse '" + xmlPath + "'");
-  }
-  std::string image = doc.child("TextureAtlas").attribute("imagePath").as_string();
+  auto descriptor = XmlDescriptor::parse(*xml);
+  if (!descriptor) return AtlasResult::failure("atlas XML: cannot parse '" + xmlPath + "'");
+  const std::string image = descriptor->atlasImage();
   if (image.empty()) return AtlasResult::failure("atlas '" + xmlPath + "' names no picture");
   auto imagePath = (std::filesystem::path(xmlPath).parent_path() / image).string();
   auto texture = Texture::fromFile(imagePath, scale);
   if (!texture) return AtlasResult::failure(texture.error);
-  return fromXml(std::move(texture.value), *xml);
+  return fromDescriptor(std::move(texture.value), *descriptor);
 }
 
 void TextureAtlas::addRegion(const std::string& name, const Rectangle& pixels,

@@ -18,6 +18,7 @@
 
 #include "platform/display/load_result.h"
 #include "platform/display/texture.h"
+#include "platform/display/xml_descriptor.h"
 
 namespace platform::display {
 
@@ -28,6 +29,8 @@ public:
   // The atlas of `xml` over `texture`; fails on a descriptor that is no atlas.
   static LoadResult<std::shared_ptr<TextureAtlas>> fromXml(std::shared_ptr<Texture> texture,
                                                            std::string_view xml);
+  static LoadResult<std::shared_ptr<TextureAtlas>> fromDescriptor(std::shared_ptr<Texture> texture,
+                                                                  const XmlDescriptor& descriptor);
   // The descriptor file and the picture its imagePath names (beside it), at `scale`.
   static LoadResult<std::shared_ptr<TextureAtlas>> fromFile(const std::string& xmlPath,
                                                             double scale = 1.0);

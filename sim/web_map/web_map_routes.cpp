@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device/whole_file.h"
 #include "sim/controls.h"
 #include "sim/http_reply.h"
 #include "sim/transit_data.h"
@@ -27,12 +27,11 @@ constexpr const char* kScriptTarget = "webmap:script";
 constexpr const char* kTilesTarget = "webmap:tiles";
 constexpr const char* kKmlTarget = "webmap:kml";
 
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Far above the map library's script and style sheet.
+constexpr std::size_t kMaxLibraryFileBytes = std::size_t{16} << 20;
+
+platform::Expected<std::string> readFile(const std::string& path) {
+  return platform::readFileText(path, kMaxLibraryFileBytes);
 }
 
 std::string pngBody(const platform::Bitmap& bitmap) {

@@ -145,7 +145,7 @@ void Maps::showRoute(const std::string& route, const std::optional<nlohmann::jso
     const auto bytes = platform::Runtime::directories().readFile(
         platform::Runtime::directories().installDir() / kMapPageResource);
     // A page that cannot be read is an empty one: the map stays blank, closing works.
-    MAPS = bytes ? std::string(bytes.bytes.begin(), bytes.bytes.end()) : std::string();
+    MAPS = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
   }
   if (MAPS) {
     loadMapPage();

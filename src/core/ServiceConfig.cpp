@@ -6,8 +6,8 @@
 #include "platform/codec/length_prefixed.h"
 #include "platform/codec/zlib_stream.h"
 #include "platform/device/directories.h"
-#include "platform/device/resource_file.h"
 #include "platform/device/runtime.h"
+#include "platform/device/whole_file.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::optional<nlohmann::json> ServiceConfig::open(std::span<const std::uint8_t> 
 
 std::optional<nlohmann::json> ServiceConfig::openFile(const std::filesystem::path& resource,
                                                       std::string_view appDataText) {
-  auto bytes = platform::readResource(resource, kMaxResourceBytes);
+  auto bytes = platform::readFileBytes(resource, kMaxResourceBytes);
   if (!bytes) return std::nullopt;
   return open(*bytes, appDataText);
 }
@@ -67,7 +67,7 @@ std::optional<nlohmann::json> ServiceConfig::load() {
     return std::nullopt;
   auto resource = platform::Runtime::directories().installDir() / kResourceName;
   const std::string appDataText = AppExtension::getInstance().getAppData();
-  auto bytes = platform::readResource(resource, kMaxResourceBytes);
+  auto bytes = platform::readFileBytes(resource, kMaxResourceBytes);
   if (!bytes) return std::nullopt;
   if (isOldFormat(*bytes)) {
     // Says what to do, and nothing about the contents or the key.

@@ -64,7 +64,7 @@ std::optional<codec::ObjectValue> readResource(const char* name) {
   platform::Directories& directories = platform::Runtime::directories();
   platform::FileBytes file = directories.readFile(directories.installDir() / name);
   if (!file) return std::nullopt;
-  auto decoded = codec::readCompressedObject(file.bytes);
+  auto decoded = codec::readCompressedObject(*file);
   if (auto* value = std::get_if<codec::ObjectValue>(&decoded)) return std::move(*value);
   return std::nullopt;
 }

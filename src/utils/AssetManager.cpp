@@ -2,26 +2,22 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
-#include <pugixml.hpp>
-
 #include "platform/codec/bitmap.h"
-#include "platform/device/resource_file.h"
 #include "platform/device/runtime.h"
+#include "platform/device/whole_file.h"
 #include "platform/display/bitmap_font.h"
 #include "platform/display/font_registry.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
 #include "platform/display/texture.h"
 #include "platform/display/texture_atlas.h"
+#include "platform/display/xml_descriptor.h"
 
 namespace {
 
@@ -70,19 +66,8 @@ std::filesystem::path fileOfAddress(const std::string& address) {
   return std::filesystem::path(replaceAll(std::move(path), "%20", " "));
 }
 
-struct ReadResult {
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-};
-
 // Far above the largest atlas page (4x); a larger file is not an asset of ours.
 constexpr std::size_t kMaxAssetBytes = std::size_t{64} << 20;
-
-ReadResult readWholeFile(const std::filesystem::path& path) {
-  platform::ResourceBytes read = platform::readResource(path, kMaxAssetBytes);
-  if (!read) return {{}, read.error};
-  return {std::move(read.bytes), {}};
-}
 
 template <typename Map>
 std::vector<std::string> namesWithPrefix(const Map& map, std::string_view prefix) {
@@ -98,8 +83,7 @@ std::vector<std::string> namesWithPrefix(const Map& map, std::string_view prefix
 // An XML descriptor waiting for the end of the queue.
 struct AssetManager::Descriptor {
   std::string name;
-  std::string text;
-  std::shared_ptr<pugi::xml_document> document;
+  platform::display::XmlDescriptor xml;
 };
 
 // One run of loadQueue: how many entries it started with, whom to tell, and the descriptors
@@ -271,9 +255,9 @@ void AssetManager::loadNext(const std::shared_ptr<LoadSession>& session) {
 }
 
 void AssetManager::loadEntry(const QueuedAsset& asset, LoadSession& session) {
-  ReadResult read = readWholeFile(fileOfAddress(asset.address));
-  if (!read.error.empty()) {
-    log("IO error: " + read.error);
+  platform::FileBytes read = platform::readFileBytes(fileOfAddress(asset.address), kMaxAssetBytes);
+  if (!read) {
+    log("IO error: " + read.error());
     return;
   }
   // The whole file is in: the share of this entry is done, short of the next step.
@@ -283,19 +267,17 @@ void AssetManager::loadEntry(const QueuedAsset& asset, LoadSession& session) {
 
   const std::string extension = extensionOf(asset.address);
   if (extension == "xml" || extension == "fnt") {
-    auto document = std::make_shared<pugi::xml_document>();
-    const pugi::xml_parse_result parsed =
-        document->load_buffer(read.bytes.data(), read.bytes.size());
+    auto parsed = platform::display::XmlDescriptor::parse(
+        std::string_view(reinterpret_cast<const char*>(read->data()), read->size()));
     if (!parsed) {
-      report("Could not parse XML '" + asset.name + "': " + parsed.description());
+      report("Could not parse XML '" + asset.name + "': " + parsed.error());
       return;
     }
-    session.descriptors.push_back(Descriptor{
-        asset.name, std::string(read.bytes.begin(), read.bytes.end()), std::move(document)});
+    session.descriptors.push_back(Descriptor{asset.name, std::move(*parsed)});
     return;
   }
   if (extension == "mp3") {
-    addSound(asset.name, std::make_shared<Sound>(Sound{std::move(read.bytes)}));
+    addSound(asset.name, std::make_shared<Sound>(Sound{std::move(*read)}));
     return;
   }
   if (extension == "atf") {
@@ -303,7 +285,7 @@ void AssetManager::loadEntry(const QueuedAsset& asset, LoadSession& session) {
     report("Unsupported asset type: atf ('" + asset.name + "')");
     return;
   }
-  auto bitmap = platform::decodeImage(read.bytes);
+  auto bitmap = platform::decodeImage(*read);
   if (!bitmap) {
     report("Unsupported asset type: " + extension + " ('" + asset.name + "')");
     return;
@@ -315,27 +297,31 @@ void AssetManager::loadEntry(const QueuedAsset& asset, LoadSession& session) {
 void AssetManager::processDescriptors(LoadSession& session) {
   std::vector<const Descriptor*> atlasDescriptors;
   std::vector<const Descriptor*> fontDescriptors;
+  using Kind = platform::display::XmlDescriptor::Kind;
   for (const Descriptor& descriptor : session.descriptors) {
-    const std::string root = descriptor.document->document_element().name();
-    if (root == "TextureAtlas") {
-      atlasDescriptors.push_back(&descriptor);
-    } else if (root == "font") {
-      fontDescriptors.push_back(&descriptor);
-    } else {
-      report("XML contents not recognized: " + root);
+    switch (descriptor.xml.kind()) {
+      case Kind::kTextureAtlas:
+        atlasDescriptors.push_back(&descriptor);
+        break;
+      case Kind::kBitmapFont:
+        fontDescriptors.push_back(&descriptor);
+        break;
+      case Kind::kOther:
+        report("XML contents not recognized: " + descriptor.xml.rootName());
+        break;
     }
   }
 
   for (const Descriptor* descriptor : atlasDescriptors) {
     try {
-      const pugi::xml_node root = descriptor->document->document_element();
-      const std::string name = getName(root.attribute("imagePath").as_string());
+      const std::string name = getName(descriptor->xml.atlasImage());
       const auto texture = textures_.find(name);
       if (texture == textures_.end()) {
         log("Cannot create atlas: texture '" + name + "' is missing.");
         continue;
       }
-      auto atlas = platform::display::TextureAtlas::fromXml(texture->second, descriptor->text);
+      auto atlas =
+          platform::display::TextureAtlas::fromDescriptor(texture->second, descriptor->xml);
       if (!atlas) {
         report("Cannot create atlas '" + name + "': " + atlas.error);
         continue;
@@ -349,14 +335,13 @@ void AssetManager::processDescriptors(LoadSession& session) {
 
   for (const Descriptor* descriptor : fontDescriptors) {
     try {
-      const std::string name =
-          getName(platform::display::BitmapFont::firstPageFile(descriptor->text));
+      const std::string name = getName(descriptor->xml.fontFirstPage());
       const auto texture = textures_.find(name);
       if (texture == textures_.end()) {
         log("Cannot create bitmap font: texture '" + name + "' is missing.");
         continue;
       }
-      auto font = platform::display::BitmapFont::fromXml(texture->second, descriptor->text);
+      auto font = platform::display::BitmapFont::fromDescriptor({texture->second}, descriptor->xml);
       if (!font) {
         report("Cannot create bitmap font '" + name + "': " + font.error);
         continue;

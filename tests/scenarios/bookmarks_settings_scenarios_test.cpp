@@ -24,6 +24,7 @@
 #include "platform/ext/desktop_extension.h"
 #include "platform/net/http_client.h"
 #include "tests/support/app_driver.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/sim_server.h"
 #include "utils/ScreenDump.h"
@@ -88,10 +89,7 @@ protected:
   }
 
   json dump(const std::string& name) {
-    std::ifstream in(out_.path() / (name + ".json"));
-    std::stringstream text;
-    text << in.rdbuf();
-    return json::parse(text.str(), nullptr, false);
+    return json::parse(testing_support::readText(out_.path() / (name + ".json")), nullptr, false);
   }
   static bool has(const json& list, const std::string& text) {
     return list.is_array() && std::find(list.begin(), list.end(), text) != list.end();

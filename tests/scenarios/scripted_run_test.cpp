@@ -17,6 +17,7 @@
 
 #include "core/ServiceConfig.h"
 #include "platform/sql/sqlite_db.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sim_server.h"
@@ -30,16 +31,9 @@ constexpr const char* kKeyText = "scripted-run-text-3c4d5e6f";
 // 2015-06-27 08:05 Singapore time: the morning peak, buses running.
 constexpr double kMorningMs = 1435363500000.0;
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Width and height from a PNG's header; zeros when it is not one.
 std::pair<std::uint32_t, std::uint32_t> pngSize(const fs::path& file) {
-  const std::string bytes = readFile(file);
+  const std::string bytes = testing_support::readText(file);
   if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
     return {0, 0};
   }
@@ -176,8 +170,9 @@ TEST_F(ScriptedRunTest, ShotsAndDumpsOfTheFirstScreen) {
   EXPECT_EQ(width, 480u);
   EXPECT_EQ(height, 800u);
 
-  const auto dump = nlohmann::json::parse(readFile(out() / "first-screen.json"), nullptr, false);
-  ASSERT_TRUE(dump.is_object()) << readFile(out() / "first-screen.json");
+  const auto dump =
+      nlohmann::json::parse(testing_support::readText(out() / "first-screen.json"), nullptr, false);
+  ASSERT_TRUE(dump.is_object()) << testing_support::readText(out() / "first-screen.json");
   EXPECT_EQ(dump["screen"], "NearByListScreen");
   EXPECT_EQ(dump["mapOpen"], false);
   EXPECT_TRUE(dump["rows"].is_array());
@@ -224,7 +219,7 @@ std::string stopCentre(const std::string& code) {
 }
 
 nlohmann::json readDump(const fs::path& file) {
-  return nlohmann::json::parse(readFile(file), nullptr, false);
+  return nlohmann::json::parse(testing_support::readText(file), nullptr, false);
 }
 
 // The demo's tour: each step lands on the screen it is meant to show.
@@ -323,14 +318,16 @@ TEST_F(ScriptedRunTest, TheFirstStopOnNearbyOpensWithThatStopsServices) {
                                 "dump stop\n");
   const auto result = run(script);
   ASSERT_EQ(result.exitCode, 0) << result.output;
-  const auto nearby = nlohmann::json::parse(readFile(out() / "nearby.json"), nullptr, false);
+  const auto nearby =
+      nlohmann::json::parse(testing_support::readText(out() / "nearby.json"), nullptr, false);
   ASSERT_TRUE(nearby.is_object());
   ASSERT_GE(nearby["rows"].size(), 2u) << nearby.dump(2);
   const nlohmann::json& first = nearby["rows"][1];
   ASSERT_TRUE(first.is_object() && first.contains("BS_CODE")) << first.dump();
   const std::string code = first["BS_CODE"].get<std::string>();
 
-  const auto stop = nlohmann::json::parse(readFile(out() / "stop.json"), nullptr, false);
+  const auto stop =
+      nlohmann::json::parse(testing_support::readText(out() / "stop.json"), nullptr, false);
   ASSERT_TRUE(stop.is_object());
   EXPECT_EQ(stop["screen"], "BusStopScreen");
   std::set<std::string> shown;

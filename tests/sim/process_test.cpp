@@ -3,11 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,78 +12,17 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/sim/fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/paths.h"
-
-extern char** environ;
 
 namespace {
 
-// A child process with its stdout and stderr on a pipe.
-class Program {
+// velombar-sim of the build with its stdout and stderr on a pipe.
+class Program : public testing_support::ChildProcess {
 public:
-  explicit Program(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string path = (testing_support::buildDir() / "sim" / "velombar-sim").string();
-    std::vector<char*> argv{path.data()};
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Program() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-
-  bool started() const { return pid_ > 0; }
-  // One line of output; empty when the program ends or says nothing for a long while.
-  std::string readLine() {
-    std::string line;
-    char c;
-    for (;;) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 30'000) <= 0) return line;
-      if (read(out_, &c, 1) != 1 || c == '\n') return line;
-      line += c;
-    }
-  }
-  // Everything up to the end of the output.
-  std::string readAll() {
-    std::string all;
-    char buffer[4096];
-    for (;;) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 30'000) <= 0) return all;
-      ssize_t n = read(out_, buffer, sizeof buffer);
-      if (n <= 0) return all;
-      all.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  // The exit status, after waiting for the end.
-  int wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    exited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  void signal(int sig) { kill(pid_, sig); }
-
-private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  bool exited_ = false;
+  explicit Program(std::vector<std::string> args)
+      : ChildProcess(testing_support::buildDir() / "sim" / "velombar-sim", std::move(args),
+                     Errors::kOnThePipe) {}
 };
 
 TEST(ProcessTest, ServesOnTheAnnouncedPortAndStopsOnSigterm) {

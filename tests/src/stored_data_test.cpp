@@ -13,15 +13,11 @@
 #include "core/Bookmarks.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/fake_extension_host.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<char> bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<fs::path> setAside(const fs::path& storage, const std::string& store) {
   std::vector<fs::path> found;
@@ -56,7 +52,7 @@ TEST_P(UnreadableStore, IsSetAsideAndTheRiderToldOnce) {
   driver.step(0.5);
   const std::vector<fs::path> aside = setAside(driver.storageDir(), store);
   ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(bytesOf(aside[0]), std::vector<char>(damaged.begin(), damaged.end()));
+  EXPECT_EQ(testing_support::readText(aside[0]), damaged);
   EXPECT_EQ(toastsOf(driver, Application::UNREADABLE_STORE_TOAST), 1);
 
   // The app goes on with empty data and saves anew beside it.
@@ -64,7 +60,7 @@ TEST_P(UnreadableStore, IsSetAsideAndTheRiderToldOnce) {
   EXPECT_TRUE(Bookmarks::instance().addBusStop("01012"));
   Application::appData["NO_REFRESH"] = true;
   Application::saveAppData();
-  EXPECT_EQ(bytesOf(aside[0]), std::vector<char>(damaged.begin(), damaged.end()));
+  EXPECT_EQ(testing_support::readText(aside[0]), damaged);
   Bookmarks::resetForTesting();
   EXPECT_TRUE(Bookmarks::instance().hasBusStop("01012"));
   EXPECT_EQ(setAside(driver.storageDir(), store).size(), 1u);

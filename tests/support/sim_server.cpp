@@ -2,9 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
+#include "platform/device/whole_file.h"
 #include "platform/sql/sqlite_db.h"
 #include "tests/support/paths.h"
 
@@ -14,16 +13,18 @@ std::filesystem::path builtDatabase() {
   return buildDir() / "data" / "20150627b.db";
 }
 
+// A fixture database's SQL is a few kilobytes.
+constexpr std::size_t kMaxSqlBytes = std::size_t{16} << 20;
+
 bool buildDatabaseFromSql(const std::filesystem::path& sqlFile,
                           const std::filesystem::path& dbPath) {
-  std::ifstream in(sqlFile);
-  if (!in) {
+  const auto sql = platform::readFileText(sqlFile, kMaxSqlBytes);
+  if (!sql) {
     std::fprintf(stderr, "cannot read %s\n", sqlFile.c_str());
     return false;
   }
-  std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   try {
-    platform::sqlite::Database::open(dbPath, platform::sqlite::OpenMode::Create).exec(sql);
+    platform::sqlite::Database::open(dbPath, platform::sqlite::OpenMode::Create).exec(*sql);
     return true;
   } catch (const platform::sqlite::Error& error) {
     std::fprintf(stderr, "%s into %s: %s\n", sqlFile.c_str(), dbPath.c_str(), error.what());

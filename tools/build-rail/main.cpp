@@ -21,6 +21,7 @@
 #include "tools/build-rail/resources.h"
 #include "tools/build-rail/schematic_layout.h"
 #include "tools/build-rail/text_widths.h"
+#include "tools/command_line.h"
 #include "tools/import-data/rail_stations.h"
 
 namespace {
@@ -40,25 +41,32 @@ constexpr const char* kUsage =
     "usage: build-rail --rail DIR --out DIR [--font FILE] [--date YYYY-MM-DD] "
     "[--preview FILE]\n";
 
-std::optional<Options> parseOptions(int argc, char** argv) {
+// The options; none when there is nothing to run, with `exitCode` set: 0 after the help, 2
+// after saying what is wrong with the command line (the usage follows).
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string arg = argv[i], value = argv[i + 1];
-    if (arg == "--rail")
-      options.rail = value;
-    else if (arg == "--out")
-      options.out = value;
-    else if (arg == "--font")
-      options.font = value;
-    else if (arg == "--date")
-      options.date = value;
-    else if (arg == "--preview")
-      options.preview = value;
-    else
-      return std::nullopt;
+  CLI::App app("Writes the rail network's embedded resources, mrt_graph and mrt_map.",
+               "build-rail");
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--rail", options.rail, "folder of the network's stations and links (required)");
+  app.add_option("--out", options.out, "folder the resources are written into (required)");
+  app.add_option("--font", options.font, "the app's bitmap font, to measure the name labels");
+  app.add_option("--date", options.date, "the network as at that day (YYYY-MM-DD)")
+      ->default_str(std::string(import_data::kDefaultReleaseDate));
+  app.add_option("--preview", options.preview, "also the layout as plain text lines");
+  if (auto status = tools::parseCommandLine(app, argc, argv)) {
+    exitCode = *status;
+    return std::nullopt;
   }
-  if (argc % 2 == 0 || options.rail.empty() || options.out.empty()) return std::nullopt;
-  if (!import_data::isIsoDate(options.date)) return std::nullopt;
+  exitCode = 2;
+  if (options.rail.empty() || options.out.empty()) {
+    std::cerr << "build-rail: --rail and --out are required\n";
+    return std::nullopt;
+  }
+  if (!import_data::isIsoDate(options.date)) {
+    std::cerr << "build-rail: --date wants YYYY-MM-DD, not \"" << options.date << "\"\n";
+    return std::nullopt;
+  }
   return options;
 }
 
@@ -91,14 +99,15 @@ void writePreview(const fs::path& path, const RailNetwork& network, const Schema
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<Options> options = parseOptions(argc, argv);
+  int exitCode = 0;
+  std::optional<Options> options = parseOptions(argc, argv, exitCode);
   if (!options) {
-    std::fputs(kUsage, stderr);
-    return 2;
+    if (exitCode != 0) std::fputs(kUsage, stderr);
+    return exitCode;
   }
   auto network = readRailNetwork(options->rail, options->date);
   if (!network) {
-    std::cerr << "build-rail: " << network.error().message << '\n';
+    std::cerr << "build-rail: " << network.error() << '\n';
     return 1;
   }
   std::optional<TextWidths> measured;

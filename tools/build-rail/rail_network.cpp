@@ -57,9 +57,9 @@ private:
 
 Expected<RailNetwork> readRailNetwork(const std::string& railDir, const std::string& releaseDate) {
   Expected<import_data::Dataset> stations = import_data::readDataset(railDir, "stations");
-  if (!stations) return stations.error();
+  if (!stations) return ImportError{stations.error()};
   Expected<import_data::Dataset> links = import_data::readDataset(railDir, "links");
-  if (!links) return links.error();
+  if (!links) return ImportError{links.error()};
 
   NetworkBuilder builder;
   import_data::Tables tables;

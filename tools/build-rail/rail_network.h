@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/import-data/expected.h"
+#include "tools/import-data/import_error.h"
 #include "tools/import-data/tables.h"
 
 namespace build_rail {

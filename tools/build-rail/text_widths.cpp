@@ -1,7 +1,6 @@
 #include "tools/build-rail/text_widths.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/device/whole_file.h"
 
 namespace build_rail {
 
@@ -24,11 +23,10 @@ std::optional<double> attribute(const std::string& xml, std::size_t from, std::s
 }  // namespace
 
 std::optional<TextWidths> TextWidths::fromFontFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string xml = text.str();
+  // A font descriptor is some tens of kilobytes.
+  const auto read = platform::readFileText(path, std::size_t{16} << 20);
+  if (!read) return std::nullopt;
+  const std::string& xml = *read;
   TextWidths widths;
   if (std::size_t info = xml.find("<info"); info != std::string::npos) {
     if (auto size = attribute(xml, info, xml.find('>', info), "size")) widths.fontSize_ = *size;

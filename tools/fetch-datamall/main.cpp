@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/command_line.h"
 #include "tools/fetch-datamall/datamall_fetcher.h"
 #include "tools/fetch-datamall/http_get.h"
 
@@ -46,42 +47,48 @@ std::optional<int> parseCount(const std::string& text) {
   return std::nullopt;
 }
 
-std::optional<Options> parseOptions(int argc, char** argv) {
+// The options; none when there is nothing to run, with `exitCode` set: 0 after the help, 2
+// after saying what is wrong with the command line (the usage follows).
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (i + 1 >= argc) {
-      std::cerr << "fetch-datamall: " << arg << " needs a value\n";
+  std::optional<std::string> datasets, attempts, retryDelay;
+  CLI::App app("Downloads the bus datasets the importer reads from the DataMall service.",
+               "fetch-datamall");
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--base", options.settings.baseUrl, "the service's address (required)");
+  app.add_option("--out", options.out, "folder the datasets are written into (required)");
+  app.add_option("--key", options.settings.accountKey,
+                 "the account key (better: DATAMALL_ACCOUNT_KEY, off the process list)");
+  app.add_option("--datasets", datasets, "comma-separated (BusStops,BusServices,BusRoutes)");
+  app.add_option("--attempts", attempts, "tries per page");
+  app.add_option("--retry-delay-ms", retryDelay, "wait before a retry");
+  if (auto status = tools::parseCommandLine(app, argc, argv)) {
+    exitCode = *status;
+    return std::nullopt;
+  }
+  exitCode = 2;
+  if (datasets) {
+    options.datasets.clear();
+    std::istringstream list(*datasets);
+    for (std::string name; std::getline(list, name, ',');) {
+      if (!name.empty()) options.datasets.push_back(name);
+    }
+  }
+  if (attempts) {
+    std::optional<int> count = parseCount(*attempts);
+    if (!count || *count < 1) {
+      std::cerr << "fetch-datamall: --attempts wants a number\n";
       return std::nullopt;
     }
-    std::string value = argv[++i];
-    if (arg == "--base") {
-      options.settings.baseUrl = value;
-    } else if (arg == "--out") {
-      options.out = value;
-    } else if (arg == "--key") {
-      options.settings.accountKey = value;
-    } else if (arg == "--datasets") {
-      options.datasets.clear();
-      std::istringstream list(value);
-      for (std::string name; std::getline(list, name, ',');) {
-        if (!name.empty()) options.datasets.push_back(name);
-      }
-    } else if (arg == "--attempts" || arg == "--retry-delay-ms") {
-      std::optional<int> count = parseCount(value);
-      if (!count || (arg == "--attempts" && *count < 1)) {
-        std::cerr << "fetch-datamall: " << arg << " wants a number\n";
-        return std::nullopt;
-      }
-      if (arg == "--attempts") {
-        options.settings.attempts = *count;
-      } else {
-        options.settings.retryDelay = std::chrono::milliseconds(*count);
-      }
-    } else {
-      std::cerr << "fetch-datamall: unknown option " << arg << "\n";
+    options.settings.attempts = *count;
+  }
+  if (retryDelay) {
+    std::optional<int> count = parseCount(*retryDelay);
+    if (!count) {
+      std::cerr << "fetch-datamall: --retry-delay-ms wants a number\n";
       return std::nullopt;
     }
+    options.settings.retryDelay = std::chrono::milliseconds(*count);
   }
   if (options.settings.accountKey.empty()) {
     if (const char* key = std::getenv("DATAMALL_ACCOUNT_KEY")) options.settings.accountKey = key;
@@ -100,10 +107,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<Options> options = parseOptions(argc, argv);
+  int exitCode = 0;
+  std::optional<Options> options = parseOptions(argc, argv, exitCode);
   if (!options) {
-    std::cerr << kUsage;
-    return 2;
+    if (exitCode != 0) std::cerr << kUsage;
+    return exitCode;
   }
   std::error_code ec;
   fs::create_directories(options->out, ec);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "coverage.h"
-#include "expected.h"
 #include "font_face.h"
+#include "tools/gen-assets/step_result.h"
 
 namespace gen_assets {
 

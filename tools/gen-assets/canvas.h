@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "coverage.h"
-#include "expected.h"
+#include "tools/gen-assets/step_result.h"
 
 namespace gen_assets {
 

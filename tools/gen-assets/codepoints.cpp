@@ -1,8 +1,8 @@
 #include "codepoints.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
+
+#include "platform/device/whole_file.h"
 
 namespace gen_assets {
 
@@ -48,11 +48,10 @@ Codepoints parseCodepoints(std::string_view scss) {
 }
 
 Expected<Codepoints> readCodepoints(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{"cannot read icon names from '" + path + "'"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  Codepoints result = parseCodepoints(text.str());
+  // The icon font's index is some tens of kilobytes.
+  const auto text = platform::readFileText(path, std::size_t{16} << 20);
+  if (!text) return Error{"cannot read icon names from '" + path + "'"};
+  Codepoints result = parseCodepoints(*text);
   if (result.empty()) return Error{"no icon names found in '" + path + "'"};
   return result;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "expected.h"
+#include "tools/gen-assets/step_result.h"
 
 namespace gen_assets {
 

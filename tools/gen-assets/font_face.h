@@ -9,7 +9,7 @@
 #include FT_FREETYPE_H
 
 #include "coverage.h"
-#include "expected.h"
+#include "tools/gen-assets/step_result.h"
 
 namespace gen_assets {
 

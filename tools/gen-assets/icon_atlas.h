@@ -8,8 +8,8 @@
 
 #include "codepoints.h"
 #include "coverage.h"
-#include "expected.h"
 #include "font_face.h"
+#include "tools/gen-assets/step_result.h"
 
 namespace gen_assets {
 

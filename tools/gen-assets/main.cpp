@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -18,6 +17,7 @@
 #include "font_face.h"
 #include "icon_atlas.h"
 #include "startup_picture.h"
+#include "tools/command_line.h"
 
 namespace fs = std::filesystem;
 using namespace gen_assets;
@@ -75,16 +75,20 @@ Status writeAtlas(FontFace& iconFont, const Codepoints& codepoints, int scale,
                    atlasDescriptor(*atlas, imageFile));
 }
 
-Status run(const std::map<std::string, std::string>& options) {
-  for (const char* required : {"--out", "--text-font", "--icon-font", "--icon-names"}) {
-    if (!options.count(required)) return Error{std::string("missing option ") + required};
-  }
-  const fs::path out = options.at("--out");
-  auto textFont = FontFace::open(options.at("--text-font"));
+struct Options {
+  fs::path out;
+  std::string textFont;
+  std::string iconFont;
+  std::string iconNames;
+};
+
+Status run(const Options& options) {
+  const fs::path& out = options.out;
+  auto textFont = FontFace::open(options.textFont);
   if (!textFont) return Error{textFont.error()};
-  auto iconFont = FontFace::open(options.at("--icon-font"));
+  auto iconFont = FontFace::open(options.iconFont);
   if (!iconFont) return Error{iconFont.error()};
-  auto codepoints = readCodepoints(options.at("--icon-names"));
+  auto codepoints = readCodepoints(options.iconNames);
   if (!codepoints) return Error{codepoints.error()};
 
   for (int scale = 1; scale <= kMaxScale; ++scale) {
@@ -104,12 +108,16 @@ Status run(const std::map<std::string, std::string>& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::map<std::string, std::string> options;
-  for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
-  if (argc % 2 == 0) {
-    std::fprintf(stderr, "gen-assets: option %s has no value\n", argv[argc - 1]);
-    return 2;
-  }
+  Options options;
+  CLI::App app("Generates the app's artwork (bitmap font, icon atlases, start-up picture).",
+               "gen-assets");
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--out", options.out, "the install folder written into")->required();
+  app.add_option("--text-font", options.textFont, "outline font of the text (TTF)")->required();
+  app.add_option("--icon-font", options.iconFont, "icon font of the atlases (TTF)")->required();
+  app.add_option("--icon-names", options.iconNames, "the icon font's index of names (SCSS)")
+      ->required();
+  if (auto status = tools::parseCommandLine(app, argc, argv)) return *status;
   if (auto status = run(options); !status) {
     std::fprintf(stderr, "gen-assets: %s\n", status.error().c_str());
     return 1;

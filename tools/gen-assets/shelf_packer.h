@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "expected.h"
+#include "tools/gen-assets/step_result.h"
 
 namespace gen_assets {
 

@@ -3,8 +3,8 @@
 
 #include "canvas.h"
 #include "codepoints.h"
-#include "expected.h"
 #include "font_face.h"
+#include "tools/gen-assets/step_result.h"
 
 namespace gen_assets {
 

@@ -94,7 +94,7 @@ Expected<CsvTable> parseCsv(std::string_view text, const std::string& label) {
     text.remove_prefix(kByteOrderMark.size());
   }
   auto records = splitRecords(text, label);
-  if (!records) return records.error();
+  if (!records) return ImportError{records.error()};
   if (records->empty()) return ImportError{label + ": no header line"};
 
   CsvTable table;

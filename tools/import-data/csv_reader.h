@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/import-data/expected.h"
+#include "tools/import-data/import_error.h"
 
 namespace import_data {
 

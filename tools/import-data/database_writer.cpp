@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/whole_file.h"
 #include "platform/sql/sqlite_db.h"
 #include "tools/import-data/schema_sql.h"
 
@@ -93,12 +94,13 @@ void insertAll(Database& db, const Tables& t) {
   }
 }
 
+// Far above the plain database the importer writes.
+constexpr std::size_t kMaxDatabaseBytes = std::size_t{1} << 30;
+
 Expected<std::string> readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return ImportError{file.string() + ": cannot be read"};
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  auto bytes = platform::readFileText(file, kMaxDatabaseBytes);
+  if (!bytes) return ImportError{file.string() + ": cannot be read"};
+  return bytes;
 }
 
 }  // namespace
@@ -137,7 +139,7 @@ std::optional<ImportError> writeDatabase(const fs::path& target, const Tables& t
 
 std::optional<ImportError> writeCompressedCopy(const fs::path& plain, const fs::path& shipped) {
   auto bytes = readFile(plain);
-  if (!bytes) return bytes.error();
+  if (!bytes) return ImportError{bytes.error()};
   uLongf size = compressBound(static_cast<uLong>(bytes->size()));
   std::vector<Bytef> compressed(size);
   if (compress2(compressed.data(), &size, reinterpret_cast<const Bytef*>(bytes->data()),

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "tools/import-data/expected.h"
+#include "tools/import-data/import_error.h"
 #include "tools/import-data/tables.h"
 
 namespace import_data {

@@ -1,8 +1,6 @@
 #include "tools/import-data/dataset.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/device/whole_file.h"
 #include "tools/import-data/csv_reader.h"
 
 namespace import_data {
@@ -10,13 +8,13 @@ namespace {
 
 using nlohmann::json;
 
+// Far above the largest dataset (the bus routes, some tens of megabytes).
+constexpr std::size_t kMaxDatasetBytes = std::size_t{1} << 30;
+
 Expected<std::string> readWholeFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return ImportError{file.string() + ": cannot be read (missing or not permitted)"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return ImportError{file.string() + ": read failed"};
-  return text.str();
+  auto text = platform::readFileText(file, kMaxDatasetBytes);
+  if (!text) return ImportError{file.string() + ": cannot be read (" + text.error() + ")"};
+  return text;
 }
 
 bool isPage(const json& value) {
@@ -81,7 +79,7 @@ Expected<Dataset> readJson(const std::string& text, const std::string& label) {
 
 Expected<Dataset> readCsv(const std::string& text, const std::string& label) {
   auto table = parseCsv(text, label);
-  if (!table) return table.error();
+  if (!table) return ImportError{table.error()};
   Dataset dataset{label, {}};
   dataset.records.reserve(table->rows.size());
   for (const CsvRow& row : table->rows) {
@@ -97,7 +95,7 @@ Expected<Dataset> readCsv(const std::string& text, const std::string& label) {
 
 Expected<Dataset> readDatasetFile(const std::filesystem::path& file) {
   auto text = readWholeFile(file);
-  if (!text) return text.error();
+  if (!text) return ImportError{text.error()};
   std::string label = file.string();
   if (file.extension() == ".csv") return readCsv(*text, label);
   if (file.extension() == ".json") return readJson(*text, label);

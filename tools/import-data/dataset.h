@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/import-data/expected.h"
+#include "tools/import-data/import_error.h"
 
 namespace import_data {
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "tools/command_line.h"
 #include "tools/import-data/bus_network.h"
 #include "tools/import-data/database_writer.h"
 #include "tools/import-data/dataset.h"
@@ -45,41 +46,31 @@ constexpr const char* kUsage =
     "                   [--datamall DIR] [--rail DIR] [--landmarks DIR] [--postcodes DIR]\n"
     "       import-data --empty --out FILE [--ship FILE] [--report FILE]\n";
 
-std::optional<Options> parseOptions(int argc, char** argv) {
+// The options; none when there is nothing to run, with `exitCode` set: 0 after the help, 2
+// after saying what is wrong with the command line (the usage follows).
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= argc) return std::nullopt;
-      return std::string(argv[++i]);
-    };
-    if (arg == "--empty") {
-      options.empty = true;
-      continue;
-    }
-    std::optional<std::string> v = value();
-    if (!v) {
-      std::cerr << "import-data: " << arg << " needs a value\n";
-      return std::nullopt;
-    }
-    if (arg == "--data") {
-      options.data = *v;
-    } else if (arg == "--out") {
-      options.out = *v;
-    } else if (arg == "--ship") {
-      options.ship = fs::path(*v);
-    } else if (arg == "--report") {
-      options.report = fs::path(*v);
-    } else if (arg == "--date") {
-      options.date = *v;
-    } else if (arg == "--datamall" || arg == "--rail" || arg == "--landmarks" ||
-               arg == "--postcodes") {
-      options.folders[arg.substr(2)] = *v;
-    } else {
-      std::cerr << "import-data: unknown option " << arg << "\n";
-      return std::nullopt;
-    }
+  CLI::App app("Builds the shipped database from the transport datasets.", "import-data");
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--data", options.data,
+                 "folder of datamall/, rail/, landmarks/ and postcodes/ (.json or .csv)");
+  app.add_option("--out", options.out, "the plain database written (required)");
+  app.add_option("--ship", options.ship, "also the zlib-compressed copy the app ships");
+  app.add_option("--report", options.report, "also the report printed at the end");
+  app.add_option("--date", options.date, "the rail network as at that day (YYYY-MM-DD)")
+      ->default_str(std::string(kDefaultReleaseDate));
+  for (const char* name : {"datamall", "rail", "landmarks", "postcodes"}) {
+    app.add_option_function<std::string>(
+        std::string("--") + name,
+        [&options, name](const std::string& folder) { options.folders[name] = folder; },
+        std::string("this folder instead of the one in --data"));
   }
+  app.add_flag("--empty", options.empty, "the schema with no rows, for builds without the data");
+  if (auto status = tools::parseCommandLine(app, argc, argv)) {
+    exitCode = *status;
+    return std::nullopt;
+  }
+  exitCode = 2;
   if (options.out.empty()) {
     std::cerr << "import-data: --out is required\n";
     return std::nullopt;
@@ -104,17 +95,17 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 std::optional<ImportError> importAll(const Options& options, Tables& tables, ImportReport& report) {
   const fs::path& datamall = options.folders.at("datamall");
   auto stops = readDataset(datamall, "BusStops");
-  if (!stops) return stops.error();
+  if (!stops) return ImportError{stops.error()};
   auto services = readDataset(datamall, "BusServices");
-  if (!services) return services.error();
+  if (!services) return ImportError{services.error()};
   auto routes = readDataset(datamall, "BusRoutes");
-  if (!routes) return routes.error();
+  if (!routes) return ImportError{routes.error()};
   auto stations = readDataset(options.folders.at("rail"), "stations");
-  if (!stations) return stations.error();
+  if (!stations) return ImportError{stations.error()};
   auto landmarks = readDataset(options.folders.at("landmarks"), "landmarks");
-  if (!landmarks) return landmarks.error();
+  if (!landmarks) return ImportError{landmarks.error()};
   auto postcodes = readDataset(options.folders.at("postcodes"), "postcodes");
-  if (!postcodes) return postcodes.error();
+  if (!postcodes) return ImportError{postcodes.error()};
 
   if (auto error = buildBusNetwork({*stops, *services, *routes}, tables, report)) return error;
   if (auto error = buildStations(*stations, options.date, tables, report)) return error;
@@ -131,10 +122,11 @@ std::optional<ImportError> importAll(const Options& options, Tables& tables, Imp
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<Options> options = parseOptions(argc, argv);
+  int exitCode = 0;
+  std::optional<Options> options = parseOptions(argc, argv, exitCode);
   if (!options) {
-    std::cerr << kUsage;
-    return 2;
+    if (exitCode != 0) std::cerr << kUsage;
+    return exitCode;
   }
 
   Tables tables;

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ServiceConfig.h"
-#include "platform/device/resource_file.h"
+#include "platform/device/whole_file.h"
 #include "tools/seal-config/config_check.h"
 #include "tools/seal-config/options.h"
 
@@ -30,9 +30,9 @@ std::optional<std::string> readInput(const std::string& input) {
     return std::string((std::istreambuf_iterator<char>(std::cin)),
                        std::istreambuf_iterator<char>());
   }
-  std::ifstream in(input, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto text = platform::readFileText(input, ServiceConfig::kMaxResourceBytes);
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 // Writes beside the target and renames, so a failed run never leaves half a resource.
@@ -54,7 +54,7 @@ bool writeAtomically(const std::filesystem::path& path, const std::vector<std::u
 }
 
 int verify(const std::string& file, const std::string& keyText) {
-  if (auto bytes = platform::readResource(file, ServiceConfig::kMaxResourceBytes);
+  if (auto bytes = platform::readFileBytes(file, ServiceConfig::kMaxResourceBytes);
       bytes && ServiceConfig::isOldFormat(*bytes))
     return fail(file + " is " + std::string(platform::crypto::kOldFormatMessage));
   auto config = ServiceConfig::openFile(file, keyText);

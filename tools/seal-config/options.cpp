@@ -1,5 +1,7 @@
 #include "tools/seal-config/options.h"
 
+#include <CLI/CLI.hpp>
+
 namespace seal_config {
 
 const char* const kUsage =
@@ -16,42 +18,35 @@ const char* const kUsage =
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   Options& o = parsed.options;
-  bool inputGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](const char* name) -> std::optional<std::string> {
-      if (i + 1 >= args.size()) {
-        parsed.error = std::string(name) + " needs a value";
-        return std::nullopt;
-      }
-      return args[++i];
-    };
-    if (arg == "-h" || arg == "--help") {
-      o.help = true;
-    } else if (arg == "--key-text") {
-      o.keyText = value("--key-text");
-    } else if (arg.rfind("--key-text=", 0) == 0) {
-      o.keyText = arg.substr(11);
-    } else if (arg == "-o" || arg == "--out") {
-      if (auto v = value("--out")) o.output = *v;
-    } else if (arg.rfind("--out=", 0) == 0) {
-      o.output = arg.substr(6);
-    } else if (arg == "--verify") {
-      o.verify = value("--verify");
-    } else if (arg.rfind("--verify=", 0) == 0) {
-      o.verify = arg.substr(9);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      // Never echo an option that might carry a secret (a mistyped --key-text=...).
-      parsed.error = "unknown option (see --help)";
-    } else if (inputGiven) {
-      parsed.error = "only one input file can be sealed at a time";
-    } else {
-      o.input = arg;
-      inputGiven = true;
-    }
-    if (!parsed.error.empty()) return parsed;
+  std::vector<std::string> inputs;
+  std::string output;
+  CLI::App app("seal-config");
+  app.set_help_flag();  // kUsage is the help
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("-h,--help", o.help);
+  app.add_option("--key-text", o.keyText);
+  app.add_option("-o,--out", output);
+  app.add_option("--verify", o.verify);
+  app.add_option("input", inputs);
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
+    app.parse(reversed);
+  } catch (const CLI::ExtrasError&) {
+    // Never echo an option that might carry a secret (a mistyped --key-text=...).
+    parsed.error = "unknown option (see --help)";
+    return parsed;
+  } catch (const CLI::ParseError& fault) {
+    parsed.error = std::string(fault.what()) + " (see --help)";
+    return parsed;
   }
-  if (o.output.empty()) parsed.error = "--out needs a file name";
+  if (inputs.size() > 1) {
+    parsed.error = "only one input file can be sealed at a time";
+  } else if (app.count("--out") > 0 && output.empty()) {
+    parsed.error = "--out needs a file name";
+  } else {
+    if (app.count("--out") > 0) o.output = output;
+    if (!inputs.empty()) o.input = inputs.front();
+  }
   return parsed;
 }
 

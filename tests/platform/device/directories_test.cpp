@@ -102,14 +102,14 @@ TEST(Directories, WritesReadsAndReplacesFiles) {
   std::vector<std::uint8_t> binary = {0, 1, 0xfe, 0, 0xff};
   ASSERT_TRUE(dirs.writeFile(file, binary));
   EXPECT_TRUE(dirs.exists(file));
-  EXPECT_EQ(dirs.readFile(file).bytes, binary);
+  EXPECT_EQ(*dirs.readFile(file), binary);
 
   ASSERT_TRUE(dirs.writeFile(file, bytesOf("shorter")));
-  EXPECT_EQ(dirs.readFile(file).bytes, bytesOf("shorter"));
+  EXPECT_EQ(*dirs.readFile(file), bytesOf("shorter"));
   ASSERT_TRUE(dirs.writeFile(file, {}));
   auto empty = dirs.readFile(file);
   EXPECT_TRUE(empty.ok());
-  EXPECT_TRUE(empty.bytes.empty());
+  EXPECT_TRUE(empty->empty());
   EXPECT_FALSE(std::filesystem::exists(platform::temporaryPathFor(file)));
 }
 
@@ -118,7 +118,7 @@ TEST(Directories, ReadingWhatIsNotAFileFailsWithItsName) {
   Directories dirs(temp.path(), temp.path() / "storage");
   auto missing = dirs.readFile(dirs.storageDir() / "missing.db");
   EXPECT_FALSE(missing.ok());
-  EXPECT_NE(missing.error.find("missing.db"), std::string::npos) << missing.error;
+  EXPECT_NE(missing.error().find("missing.db"), std::string::npos) << missing.error();
   EXPECT_FALSE(dirs.readFile(dirs.storageDir()).ok()) << "a folder is no file";
   EXPECT_FALSE(dirs.exists(dirs.storageDir()));
 }
@@ -133,19 +133,19 @@ TEST(Directories, CopiesAndLeavesTheTargetAloneWhenTheCopyFails) {
 
   auto target = dirs.storageDir() / "shipped.db";
   ASSERT_TRUE(dirs.copyFile(dirs.installDir() / "shipped.db", target));
-  EXPECT_EQ(dirs.readFile(target).bytes, shipped);
+  EXPECT_EQ(*dirs.readFile(target), shipped);
 
   ASSERT_TRUE(dirs.writeFile(target, bytesOf("user copy")));
   FileStatus missing = dirs.copyFile(dirs.installDir() / "absent.db", target);
   EXPECT_FALSE(missing);
   EXPECT_NE(missing.error.find("absent.db"), std::string::npos) << missing.error;
-  EXPECT_EQ(dirs.readFile(target).bytes, bytesOf("user copy"));
+  EXPECT_EQ(*dirs.readFile(target), bytesOf("user copy"));
 
   {
     platform::SaveFaultScope crash(platform::SaveFault::kCrashBeforeRename);
     EXPECT_FALSE(dirs.copyFile(dirs.installDir() / "shipped.db", target));
   }
-  EXPECT_EQ(dirs.readFile(target).bytes, bytesOf("user copy")) << "a copy cut short is invisible";
+  EXPECT_EQ(*dirs.readFile(target), bytesOf("user copy")) << "a copy cut short is invisible";
 
   EXPECT_FALSE(
       dirs.copyFile(dirs.installDir() / "shipped.db", temp.path() / "no" / "such" / "dir"));

@@ -10,6 +10,7 @@
 
 #include "platform/device/app_version.h"
 #include "platform/device/system_link_opener.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -62,13 +63,6 @@ std::filesystem::path writeRecordingHandler(const std::filesystem::path& dir) {
   return script;
 }
 
-std::string readAll(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(SystemLinkOpener, StartsTheHandlerWithTheLinkAsItsOneArgument) {
   testing_support::TempDir dir;
   platform::SystemLinkOpener links(writeRecordingHandler(dir.path()).string());
@@ -78,7 +72,7 @@ TEST(SystemLinkOpener, StartsTheHandlerWithTheLinkAsItsOneArgument) {
     links.waitForHandlers();  // one at a time, so the log keeps the order
     expected += std::string("1|") + url + "\n";
   }
-  EXPECT_EQ(readAll(dir.path() / "started.txt"), expected);
+  EXPECT_EQ(testing_support::readText(dir.path() / "started.txt"), expected);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "pwned")) << "a shell saw the link";
 }
 
@@ -88,7 +82,7 @@ TEST(SystemLinkOpener, RefusedLinksStartNoProcess) {
   for (const char* url : kRefused) EXPECT_FALSE(links.open(url)) << url;
   links.waitForHandlers();
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "started.txt"))
-      << readAll(dir.path() / "started.txt");
+      << testing_support::readText(dir.path() / "started.txt");
 }
 
 TEST(SystemLinkOpener, AMissingHandlerIsAFailure) {
@@ -113,7 +107,7 @@ TEST(SystemLinkOpener, TheHandlerGetsACleanEnvironment) {
   ::unsetenv("VELOMBAR_APP_DATA_TEXT");
   ::unsetenv("VELOMBAR_DEMO_ACCOUNT_KEY");
   ::unsetenv("SOME_API_TOKEN");
-  const std::string environment = readAll(dir.path() / "environment.txt");
+  const std::string environment = testing_support::readText(dir.path() / "environment.txt");
   EXPECT_EQ(environment.find("secret"), std::string::npos) << environment;
   EXPECT_NE(environment.find("DISPLAY=:99"), std::string::npos) << environment;
   EXPECT_NE(environment.find("PATH="), std::string::npos) << environment;

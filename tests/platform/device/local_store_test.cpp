@@ -11,17 +11,13 @@
 #include <zlib.h>
 
 #include "platform/device/atomic_file.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
 
 using nlohmann::json;
 using platform::LocalStore;
-
-std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -162,7 +158,7 @@ TEST(LocalStore, ADamagedFileOpensEmptyAndCanBeSavedAgain) {
   testing_support::TempDir dir;
   saveOne(dir.path(), json::array({"01012", "01013"}));
   const auto file = LocalStore::fileFor(dir.path(), "bookmarks");
-  const auto good = fileBytes(file);
+  const auto good = testing_support::readBytes(file);
   ASSERT_GT(good.size(), 30u);
 
   struct Damage {
@@ -220,7 +216,7 @@ TEST(LocalStore, ADamagedFileOpensEmptyAndCanBeSavedAgain) {
     EXPECT_TRUE(store.unreadable()) << damage.what;
     ASSERT_FALSE(store.setAsideFile().empty()) << damage.what;
     EXPECT_FALSE(std::filesystem::exists(file)) << damage.what;
-    EXPECT_EQ(fileBytes(store.setAsideFile()), damage.bytes) << damage.what;
+    EXPECT_EQ(testing_support::readBytes(store.setAsideFile()), damage.bytes) << damage.what;
     std::filesystem::remove(store.setAsideFile());
     store.setObject("k", damage.what);
     ASSERT_TRUE(store.flush()) << damage.what;
@@ -235,7 +231,7 @@ TEST(LocalStore, AFailedSaveLeavesThePreviousContentsReadable) {
     testing_support::TempDir dir;
     saveOne(dir.path(), "old");
     const auto file = LocalStore::fileFor(dir.path(), "bookmarks");
-    const auto before = fileBytes(file);
+    const auto before = testing_support::readBytes(file);
 
     auto store = LocalStore::open(dir.path(), "bookmarks");
     store.setObject("k", "new");
@@ -245,7 +241,7 @@ TEST(LocalStore, AFailedSaveLeavesThePreviousContentsReadable) {
       EXPECT_FALSE(store.flush());
       EXPECT_FALSE(store.lastError().empty());
     }
-    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(testing_support::readBytes(file), before);
     EXPECT_EQ(std::filesystem::exists(platform::temporaryPathFor(file)),
               fault == platform::SaveFault::kCrashBeforeRename);
 

@@ -8,17 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
 
 namespace geocoder = platform::ext::geocoder;
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // An expected notice: null for none; an object level is compared as JSON.
 void expectNotice(const std::optional<geocoder::Notice>& notice, const nlohmann::json& expected,
@@ -43,9 +39,9 @@ TEST(GeocoderProtocol, RepliesFromTheFixtureTable) {
     if (file.size() <= suffix.size() || file.substr(file.size() - suffix.size()) != suffix)
       continue;
     std::string name = file.substr(0, file.size() - suffix.size());
-    std::string body = readText(entry.path());
-    auto expected =
-        nlohmann::json::parse(readText(entry.path().parent_path() / (name + ".expected.json")));
+    std::string body = testing_support::readText(entry.path());
+    auto expected = nlohmann::json::parse(
+        testing_support::readText(entry.path().parent_path() / (name + ".expected.json")));
     if (name.rfind("search_", 0) == 0) {
       expectNotice(geocoder::searchReplyNotice(body), expected, name);
       ++searched;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -272,8 +272,7 @@ TEST_F(SqliteDbTest, AFileThatIsNoDatabaseFailsAtItsFirstStatement) {
 
 TEST_F(SqliteDbTest, AnInMemoryCopyReadsTheImageAndIsReadOnly) {
   db_.exec("INSERT INTO T (V) VALUES ('kept')");
-  std::ifstream in(file_, std::ios::binary);
-  const Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const Bytes image = testing_support::readBytes(file_);
 
   auto copy = Database::inMemoryCopy(image);
   auto read = copy.prepare("SELECT V FROM T");

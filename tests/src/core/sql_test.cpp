@@ -10,6 +10,7 @@
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
 #include "platform/sql/sqlite_db.h"
+#include "tests/support/files.h"
 #include "tests/support/main_queue_pump.h"
 #include "tests/support/paths.h"
 
@@ -23,11 +24,6 @@ using testing_support::pumpUntil;
 using testing_support::TempDir;
 
 constexpr const char* kFile = "20150627b.db";
-
-std::vector<std::uint8_t> readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -43,7 +39,7 @@ std::vector<std::uint8_t> smallDatabase(const TempDir& scratch) {
           "CREATE TABLE POSTCODES (POSTCODE TEXT PRIMARY KEY, LATITUDE REAL, LONGITUDE REAL);"
           "INSERT INTO POSTCODES VALUES ('018926', 1.2762, 103.8554);"
           "INSERT INTO POSTCODES VALUES ('238839', 1.3007, 103.8450);");
-  auto bytes = readBytes(file);
+  auto bytes = testing_support::readBytes(file);
   fs::remove(file);
   return bytes;
 }
@@ -211,8 +207,9 @@ TEST_F(SqlTest, ACompressedShippedFileIsInflatedOnceAndAPlainOneCopiedUnchanged)
     writeBytes(install.path() / kFile, c.shipped);
     AppStart app(install.path(), storage.path());
     app.openAndWait();
-    EXPECT_EQ(readBytes(storage.path() / kFile), plain) << c.name;
-    EXPECT_EQ(readBytes(install.path() / kFile), c.shipped) << c.name;  // never changed
+    EXPECT_EQ(testing_support::readBytes(storage.path() / kFile), plain) << c.name;
+    EXPECT_EQ(testing_support::readBytes(install.path() / kFile), c.shipped)
+        << c.name;  // never changed
     json count = app.answer("SELECT count(*) AS N FROM POSTCODES");
     EXPECT_EQ(count, json::parse(R"({"result": {"data": [{"N": 2}]}})")) << c.name;
   }
@@ -267,7 +264,7 @@ TEST_F(SqlTest, ADamagedCopyIsReplacedFromTheInstallFolder) {
     c.damage(storage.path() / kFile);
     AppStart app(install.path(), storage.path());
     app.openAndWait();
-    EXPECT_EQ(readBytes(storage.path() / kFile), plain) << c.name;
+    EXPECT_EQ(testing_support::readBytes(storage.path() / kFile), plain) << c.name;
     json count = app.answer("SELECT count(*) AS N FROM POSTCODES");
     EXPECT_EQ(count, json::parse(R"({"result": {"data": [{"N": 2}]}})")) << c.name;
   }
@@ -288,7 +285,7 @@ TEST_F(SqlTest, TheShippedReleaseDatabaseOpensAndAnswers) {
   AppStart app(testing_support::installDir(), storage_.path());
   app.openAndWait();
   // The build ships it compressed; the user's copy is a plain database.
-  auto header = readBytes(storage_.path() / kFile);
+  auto header = testing_support::readBytes(storage_.path() / kFile);
   ASSERT_GT(header.size(), 16u);
   EXPECT_EQ(std::string(header.begin(), header.begin() + 15), "SQLite format 3");
   json tables = app.answer("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?",

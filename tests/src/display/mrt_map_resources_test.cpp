@@ -8,6 +8,7 @@
 
 #include "platform/display/text_field.h"
 #include "tests/src/display/mrt_map_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -28,8 +29,7 @@ protected:
     const std::string what = GetParam();
     if (what == "damaged") {
       std::ofstream(install_.path() / "mrt_map", std::ios::binary) << "not a zlib stream";
-      std::ifstream in(real / "mrt_graph", std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::string bytes = testing_support::readText(real / "mrt_graph");
       bytes.resize(bytes.size() / 2);  // cut short
       std::ofstream(install_.path() / "mrt_graph", std::ios::binary) << bytes;
     }

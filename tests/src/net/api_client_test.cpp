@@ -14,9 +14,10 @@
 #include "net/ArrivalTime.h"
 #include "platform/device/clock.h"
 #include "tests/src/net/api_runtime.h"
-#include "tests/src/net/sim_process.h"
 #include "tests/src/net/zone_guard.h"
+#include "tests/support/child_process.h"
 #include "tests/support/http_server.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -234,6 +235,10 @@ TEST_F(ClientTest, NothingComesBackAfterAReset) {
 
 // velombar-sim plays the service at 14:05:30 Singapore time, its clock frozen.
 constexpr const char* kSimTime = "2015-06-27T14:05:30+08:00";
+
+std::filesystem::path simProgram() {
+  return testing_support::buildDir() / "sim" / "velombar-sim";
+}
 constexpr double kSimMs = 1435385130000.0;  // the same moment
 
 // The true moment of a service text with its designator, read without the app's code.
@@ -250,8 +255,8 @@ double trueMoment(const std::string& text) {
 }
 
 TEST(ClientAgainstSimulator, RepliesAreStoredWithTheirClocksAndMinutesAgreeInEveryZone) {
-  net_test::SimProcess sim(
-      {"--time", kSimTime, "--frozen-clock", "--seed", "7", "--account-key", "sim-key"});
+  testing_support::SimProcess sim(simProgram(), {"--time", kSimTime, "--frozen-clock", "--seed",
+                                                 "7", "--account-key", "sim-key"});
   ASSERT_GT(sim.port(), 0);
 
   std::map<std::string, std::map<std::string, double>> minutesByZone;
@@ -306,7 +311,8 @@ TEST(ClientAgainstSimulator, RepliesAreStoredWithTheirClocksAndMinutesAgreeInEve
 }
 
 TEST(ClientAgainstSimulator, WithoutTheAccountKeyTheServiceAnswers401) {
-  net_test::SimProcess sim({"--time", kSimTime, "--frozen-clock", "--account-key", "sim-key"});
+  testing_support::SimProcess sim(
+      simProgram(), {"--time", kSimTime, "--frozen-clock", "--account-key", "sim-key"});
   ASSERT_GT(sim.port(), 0);
   net_test::ApiRuntime runtime;
   const json before = API::instance().BUS_ARRIVAL_INFO;
@@ -333,7 +339,7 @@ TEST(ClientAgainstSimulator, WithoutTheAccountKeyTheServiceAnswers401) {
 // a reply without "Date" is still taken, against the device clock.
 TEST(ClientAgainstSimulator, CutRepliesChangeNothingAndDatelessOnesAreStillTaken) {
   net_test::ZoneGuard zone("Asia/Singapore");
-  net_test::SimProcess sim({"--time", kSimTime, "--frozen-clock"});
+  testing_support::SimProcess sim(simProgram(), {"--time", kSimTime, "--frozen-clock"});
   ASSERT_GT(sim.port(), 0);
   net_test::ApiRuntime runtime(kSimMs);
   API& api = API::instance();

@@ -10,6 +10,7 @@
 
 #include "net/ArrivalTime.h"
 #include "tests/src/net/zone_guard.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -22,13 +23,6 @@ constexpr double kServer = 1435385100000.0;
 constexpr double kReceipt = kServer + 2000;
 const platform::HttpHeaders kHeaders = {{"Content-Type", "application/json"},
                                         {"Date", "Sat, 27 Jun 2015 06:05:00 GMT"}};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 fs::path fixtures() {
   return testing_support::testDataDir() / "arrivals";
@@ -49,7 +43,7 @@ json summary(const ArrivalReply::Intake& in) {
 // was in before.json.
 TEST(ArrivalReplyFixtures, EachReplyChangesExactlyWhatItShould) {
   net_test::ZoneGuard zone("Asia/Singapore");
-  const json before = json::parse(readFile(fixtures() / "before.json"));
+  const json before = json::parse(testing_support::readText(fixtures() / "before.json"));
   int cases = 0;
   for (const auto& file : fs::directory_iterator(fixtures())) {
     std::string name = file.path().filename().string();
@@ -57,11 +51,11 @@ TEST(ArrivalReplyFixtures, EachReplyChangesExactlyWhatItShould) {
     std::string stem = name.substr(0, name.size() - std::string(".in.json").size());
     SCOPED_TRACE(stem);
     ++cases;
-    json expected = json::parse(readFile(fixtures() / (stem + ".out.json")));
+    json expected = json::parse(testing_support::readText(fixtures() / (stem + ".out.json")));
 
     json cache = before;
     ArrivalReply::Intake intake =
-        ArrivalReply::take(readFile(file.path()), kHeaders, cache, kReceipt);
+        ArrivalReply::take(testing_support::readText(file.path()), kHeaders, cache, kReceipt);
 
     json got = summary(intake);
     for (const auto& [key, value] : expected["intake"].items()) EXPECT_EQ(got[key], value) << key;
@@ -83,7 +77,7 @@ TEST(ArrivalReplyFixtures, EachReplyChangesExactlyWhatItShould) {
 }
 
 TEST(ArrivalReply, AnEmptyBodyEndsTheIntake) {
-  json cache = json::parse(readFile(fixtures() / "before.json"));
+  json cache = json::parse(testing_support::readText(fixtures() / "before.json"));
   const json before = cache;
   ArrivalReply::Intake intake = ArrivalReply::take("", kHeaders, cache, kReceipt);
   EXPECT_FALSE(intake.hadBody);
@@ -92,7 +86,7 @@ TEST(ArrivalReply, AnEmptyBodyEndsTheIntake) {
 }
 
 TEST(ArrivalReply, HugeAndDeepBodiesAreRefusedWithoutParsing) {
-  json cache = json::parse(readFile(fixtures() / "before.json"));
+  json cache = json::parse(testing_support::readText(fixtures() / "before.json"));
   const json before = cache;
 
   // Well-formed, but far larger than any stop's reply.
@@ -138,7 +132,7 @@ TEST(ArrivalReplyServerTime, TheDeviceClockStandsInForAMissingDate) {
   for (const char* zoneName : {"Asia/Singapore", "UTC"}) {
     net_test::ZoneGuard zone(zoneName);
     json cache = json::object();
-    std::string body = readFile(fixtures() / "other_stop.in.json");
+    std::string body = testing_support::readText(fixtures() / "other_stop.in.json");
     // The device reads 14:05:00 Singapore time (06:05:00Z) when the reply comes in.
     const double deviceNow = 1435385100000.0;
     ArrivalReply::Intake intake = ArrivalReply::take(body, {}, cache, deviceNow);
@@ -156,7 +150,7 @@ TEST(ArrivalReplySamples, TheOldFormatIsTakenWhole) {
   fs::path file =
       testing_support::sharedDataDir() / "samples" / "busarrival_v1_2017-05-20_stop96049.json";
   ASSERT_TRUE(fs::exists(file)) << file;
-  std::string body = readFile(file);
+  std::string body = testing_support::readText(file);
   json reply = json::parse(body);
   json cache = json::object();
   ArrivalReply::Intake intake =
@@ -190,9 +184,10 @@ TEST(ArrivalReplySamples, NewerFormatsChangeNothing) {
        {"busarrival_v2_2017-08-02_stop96049.json", "busarrival_v3_2024-08-14_stop83139.json"}) {
     fs::path file = testing_support::sharedDataDir() / "samples" / name;
     ASSERT_TRUE(fs::exists(file)) << file;
-    json cache = json::parse(readFile(fixtures() / "before.json"));
+    json cache = json::parse(testing_support::readText(fixtures() / "before.json"));
     const json before = cache;
-    ArrivalReply::Intake intake = ArrivalReply::take(readFile(file), kHeaders, cache, kReceipt);
+    ArrivalReply::Intake intake =
+        ArrivalReply::take(testing_support::readText(file), kHeaders, cache, kReceipt);
     EXPECT_TRUE(intake.parsed) << name;
     EXPECT_FALSE(intake.busStopId) << name;
     EXPECT_EQ(cache, before) << name;

@@ -11,16 +11,15 @@
 #include <string>
 
 #include "core/Location.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
 
 std::string fixture(const std::string& name) {
-  std::ifstream in(testing_support::testDataDir() / "nowcast" / name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const auto file = testing_support::testDataDir() / "nowcast" / name;
+  EXPECT_TRUE(std::filesystem::is_regular_file(file)) << name;
+  return testing_support::readText(file);
 }
 
 TEST(NowCastFeed, ReadsEveryAreaElementAtAnyDepthInDocumentOrder) {

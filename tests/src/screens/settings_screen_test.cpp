@@ -24,6 +24,7 @@
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 #include "tests/src/screens/bookmarks_app.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "utils/AssetManager.h"
 
@@ -169,10 +170,8 @@ TEST(SettingsScreen, ASaveThatFailsIsToldAndLeavesTheStoredSettings) {
 
 // The version the build declares: the project version of the top CMakeLists.txt.
 std::string declaredVersion() {
-  std::ifstream in(testing_support::sourceDir() / "CMakeLists.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string source = text.str();
+  const std::string source =
+      testing_support::readText(testing_support::sourceDir() / "CMakeLists.txt");
   const std::string opening = "project(velombar VERSION ";
   const std::size_t at = source.find(opening);
   if (at == std::string::npos) return {};

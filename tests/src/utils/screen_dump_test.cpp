@@ -14,10 +14,11 @@
 #include "platform/automation/scenario_runner.h"
 #include "platform/automation/stepped_clock.h"
 #include "platform/device/clock.h"
-#include "platform/host/frame_loop.h"
 #include "platform/ext/desktop_extension.h"
+#include "platform/host/frame_loop.h"
 #include "screens/AppScreen.h"
 #include "tests/src/screens/demo_app.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -44,10 +45,8 @@ protected:
   }
 
   nlohmann::json readDump(const std::string& name) {
-    std::ifstream in(out_.path() / (name + ".json"));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return nlohmann::json::parse(text.str(), nullptr, false);
+    return nlohmann::json::parse(testing_support::readText(out_.path() / (name + ".json")), nullptr,
+                                 false);
   }
 
   DemoApp app_;

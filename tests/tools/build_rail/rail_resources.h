@@ -15,19 +15,16 @@
 #include "core/ai/Graph.h"
 #include "core/ai/GraphReader.h"
 #include "platform/codec/object_encoding.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/tools/import_data/database_reader.h"
 
 namespace rail_test {
 
-inline std::vector<std::uint8_t> readInstalled(const char* name) {
-  std::ifstream in(testing_support::installDir() / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 inline platform::codec::ObjectValue decodeInstalled(const char* name) {
   Graph::registerAliases();
-  auto decoded = platform::codec::readCompressedObject(readInstalled(name));
+  auto decoded = platform::codec::readCompressedObject(
+      testing_support::readBytes(testing_support::installDir() / name));
   if (auto* error = std::get_if<platform::codec::ObjectError>(&decoded)) {
     ADD_FAILURE() << name << ": " << error->message;
     return {};

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_program.h"
 #include "tests/tools/import_data/database_reader.h"
@@ -30,8 +31,8 @@ constexpr std::size_t kPageSize = 500;
 constexpr const char* kKey = "k3y-0f-th3-t3st-acc0unt";
 
 json sharedRecords(const std::string& dataset) {
-  std::ifstream in(testing_support::sharedDataDir() / "datamall" / (dataset + ".json"));
-  return json::parse(in);
+  return json::parse(testing_support::readText(testing_support::sharedDataDir() / "datamall" /
+                                               (dataset + ".json")));
 }
 
 class PagedServer {
@@ -112,7 +113,7 @@ private:
 
 // The records of a fetched file: the replies one after another.
 json fetchedRecords(const fs::path& file) {
-  std::ifstream in(file);
+  std::istringstream in(testing_support::readText(file));
   json records = json::array();
   json page;
   while (in >> std::ws && !in.eof()) {
@@ -120,11 +121,6 @@ json fetchedRecords(const fs::path& file) {
     for (json& record : page.at("value")) records.push_back(std::move(record));
   }
   return records;
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 ProgramRun fetch(const PagedServer& server, const fs::path& out,
@@ -187,7 +183,7 @@ TEST_F(FetchDatamall, TheKeyIsSentButNeverPrintedOrWritten) {
   ProgramRun good = fetch(server, out, {"--datasets", "BusStops"});
   ASSERT_EQ(good.exitCode, 0) << good.output;
   EXPECT_EQ(good.output.find(kKey), std::string::npos);
-  EXPECT_EQ(readFile(out / "BusStops.json").find(kKey), std::string::npos);
+  EXPECT_EQ(testing_support::readText(out / "BusStops.json").find(kKey), std::string::npos);
 
   // A wrong key given as an option: refused, and not repeated either.
   ProgramRun bad = runProgram(toolPath("fetch-datamall"),

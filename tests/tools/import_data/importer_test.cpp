@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/codec/zlib_stream.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_program.h"
 #include "tests/tools/import_data/database_reader.h"
@@ -26,11 +27,6 @@ fs::path smallData() {
 
 ProgramRun importer(const std::vector<std::string>& args) {
   return runProgram(toolPath("import-data"), args);
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class SmallImport : public ::testing::Test {
@@ -136,8 +132,8 @@ TEST_F(SmallImport, LandmarksAndPostcodesKeepSixDigitCodesOnce) {
 }
 
 TEST_F(SmallImport, TheShippedCopyIsTheDatabaseAsOneZlibStream) {
-  std::string plain = readFile(db_);
-  std::string shipped = readFile(shipped_);
+  std::string plain = testing_support::readText(db_);
+  std::string shipped = testing_support::readText(shipped_);
   ASSERT_FALSE(plain.empty());
   EXPECT_LT(shipped.size(), plain.size());
   auto inflated = platform::codec::inflateZlib(
@@ -265,11 +261,11 @@ TEST(BadInput, AFailedImportLeavesAnEarlierDatabaseUntouched) {
   fs::copy(smallData(), data, fs::copy_options::recursive);
   fs::path db = dir.path() / "20150627b.db";
   ASSERT_EQ(importer({"--data", data.string(), "--out", db.string()}).exitCode, 0);
-  std::string before = readFile(db);
+  std::string before = testing_support::readText(db);
   std::ofstream(data / "datamall" / "BusRoutes.json", std::ios::trunc) << "[{]";
   ProgramRun run = importer({"--data", data.string(), "--out", db.string()});
   EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_EQ(readFile(db), before);
+  EXPECT_EQ(testing_support::readText(db), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_program.h"
 #include "tests/tools/import_data/database_reader.h"
@@ -23,13 +24,12 @@ fs::path dataDir() {
 }
 
 std::size_t jsonRecords(const fs::path& file) {
-  std::ifstream in(file);
-  return json::parse(in).size();
+  return json::parse(testing_support::readText(file)).size();
 }
 
 // The shared CSV files hold one record per line after the header.
 std::size_t csvRecords(const fs::path& file) {
-  std::ifstream in(file);
+  std::istringstream in(testing_support::readText(file));
   std::size_t lines = 0;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty()) ++lines;
@@ -41,8 +41,7 @@ std::size_t csvRecords(const fs::path& file) {
 class RealImport : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    std::ifstream in(testing_support::buildDir() / "data" / "import-report.txt");
-    report_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    report_ = testing_support::readText(testing_support::buildDir() / "data" / "import-report.txt");
   }
   void SetUp() override {
     if (!fs::is_directory(dataDir() / "datamall")) {
@@ -124,9 +123,9 @@ TEST_F(RealImport, EveryRouteStopResolvesToAStop) {
 TEST_F(RealImport, Service10Direction1IsNumberedInOrderWithGrowingDistances) {
   // The source lists it with StopSequence 1..74 from Tampines Int (75009) to Kent Ridge
   // Terminal (16009), 31.6 km.
-  std::ifstream in(dataDir() / "datamall/BusRoutes.json");
   std::vector<std::pair<std::int64_t, std::string>> source;
-  for (const json& r : json::parse(in)) {
+  for (const json& r :
+       json::parse(testing_support::readText(dataDir() / "datamall/BusRoutes.json"))) {
     if (r["ServiceNo"] == "10" && r["Direction"] == 1) {
       source.emplace_back(r["StopSequence"].get<std::int64_t>(), r["BusStopCode"]);
     }
@@ -212,9 +211,9 @@ TEST(BuiltDatabase, TheBuildShipsTheCompressedCopyOfThePlainDatabase) {
   fs::path shipped = testing_support::installDir() / "20150627b.db";
   ASSERT_TRUE(fs::exists(plain));
   ASSERT_TRUE(fs::exists(shipped));
-  std::ifstream in(shipped, std::ios::binary);
-  unsigned char header[2] = {};
-  in.read(reinterpret_cast<char*>(header), 2);
+  const std::vector<std::uint8_t> bytes = testing_support::readBytes(shipped);
+  ASSERT_GE(bytes.size(), 2u);
+  const std::uint8_t header[2] = {bytes[0], bytes[1]};
   // A zlib stream: deflate with a 32K window, header checksum a multiple of 31.
   EXPECT_EQ(header[0], 0x78);
   EXPECT_EQ((header[0] * 256 + header[1]) % 31, 0);

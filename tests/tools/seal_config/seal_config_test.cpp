@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ServiceConfig.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -15,11 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSecretKey = "SECRET-ACCOUNT-KEY-42";
 constexpr const char* kKeyText = "text-for-the-extension-K3yT3xt!";
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void writeText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -59,8 +55,8 @@ protected:
     ToolRun r;
     int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = readText(dir_.path() / "out.txt");
-    r.err = readText(dir_.path() / "err.txt");
+    r.out = testing_support::readText(dir_.path() / "out.txt");
+    r.err = testing_support::readText(dir_.path() / "err.txt");
     ::unsetenv("VELOMBAR_APP_DATA_TEXT");
     return r;
   }
@@ -85,7 +81,7 @@ TEST_F(SealConfigTool, SealsAFileWithTheKeyTextFromTheEnvironment) {
   auto opened = ServiceConfig::openFile(path("app_data"), kKeyText);
   ASSERT_TRUE(opened.has_value());
   EXPECT_EQ(*opened, nlohmann::json::parse(configText()));
-  EXPECT_EQ(readText(path("app_data")).find(kSecretKey), std::string::npos);
+  EXPECT_EQ(testing_support::readText(path("app_data")).find(kSecretKey), std::string::npos);
   EXPECT_FALSE(fs::exists(path("app_data.tmp")));
 }
 

@@ -1,0 +1,2 @@
+// The nowcast feed's reply parser may use the XML parser.
+#include <pugixml.hpp>
