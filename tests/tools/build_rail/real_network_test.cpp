@@ -231,8 +231,8 @@ TEST_F(RealNetwork, EndToEndTimesAreNearTheQuotedOnes) {
       if (graph_.indexOf(code) != -1) ride.push_back(code);
     }
     const double minutes = graph_.getPathTime(ride);
-    std::printf("ride %s-%s: %.1f min (quoted %.0f)\n", ride.front().c_str(),
-                ride.back().c_str(), minutes, line.quotedMinutes);
+    std::printf("ride %s-%s: %.1f min (quoted %.0f)\n", ride.front().c_str(), ride.back().c_str(),
+                minutes, line.quotedMinutes);
     EXPECT_NEAR(minutes, line.quotedMinutes, line.quotedMinutes * 0.2) << ride.front();
   }
 }
