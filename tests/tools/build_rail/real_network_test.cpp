@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, RealJourney, ::testing::ValuesIn(kJourneys));
 namespace {
 
 // End-to-end riding times against the times the operators quote for whole lines (rounded;
-// see the README for the figures and their sources).
+// see docs/data.md for the figures and their sources).
 TEST_F(RealNetwork, EndToEndTimesAreNearTheQuotedOnes) {
   struct Line {
     std::size_t line;  // of the map's lines
