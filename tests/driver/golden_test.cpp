@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "tests/support/paths.h"
@@ -20,14 +21,37 @@ std::string readText(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Sets VELOMBAR_REFRESH_GOLDEN for one scope.
+// Sets VELOMBAR_REFRESH_GOLDEN (or clears it, for nullptr) for one scope, then puts back what
+// was there: these tests also run under a refresh of the real goldens.
 class RefreshGuard {
 public:
-  RefreshGuard() { setenv("VELOMBAR_REFRESH_GOLDEN", "1", 1); }
-  ~RefreshGuard() { unsetenv("VELOMBAR_REFRESH_GOLDEN"); }
+  explicit RefreshGuard(const char* value = "1") {
+    if (const char* old = std::getenv(kName)) old_ = old;
+    if (value)
+      setenv(kName, value, 1);
+    else
+      unsetenv(kName);
+  }
+  ~RefreshGuard() {
+    if (old_)
+      setenv(kName, old_->c_str(), 1);
+    else
+      unsetenv(kName);
+  }
   RefreshGuard(const RefreshGuard&) = delete;
   RefreshGuard& operator=(const RefreshGuard&) = delete;
+
+private:
+  static constexpr const char* kName = "VELOMBAR_REFRESH_GOLDEN";
+  std::optional<std::string> old_;
 };
+
+// Every test compares, whatever the environment says.
+class GoldenTest : public ::testing::Test {
+  RefreshGuard comparing_{nullptr};
+};
+class GoldenFile : public GoldenTest {};
+class GoldenFingerprint : public GoldenTest {};
 
 TEST(GoldenDiff, ShowsEachChangeWithItsContextInUnifiedForm) {
   const std::string expected = "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\n";
@@ -41,7 +65,7 @@ TEST(GoldenDiff, ShowsEachChangeWithItsContextInUnifiedForm) {
   EXPECT_EQ(testing_support::unifiedDiff(expected, expected), "");
 }
 
-TEST(GoldenFile, AMismatchWritesTheActualFileAndShowsTheDiff) {
+TEST_F(GoldenFile, AMismatchWritesTheActualFileAndShowsTheDiff) {
   TempDir dir;
   const fs::path golden = dir.path() / "helper_case.txt";
   std::ofstream(golden) << "one\ntwo\nthree\n";
@@ -59,7 +83,7 @@ TEST(GoldenFile, AMismatchWritesTheActualFileAndShowsTheDiff) {
   EXPECT_FALSE(fs::exists(actual)) << "a match clears the last mismatch's output";
 }
 
-TEST(GoldenFile, JsonComparesValuesNotFormatting) {
+TEST_F(GoldenFile, JsonComparesValuesNotFormatting) {
   TempDir dir;
   const fs::path golden = dir.path() / "helper_json.json";
   std::ofstream(golden) << R"({"b": [1, 2], "a": "x"})";
@@ -70,7 +94,7 @@ TEST(GoldenFile, JsonComparesValuesNotFormatting) {
       << result.message();
 }
 
-TEST(GoldenFile, RefreshingRewritesTheGolden) {
+TEST_F(GoldenFile, RefreshingRewritesTheGolden) {
   TempDir dir;
   const fs::path golden = dir.path() / "sub" / "helper_refresh.json";
   {
@@ -82,14 +106,14 @@ TEST(GoldenFile, RefreshingRewritesTheGolden) {
   EXPECT_FALSE(testing_support::matchesGoldenJson(golden, {{"a", 2}}));
 }
 
-TEST(GoldenFile, AMissingGoldenFailsAndSaysHowToWriteIt) {
+TEST_F(GoldenFile, AMissingGoldenFailsAndSaysHowToWriteIt) {
   TempDir dir;
   const auto result = testing_support::matchesGolden(dir.path() / "helper_missing.txt", "x\n");
   ASSERT_FALSE(result);
   EXPECT_NE(std::string(result.message()).find("VELOMBAR_REFRESH_GOLDEN=1"), std::string::npos);
 }
 
-TEST(GoldenFingerprint, HashesEveryValueAndKeepsTheShape) {
+TEST_F(GoldenFingerprint, HashesEveryValueAndKeepsTheShape) {
   const nlohmann::json value = {
       {"code", "08057"}, {"rows", {1.5, "1.5", nullptr, true}}, {"empty", nlohmann::json::array()}};
   const nlohmann::json printed = testing_support::fingerprint(value);
@@ -103,7 +127,7 @@ TEST(GoldenFingerprint, HashesEveryValueAndKeepsTheShape) {
   EXPECT_NE(testing_support::fingerprint({{"code", "08058"}})["code"], printed["code"]);
 }
 
-TEST(GoldenFingerprint, TheDiffShowsTheActualValues) {
+TEST_F(GoldenFingerprint, TheDiffShowsTheActualValues) {
   TempDir dir;
   const fs::path golden = dir.path() / "helper_print.json";
   {
