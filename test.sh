@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and
-# runs every test headless (under Xvfb where the web view tests need an X server).
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer (the
+# benchmarks too, so that they keep compiling), and runs every test headless (under Xvfb where
+# the web view tests need an X server) with leak detection on.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/install-deps.sh"
 build="${VELOMBAR_TEST_BUILD:-$root/build-test}"
 # -O1 with line tables only: what the sanitizers recommend, and it builds in about half the
 # time of -O2 -g.
-"$root/scripts/build.sh" "$build" -DVELOMBAR_SANITIZE=ON -DVELOMBAR_BENCH=OFF -DVELOMBAR_WERROR=ON \
+"$root/scripts/build.sh" "$build" -DVELOMBAR_SANITIZE=ON -DVELOMBAR_BENCH=ON -DVELOMBAR_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+# Leaks are reported for our code only: tests/lsan.supp names the system libraries (GTK,
+# WebKit, fontconfig, Mesa, ...) whose allocations live as long as the process.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER=dummy

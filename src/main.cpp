@@ -37,7 +37,7 @@ Display:
   --screenshot FILE           headless: write the last frame to FILE (PNG)
   --verbose                   log every step of the asset loader
 
-Scripted runs (see the README's "Scripted runs"):
+Scripted runs (see docs/scripted-runs.md):
   --script FILE               drive the app through the scenario in FILE, one step a line:
                                 tap X Y | hold X Y [S] | drag X1 Y1 X2 Y2 [S]
                                 fling up|down|left|right | swipe left|right

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/host/frame_loop.h"
 #include "platform/display/input_events.h"
 #include "platform/display/touch.h"
+#include "platform/host/frame_loop.h"
 
 namespace platform::automation {
 

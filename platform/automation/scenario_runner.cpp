@@ -8,11 +8,11 @@
 
 #include "platform/automation/gestures.h"
 #include "platform/automation/stepped_clock.h"
-#include "platform/device/atomic_file.h"
 #include "platform/codec/bitmap.h"
-#include "platform/host/frame_loop.h"
+#include "platform/device/atomic_file.h"
 #include "platform/display/shown_text.h"
 #include "platform/display/stage.h"
+#include "platform/host/frame_loop.h"
 
 namespace platform::automation {
 

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "platform/device/clock.h"
-#include "platform/host/frame_loop.h"
 #include "platform/device/main_queue.h"
+#include "platform/host/frame_loop.h"
 
 namespace platform::automation {
 

@@ -8,7 +8,6 @@
 #include <ostream>
 
 #include "platform/device/directories.h"
-#include "platform/host/frame_loop.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
 #include "platform/device/system_link_opener.h"
@@ -16,6 +15,7 @@
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
 #include "platform/ext/desktop_extension.h"
+#include "platform/host/frame_loop.h"
 #include "platform/net/http_client.h"
 #include "platform/web/web_view.h"
 

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "platform/device/main_queue.h"
-#include "platform/host/sdl_event_pump.h"
 #include "platform/display/input_events.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
+#include "platform/host/sdl_event_pump.h"
 #include "platform/render/headless_renderer.h"
 #include "platform/render/sdl_renderer.h"
 #include "platform/render/sdl_video.h"

@@ -4,9 +4,9 @@
 
 #include <cctype>
 
-#include "platform/host/frame_loop.h"
 #include "platform/display/input_events.h"
 #include "platform/display/stage.h"
+#include "platform/host/frame_loop.h"
 
 namespace platform {
 

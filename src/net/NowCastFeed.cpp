@@ -33,9 +33,8 @@ std::optional<NowCastFeed> NowCastFeed::parse(std::string_view bytes) {
   pugi::xml_document document;
   // No entity or DOCTYPE expansion beyond XML's own five entities: pugixml does not read
   // external entities or DTDs.
-  const pugi::xml_parse_result parsed =
-      document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_fragment,
-                           pugi::encoding_auto);
+  const pugi::xml_parse_result parsed = document.load_buffer(
+      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto);
   if (!parsed) return std::nullopt;
   // Read as a fragment, so that a second root or text beside the root shows up here: well
   // formed means one root element and nothing but markup beside it.

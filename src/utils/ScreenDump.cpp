@@ -65,12 +65,9 @@ nlohmann::json ScreenDump::capture(display::Stage& stage) {
       return at ? nlohmann::json(*at) : nlohmann::json(nullptr);
     };
     const BusRouteScreen::DestinationShown& shown = route->destinationShown();
-    dump["route"] = {{"origin", index(route->mOrigin)},
-                     {"destination", index(route->mDestination)},
-                     {"distance", shown.distance},
-                     {"fare", shown.fare},
-                     {"payment", shown.payment},
-                     {"rain", shown.rain}};
+    dump["route"] = {{"origin", index(route->mOrigin)}, {"destination", index(route->mDestination)},
+                     {"distance", shown.distance},      {"fare", shown.fare},
+                     {"payment", shown.payment},        {"rain", shown.rain}};
   }
   if (screen) {
     const display::DisplayObject* header = list ? list->mHeader.get() : nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // What the active screen shows, as data rather than pixels, for scripted runs ("dump NAME")
-// and reviews. The format is stable (the README's "Scripted runs" section documents it):
+// and reviews. The format is stable (docs/scripted-runs.md documents it):
 //
 //   {
 //     "screen":   "BusStopScreen",        class name of the active screen, null before one

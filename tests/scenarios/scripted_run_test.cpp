@@ -18,6 +18,7 @@
 #include "core/ServiceConfig.h"
 #include "platform/sql/sqlite_db.h"
 #include "tests/support/files.h"
+#include "tests/support/golden.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sim_server.h"
@@ -257,19 +258,38 @@ TEST_F(ScriptedRunTest, TheTourShowsNearbyTheBusStopAndItsMap) {
   EXPECT_EQ(closed["mapOpen"], false);
 }
 
-// Every scenario that ships beside the tour runs to its end against the simulator.
-TEST_F(ScriptedRunTest, EveryShippedScenarioRunsToItsEnd) {
-  std::vector<fs::path> scenarios;
-  for (const auto& entry : fs::directory_iterator(testing_support::sourceDir() / "scenarios")) {
-    if (entry.path().extension() == ".txt") scenarios.push_back(entry.path());
-  }
-  std::sort(scenarios.begin(), scenarios.end());
-  ASSERT_GE(scenarios.size(), 4u);
-  for (const fs::path& scenario : scenarios) {
-    const auto result = run(scenario);
-    EXPECT_EQ(result.exitCode, 0) << scenario.filename() << ":\n" << result.output;
-  }
+// Every shipped scenario, the tour among them, runs to its end against the simulator, and
+// what its dumps hold is its golden file, compared whole: tests/data/scenarios/NAME.json.
+// The dumps are made from the real transport data, which the repository never holds, so the
+// golden keeps their fingerprint (every value hashed, keys and shape as they are); a
+// mismatch writes the values beside the build's copy and shows them in the diff.
+std::vector<std::string> shippedScenarios() {
+  return testing_support::fixtureNames(testing_support::sourceDir() / "scenarios", ".txt");
 }
+
+TEST(ShippedScenarios, AreThere) {
+  EXPECT_GE(shippedScenarios().size(), 4u);
+}
+
+class ScenarioGolden : public ScriptedRunTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ScenarioGolden, RunsToItsEndAndDumpsItsGolden) {
+  const auto result = run(testing_support::sourceDir() / "scenarios" / (GetParam() + ".txt"));
+  ASSERT_EQ(result.exitCode, 0) << GetParam() << ":\n" << result.output;
+  nlohmann::json dumps = nlohmann::json::object();
+  for (const auto& entry : fs::directory_iterator(out())) {
+    if (entry.path().extension() != ".json") continue;
+    const auto dump =
+        nlohmann::json::parse(testing_support::readText(entry.path()), nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << entry.path();
+    dumps[entry.path().stem().string()] = dump;
+  }
+  EXPECT_TRUE(testing_support::matchesGoldenFingerprint(
+      testing_support::testDataDir() / "scenarios" / (GetParam() + ".json"), dumps));
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, ScenarioGolden, ::testing::ValuesIn(shippedScenarios()),
+                         [](const auto& info) { return testing_support::testName(info.param); });
 
 // From the bus stop screen into the route of its first service: the boarding stop's
 // arrivals, a destination with its distance, fare and the simulator's rain, then cash.

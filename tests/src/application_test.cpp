@@ -7,9 +7,9 @@
 
 #include "Application.h"
 #include "Root.h"
-#include "platform/host/frame_loop.h"
 #include "platform/display/display_object_container.h"
 #include "platform/display/juggler.h"
+#include "platform/host/frame_loop.h"
 #include "screens/Screen.h"
 #include "tests/support/app_driver.h"
 

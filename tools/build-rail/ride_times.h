@@ -3,7 +3,7 @@
 //
 // A link's distance is the great-circle distance between its two stations; its riding time
 // is that distance at the line's scheduled running speed, plus one stop's dwell. The figures
-// and how they compare with published end-to-end times are in the README.
+// and how they compare with published end-to-end times are in docs/data.md.
 
 #include <string_view>
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/device/clock.h"
-#include "platform/host/frame_loop.h"
 #include "platform/device/main_queue.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
+#include "platform/host/frame_loop.h"
 
 namespace {
 

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/support/files.h"
+#include "tests/support/golden.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -16,40 +15,40 @@ namespace {
 namespace geocoder = platform::ext::geocoder;
 namespace fs = std::filesystem;
 
-// An expected notice: null for none; an object level is compared as JSON.
-void expectNotice(const std::optional<geocoder::Notice>& notice, const nlohmann::json& expected,
-                  const std::string& name) {
-  if (expected.is_null()) {
-    EXPECT_FALSE(notice.has_value()) << name;
-    return;
-  }
-  ASSERT_TRUE(notice.has_value()) << name;
-  EXPECT_EQ(notice->code, expected["code"]) << name;
-  if (expected["level"].is_object())
-    EXPECT_EQ(nlohmann::json::parse(notice->level), expected["level"]) << name;
-  else
-    EXPECT_EQ(notice->level, expected["level"]) << name;
+fs::path fixtures() {
+  return testing_support::testDataDir() / "geocoder";
 }
 
-TEST(GeocoderProtocol, RepliesFromTheFixtureTable) {
+// A notice as its golden writes it: null for none; a level that is a JSON object as the
+// object, any other as its text.
+nlohmann::json written(const std::optional<geocoder::Notice>& notice) {
+  if (!notice) return nullptr;
+  nlohmann::json level = nlohmann::json::parse(notice->level, nullptr, false);
+  if (!level.is_object()) level = notice->level;
+  return {{"code", notice->code}, {"level", level}};
+}
+
+// Each NAME.in.json is a reply body of the request its name begins with (search_ or
+// reverse_); NAME.expected.json, its golden, the notice it gives.
+class GeocoderReply : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GeocoderReply, GivesItsGoldenNotice) {
+  const std::string& name = GetParam();
+  const std::string body = testing_support::readText(fixtures() / (name + ".in.json"));
+  const auto notice = name.starts_with("search_") ? geocoder::searchReplyNotice(body)
+                                                  : geocoder::reverseReplyNotice(body);
+  EXPECT_TRUE(
+      testing_support::matchesGoldenJson(fixtures() / (name + ".expected.json"), written(notice)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, GeocoderReply,
+                         ::testing::ValuesIn(testing_support::fixtureNames(fixtures(), ".in.json")),
+                         [](const auto& info) { return testing_support::testName(info.param); });
+
+TEST(GeocoderProtocol, TheFixtureTableHoldsBothRequests) {
   int searched = 0, reversed = 0;
-  for (const auto& entry : fs::directory_iterator(testing_support::testDataDir() / "geocoder")) {
-    std::string file = entry.path().filename().string();
-    const std::string suffix = ".in.json";
-    if (file.size() <= suffix.size() || file.substr(file.size() - suffix.size()) != suffix)
-      continue;
-    std::string name = file.substr(0, file.size() - suffix.size());
-    std::string body = testing_support::readText(entry.path());
-    auto expected = nlohmann::json::parse(
-        testing_support::readText(entry.path().parent_path() / (name + ".expected.json")));
-    if (name.rfind("search_", 0) == 0) {
-      expectNotice(geocoder::searchReplyNotice(body), expected, name);
-      ++searched;
-    } else {
-      expectNotice(geocoder::reverseReplyNotice(body), expected, name);
-      ++reversed;
-    }
-  }
+  for (const std::string& name : testing_support::fixtureNames(fixtures(), ".in.json"))
+    ++(name.starts_with("search_") ? searched : reversed);
   EXPECT_GE(searched, 5);
   EXPECT_GE(reversed, 4);
 }

@@ -4,8 +4,8 @@
 
 #include <SDL.h>
 
-#include "platform/host/sdl_event_pump.h"
 #include "platform/display/input_events.h"
+#include "platform/host/sdl_event_pump.h"
 
 namespace {
 

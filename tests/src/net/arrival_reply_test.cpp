@@ -4,13 +4,13 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "net/ArrivalTime.h"
 #include "tests/src/net/zone_guard.h"
 #include "tests/support/files.h"
+#include "tests/support/golden.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -38,42 +38,55 @@ json summary(const ArrivalReply::Intake& in) {
           {"stored", in.servicesStored}};
 }
 
-// Each fixture NAME.in.json is a reply body; NAME.out.json holds the expected intake and the
-// entries it changes ("changes": stop -> key -> new value), every other entry staying as it
-// was in before.json.
-TEST(ArrivalReplyFixtures, EachReplyChangesExactlyWhatItShould) {
+// `wanted` with `changes` applied: stop -> key -> new value, null for a key removed.
+json applied(json wanted, const json& changes) {
+  for (const auto& [stop, entry] : changes.items()) {
+    for (const auto& [key, value] : entry.items()) {
+      if (value.is_null())
+        wanted[stop].erase(key);
+      else
+        wanted[stop][key] = value;
+    }
+  }
+  return wanted;
+}
+
+// What changed from `before` to `after`, in the form `applied` takes.
+json changes(const json& before, const json& after) {
+  json out = json::object();
+  for (const auto& [stop, entry] : after.items()) {
+    const json old = before.contains(stop) ? before[stop] : json::object();
+    for (const auto& [key, value] : entry.items())
+      if (!old.contains(key) || old[key] != value) out[stop][key] = value;
+    for (const auto& [key, value] : old.items())
+      if (!entry.contains(key)) out[stop][key] = nullptr;
+  }
+  return out;
+}
+
+// Each fixture NAME.in.json is a reply body; NAME.out.json, its golden, holds the intake and
+// the entries the reply changes ("changes": stop -> key -> new value, null for a key
+// removed), every other entry staying as it was in before.json.
+class ArrivalReplyFixture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ArrivalReplyFixture, ChangesExactlyWhatItShould) {
   net_test::ZoneGuard zone("Asia/Singapore");
   const json before = json::parse(testing_support::readText(fixtures() / "before.json"));
-  int cases = 0;
-  for (const auto& file : fs::directory_iterator(fixtures())) {
-    std::string name = file.path().filename().string();
-    if (!name.ends_with(".in.json")) continue;
-    std::string stem = name.substr(0, name.size() - std::string(".in.json").size());
-    SCOPED_TRACE(stem);
-    ++cases;
-    json expected = json::parse(testing_support::readText(fixtures() / (stem + ".out.json")));
+  json cache = before;
+  ArrivalReply::Intake intake = ArrivalReply::take(
+      testing_support::readText(fixtures() / (GetParam() + ".in.json")), kHeaders, cache, kReceipt);
+  const json got = {{"intake", summary(intake)}, {"changes", changes(before, cache)}};
+  EXPECT_TRUE(testing_support::matchesGoldenJson(fixtures() / (GetParam() + ".out.json"), got));
+  // The changes read back give the whole cache: no stop vanished from it.
+  EXPECT_EQ(applied(before, got["changes"]), cache);
+}
 
-    json cache = before;
-    ArrivalReply::Intake intake =
-        ArrivalReply::take(testing_support::readText(file.path()), kHeaders, cache, kReceipt);
+INSTANTIATE_TEST_SUITE_P(Golden, ArrivalReplyFixture,
+                         ::testing::ValuesIn(testing_support::fixtureNames(fixtures(), ".in.json")),
+                         [](const auto& info) { return testing_support::testName(info.param); });
 
-    json got = summary(intake);
-    for (const auto& [key, value] : expected["intake"].items()) EXPECT_EQ(got[key], value) << key;
-
-    json wanted = before;
-    if (expected.contains("changes")) {
-      for (const auto& [stop, entry] : expected["changes"].items()) {
-        for (const auto& [key, value] : entry.items()) {
-          if (value.is_null())
-            wanted[stop].erase(key);
-          else
-            wanted[stop][key] = value;
-        }
-      }
-    }
-    EXPECT_EQ(cache, wanted) << "got " << cache.dump(1);
-  }
-  EXPECT_GE(cases, 15);
+TEST(ArrivalReplyFixtures, TheTableIsThere) {
+  EXPECT_GE(testing_support::fixtureNames(fixtures(), ".in.json").size(), 15u);
 }
 
 TEST(ArrivalReply, AnEmptyBodyEndsTheIntake) {

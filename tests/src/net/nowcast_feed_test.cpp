@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "core/Location.h"
 #include "tests/support/files.h"
+#include "tests/support/golden.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -48,13 +48,21 @@ TEST(NowCastFeed, AFeedWithoutAreasIsAFeed) {
   EXPECT_TRUE(feed->areas().empty());
 }
 
-TEST(NowCastFeed, ABodyThatIsNotWellFormedXmlIsNoFeed) {
-  for (const char* name :
-       {"truncated.xml", "unclosed_element.xml", "two_roots.xml", "text_only.xml", "json_body.xml",
-        "text_beside_root.xml", "bad_attribute_quote.xml", "empty.xml"}) {
-    EXPECT_FALSE(NowCastFeed::parse(fixture(name))) << name;
-  }
+class NotWellFormed : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NotWellFormed, IsNoFeed) {
+  EXPECT_FALSE(NowCastFeed::parse(fixture(GetParam())));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    NowCastFeed, NotWellFormed,
+    ::testing::Values("truncated.xml", "unclosed_element.xml", "two_roots.xml", "text_only.xml",
+                      "json_body.xml", "text_beside_root.xml", "bad_attribute_quote.xml",
+                      "empty.xml"),
+    [](const auto& info) {
+      return testing_support::testName(
+          std::string_view(info.param).substr(0, std::string_view(info.param).size() - 4));
+    });
 
 TEST(NowCastFeed, DeepNestingAndOversizedBodies) {
   std::optional<NowCastFeed> deep = NowCastFeed::parse(fixture("deep_nesting.xml"));

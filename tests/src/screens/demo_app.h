@@ -12,10 +12,10 @@
 
 #include "Application.h"
 #include "platform/device/clock.h"
-#include "platform/host/frame_loop.h"
 #include "platform/display/input_events.h"
 #include "platform/display/stage.h"
 #include "platform/display/touch.h"
+#include "platform/host/frame_loop.h"
 #include "tests/src/screens/demo_list_screen.h"
 #include "tests/support/app_driver.h"
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "platform/host/frame_loop.h"
 #include "platform/display/quad_batch.h"
 #include "platform/display/stage.h"
+#include "platform/host/frame_loop.h"
 #include "platform/render/renderer.h"
 #include "tests/src/screens/demo_app.h"
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Application.h"
-#include "platform/host/frame_loop.h"
 #include "platform/display/stage.h"
+#include "platform/host/frame_loop.h"
 #include "tests/src/screens/nearby_app.h"
 
 namespace nearby_test {

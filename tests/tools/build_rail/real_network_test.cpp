@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, RealJourney, ::testing::ValuesIn(kJourneys));
 namespace {
 
 // End-to-end riding times against the times the operators quote for whole lines (rounded;
-// see the README for the figures and their sources).
+// see docs/data.md for the figures and their sources).
 TEST_F(RealNetwork, EndToEndTimesAreNearTheQuotedOnes) {
   struct Line {
     std::size_t line;  // of the map's lines
@@ -231,8 +231,8 @@ TEST_F(RealNetwork, EndToEndTimesAreNearTheQuotedOnes) {
       if (graph_.indexOf(code) != -1) ride.push_back(code);
     }
     const double minutes = graph_.getPathTime(ride);
-    std::printf("ride %s-%s: %.1f min (quoted %.0f)\n", ride.front().c_str(),
-                ride.back().c_str(), minutes, line.quotedMinutes);
+    std::printf("ride %s-%s: %.1f min (quoted %.0f)\n", ride.front().c_str(), ride.back().c_str(),
+                minutes, line.quotedMinutes);
     EXPECT_NEAR(minutes, line.quotedMinutes, line.quotedMinutes * 0.2) << ride.front();
   }
 }
