@@ -40,6 +40,8 @@
 #include "platform/display/tween.h"
 #include "platform/host/frame_loop.h"
 #include "screens/BusStopScreen.h"
+#include "screens/ScreenParts.h"
+#include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "utils/AssetManager.h"
 
@@ -48,6 +50,15 @@ using nlohmann::json;
 
 namespace {
 
+using screen_timing::juggler;
+using screen_timing::kBannerSeconds;
+using screen_timing::kErrorHoldSeconds;
+using screen_timing::kRedrawSeconds;
+using screen_timing::kResumeSeconds;
+using screen_timing::kScrollSeconds;
+using screen_timing::kSpinSeconds;
+using screen_timing::nowMs;
+
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kRowHeight = STYLES::ITEM_SIZE;
 constexpr double kSlotWidth = 30;
@@ -55,13 +66,7 @@ constexpr double kFarePanelWidth = 60;
 // A bus this many minutes late has gone by (about 10 s).
 constexpr double kPassedMinutes = -0.167;
 constexpr double kRouteLoadSeconds = 0.1;
-constexpr double kRedrawSeconds = 5;
-constexpr double kResumeSeconds = 0.25;
 constexpr double kNowCastSeconds = 0.333;
-constexpr double kScrollSeconds = 0.333;
-constexpr double kErrorHoldSeconds = 1;
-constexpr double kBannerSeconds = 1;
-constexpr double kSpinSeconds = 1.5;
 // Back in the foreground, a service record older than this is refreshed.
 constexpr double kStaleRecordMs = 120'000;
 // The first API level whose web view can show the route map.
@@ -82,14 +87,6 @@ constexpr double kLineX = 21;
 constexpr double kLineWidth = 2;
 constexpr double kReachedTextX = 44;
 constexpr double kUnreachedTextX = 8;
-
-double nowMs() {
-  return platform::Runtime::clock().nowMs();
-}
-
-display::Juggler& juggler() {
-  return platform::Runtime::juggler();
-}
 
 std::string textOf(const json& record, const char* key) {
   auto it = record.find(key);
@@ -206,12 +203,7 @@ const ScreenClass& BusRouteScreen::screenClass() {
 
 BusRouteScreen::BusRouteScreen() = default;
 
-BusRouteScreen::~BusRouteScreen() {
-  if (platform::Runtime::installed()) {
-    if (display::Juggler* j = platform::Runtime::current().juggler)
-      j->removeDelayedCalls(&mTimerOwner);
-  }
-}
+BusRouteScreen::~BusRouteScreen() = default;
 
 // ---------------------------------------------------------------------------------------
 // Opening and leaving
@@ -219,39 +211,15 @@ BusRouteScreen::~BusRouteScreen() {
 void BusRouteScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
-  AssetManager* assets = Root::assets.get();
   mMinutesFontSize = minutesFontSize();
 
-  mPullDownText = std::make_shared<display::TextField>(width - 80, 40, mPullDownMessage,
-                                                       std::string(STYLES::FONT_NAME),
-                                                       STYLES::FONTSIZE_TINY, kSubtitleColor);
-  mPullDownText->setHAlign(display::HAlign::kCenter);
-  mPullDownText->setPosition(40, -64);
-  mPullDownText->setTouchable(false);
+  mPullDownText = screen_parts::arrivalPullDownText(width, mPullDownMessage);
   mBackgroundLayer->addChild(mPullDownText);
-  if (auto arrow = assets ? assets->getTexture("ICON_DOWN") : nullptr) {
-    auto image = std::make_shared<display::Image>(arrow);
-    const double size = 20;
-    image->setQuadSize(size, size * arrow->height() / arrow->width());
-    image->setColor(kSubtitleColor);
-    image->setPivot(size / 2, image->quadHeight() / 2);
-    auto holder = std::make_shared<display::Sprite>();
-    holder->addChild(image);
-    holder->setPosition(40, -44);
-    holder->setTouchable(false);
-    mPullDownArrow = holder;
-    mBackgroundLayer->addChild(holder);
-  }
+  mPullDownArrow = screen_parts::arrivalPullDownArrow();
+  mBackgroundLayer->addChild(mPullDownArrow);
 
-  if (auto texture = assets ? assets->getTexture("ICON_BEARING") : nullptr) {
-    mHeaderIcon = std::make_shared<display::Image>(texture);
-    const double iconWidth = 28;
-    mHeaderIcon->setQuadSize(iconWidth, iconWidth * texture->height() / texture->width());
-    mHeaderIcon->setColor(kWhite);
-    mHeaderIcon->setPosition(4, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
-    mHeaderIcon->setTouchable(false);
-    mHeader->addChild(mHeaderIcon);
-  }
+  mHeaderIcon = screen_parts::headerIcon("ICON_BEARING", kWhite, 4);
+  mHeader->addChild(mHeaderIcon);
 
   mWithMap = AppExtension::getInstance().getAPILevel() >= kMapsApiLevel;
   mSvcCategoryText = std::make_shared<display::TextField>(
@@ -281,10 +249,8 @@ void BusRouteScreen::createScreen() {
   mHeader->addChild(mHeaderSubtitleText);
   layoutHeader(false);
 
-  mToTopButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
-  mToTopButton->setWidth(width);
-  mToTopButton->setHeight(kHeaderHeight);
-  if (mToTopButton->image()) mToTopButton->image()->setVisible(false);
+  mToTopButton = screen_parts::headerBarButton(
+      width, [this] { scrollToTop(); }, screen_parts::BarButton::kWithoutPicture);
   mHeader->addChild(mToTopButton);
 
   if (mWithMap) {
@@ -295,18 +261,8 @@ void BusRouteScreen::createScreen() {
     mHeader->addChild(mapsButton);
   }
 
-  if (auto spin = assets ? assets->getTexture("ICON_SPIN") : nullptr) {
-    mBusyIndicator = std::make_shared<display::Image>(spin);
-    const double size = 12;
-    const double height = size * spin->height() / spin->width();
-    mBusyIndicator->setQuadSize(size, height);
-    mBusyIndicator->setColor(kWhite);
-    mBusyIndicator->setPivot(size / 2, height / 2);
-    mBusyIndicator->setPosition(width - 8 - size / 2, 8 + height / 2);
-    mBusyIndicator->setTouchable(false);
-    mBusyIndicator->setVisible(false);
-    addChild(mBusyIndicator);
-  }
+  mBusyIndicator = screen_parts::headerSpinner(width);
+  addChild(mBusyIndicator);
   mArrowScratch = std::make_unique<display::Image>(nullptr);
 
   mScrollY = kHeaderHeight;
@@ -349,38 +305,28 @@ void BusRouteScreen::stageResized() {
   layoutHeader(mHeaderCategoryShown);
   if (mToTopButton) mToTopButton->setWidth(width);
   if (mapsButton) mapsButton->setX(width - 30);
-  if (mBusyIndicator) mBusyIndicator->setX(width - 8 - mBusyIndicator->quadWidth() / 2);
+  if (mBusyIndicator) mBusyIndicator->setX(screen_parts::headerSpinnerX(width, *mBusyIndicator));
   AppScreen::stageResized();
 }
 
 display::AnimationId BusRouteScreen::later(double seconds, std::function<void()> call,
                                            int repeatCount) {
-  std::weak_ptr<char> alive = mAlive;
-  return juggler().delayCall(
-      [this, alive, call = std::move(call)] {
-        if (!alive.expired() && mShown) call();
-      },
-      seconds, repeatCount, &mTimerOwner);
+  return mVisit.delayCall(std::move(call), seconds, repeatCount);
 }
 
 void BusRouteScreen::restart() {
+  mVisit.begin();
   mShown = true;
-  ++mOpening;
   listenForTouches();
-  std::weak_ptr<char> alive = mAlive;
   API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
-                                   [this, alive](display::Event&) {
-                                     if (!alive.expired()) onSQL();
-                                   });
-  platform::Runtime::frameLoop().addEventListener(display::event_type::kActivate, this,
-                                                  [this, alive](display::Event&) {
-                                                    if (!alive.expired()) resumeFromSleep();
-                                                  });
+                                   mVisit.guard([this](display::Event&) { onSQL(); }));
+  platform::Runtime::frameLoop().addEventListener(
+      display::event_type::kActivate, this,
+      mVisit.guard([this](display::Event&) { resumeFromSleep(); }));
   // Back does what a swipe right does, so it leads somewhere even without HISTORY.
-  platform::Runtime::stage().addEventListener(display::event_type::kKeyDown, this,
-                                              [this, alive](display::Event& event) {
-                                                if (!alive.expired()) onKey(event);
-                                              });
+  platform::Runtime::stage().addEventListener(
+      display::event_type::kKeyDown, this,
+      mVisit.guard([this](display::Event& event) { onKey(event); }));
 
   // The rows of an earlier opening are another route's.
   mListData.clear();
@@ -428,12 +374,12 @@ void BusRouteScreen::restart() {
 
 void BusRouteScreen::exit() {
   mShown = false;
-  ++mOpening;
   bus_freq.reset();
   mFrequencyLookup = false;
   // Every delayed call of this screen: the repeating redraw, the pending timed update, the
   // route load, the resume, the nowcast check, the error hold, the banner, the scroll clamp.
-  juggler().removeDelayedCalls(&mTimerOwner);
+  // The database replies of this visit are dropped too.
+  mVisit.end();
   mRedrawPending = display::kNoAnimation;
   mUpdatePending = display::kNoAnimation;
   hideBusy();
@@ -505,13 +451,8 @@ void BusRouteScreen::getBusStopsAlongRoute(const std::string& service, int direc
       "FROM BUS_ROUTES JOIN BUS_STOPS ON BS_CODE = SR_BS_CODE "
       "JOIN BUS_SERVICES ON SI_SVC_NUM = SR_SVC_NUM AND SI_SVC_DIR = SR_SVC_DIR "
       "WHERE SR_SVC_NUM = ?1 AND SR_SVC_DIR = ?2 ORDER BY SR_ROUT_SEQ";
-  std::weak_ptr<char> alive = mAlive;
-  const std::uint64_t opening = mOpening;
   SQL::instance().run(kText, json::array({service, direction}),
-                      [this, alive, opening](const json& result) {
-                        if (alive.expired() || opening != mOpening) return;
-                        onRoute(result);
-                      });
+                      mVisit.guard([this](const json& result) { onRoute(result); }));
 }
 
 void BusRouteScreen::onRoute(const json& result) {
@@ -582,15 +523,13 @@ void BusRouteScreen::onSQL() {
 // Refresh
 
 void BusRouteScreen::queryArrivals() {
-  std::weak_ptr<char> alive = mAlive;
+  // A reply after the rider left still reaches the cache (onQueryBusArrival sees to that).
   API::instance().queryBusArrivalInfo(
       originCode(), textOf(data(), "SVC_NUM"),
-      [this, alive](const std::string& body, const platform::HttpHeaders& headers) {
-        if (!alive.expired()) onQueryBusArrival(body, headers);
-      },
-      [this, alive](const std::string& error) {
-        if (!alive.expired()) onQueryBusArrivalError(error);
-      });
+      mVisit.guardScreen([this](const std::string& body, const platform::HttpHeaders& headers) {
+        onQueryBusArrival(body, headers);
+      }),
+      mVisit.guardScreen([this](const std::string& error) { onQueryBusArrivalError(error); }));
 }
 
 void BusRouteScreen::onQueryBusArrival(const std::string& data,
@@ -636,14 +575,10 @@ void BusRouteScreen::flagForUpdate(double delay) {
   }
 
   if (delay != 0 && setting("NO_REFRESH")) return;
-  std::weak_ptr<char> alive = mAlive;
   ArrivalPacing::pullUpdate(
-      mUpdatePending, delay,
-      [this, alive] {
-        if (!alive.expired() && mShown) timedUpdate();
-      },
+      mUpdatePending, delay, [this] { timedUpdate(); },
       [this](std::function<void()> call, double seconds) {
-        return juggler().delayCall(std::move(call), seconds, 1, &mTimerOwner);
+        return mVisit.delayCall(std::move(call), seconds);
       });
 }
 
@@ -691,11 +626,8 @@ void BusRouteScreen::getBusFrequency(const std::string& service, int direction) 
       std::string("SELECT SI_SVC_NUM, SI_SVC_DIR, ") +
       BusStopScreen::frequencyColumn(BusStopScreen::singaporeTimeOfDay(nowMs())) +
       " AS SVC_FREQ FROM BUS_SERVICES WHERE SI_SVC_NUM = ?1 AND SI_SVC_DIR = ?2";
-  std::weak_ptr<char> alive = mAlive;
-  const std::uint64_t opening = mOpening;
   SQL::instance().run(
-      statement, json::array({service, direction}), [this, alive, opening](const json& result) {
-        if (alive.expired() || opening != mOpening) return;
+      statement, json::array({service, direction}), mVisit.guard([this](const json& result) {
         mFrequencyLookup = false;
         auto r = result.find("result");
         if (r == result.end() || !r->is_object()) return;
@@ -704,7 +636,7 @@ void BusRouteScreen::getBusFrequency(const std::string& service, int direction) 
           return;
         bus_freq = (*rows)[0];
         mRedrawRequired = true;
-      });
+      }));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1099,10 +1031,8 @@ void BusRouteScreen::onMapsButton() {
   std::optional<json> startStop = api.getBusStopInfo(start);
   std::optional<json> endStop = api.getBusStopInfo(end);
   setMapsPicture("ICON_NO");
-  std::weak_ptr<char> alive = mAlive;
-  Maps::showRoute(route, startStop, endStop, [this, alive] {
-    if (!alive.expired()) setMapsPicture("ICON_MAP");
-  });
+  Maps::showRoute(route, startStop, endStop,
+                  mVisit.guardScreen([this] { setMapsPicture("ICON_MAP"); }));
 }
 
 void BusRouteScreen::setMapsPicture(std::string_view textureName) {

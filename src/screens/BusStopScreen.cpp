@@ -39,6 +39,8 @@
 #include "platform/display/tween.h"
 #include "platform/host/frame_loop.h"
 #include "screens/BusRouteScreen.h"
+#include "screens/ScreenParts.h"
+#include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "utils/AssetManager.h"
 
@@ -47,6 +49,14 @@ using nlohmann::json;
 
 namespace {
 
+using screen_timing::juggler;
+using screen_timing::kBannerSeconds;
+using screen_timing::kErrorHoldSeconds;
+using screen_timing::kRedrawSeconds;
+using screen_timing::kResumeSeconds;
+using screen_timing::kSpinSeconds;
+using screen_timing::nowMs;
+
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kRowHeight = STYLES::ITEM_SIZE;
 constexpr double kSlotWidth = 30;
@@ -54,11 +64,6 @@ constexpr double kNumberBoxWidth = 60;
 constexpr double kTextX = 64;
 // A bus this many minutes late has gone by (about 10 s).
 constexpr double kPassedMinutes = -0.167;
-constexpr double kRedrawSeconds = 5;
-constexpr double kResumeSeconds = 0.25;
-constexpr double kErrorHoldSeconds = 1;
-constexpr double kBannerSeconds = 1;
-constexpr double kSpinSeconds = 1.5;
 // Back in the foreground, data older than this is refreshed.
 constexpr double kStaleMs = 90'000;
 
@@ -72,14 +77,6 @@ constexpr std::uint32_t kTowardsColor = 0x606060;
 constexpr std::uint32_t kCategoryBoxColor = 0x090909;
 constexpr std::uint32_t kHeadwayRowColor = 0x191919;
 constexpr std::uint32_t kTimerColor = 0x696969;
-
-double nowMs() {
-  return platform::Runtime::clock().nowMs();
-}
-
-display::Juggler& juggler() {
-  return platform::Runtime::juggler();
-}
 
 std::string textOf(const json& record, const char* key) {
   auto it = record.find(key);
@@ -169,39 +166,15 @@ const ScreenClass& BusStopScreen::screenClass() {
 void BusStopScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
-  AssetManager* assets = Root::assets.get();
   mMinutesFontSize = minutesFontSize();
 
-  mPullDownText = std::make_shared<display::TextField>(width - 80, 40, mPullDownMessage,
-                                                       std::string(STYLES::FONT_NAME),
-                                                       STYLES::FONTSIZE_TINY, kSubtitleColor);
-  mPullDownText->setHAlign(display::HAlign::kCenter);
-  mPullDownText->setPosition(40, -64);
-  mPullDownText->setTouchable(false);
+  mPullDownText = screen_parts::arrivalPullDownText(width, mPullDownMessage);
   mBackgroundLayer->addChild(mPullDownText);
-  if (auto arrow = assets ? assets->getTexture("ICON_DOWN") : nullptr) {
-    auto image = std::make_shared<display::Image>(arrow);
-    const double size = 20;
-    image->setQuadSize(size, size * arrow->height() / arrow->width());
-    image->setColor(kSubtitleColor);
-    image->setPivot(size / 2, image->quadHeight() / 2);
-    auto holder = std::make_shared<display::Sprite>();
-    holder->addChild(image);
-    holder->setPosition(40, -44);
-    holder->setTouchable(false);
-    mPullDownArrow = holder;
-    mBackgroundLayer->addChild(holder);
-  }
+  mPullDownArrow = screen_parts::arrivalPullDownArrow();
+  mBackgroundLayer->addChild(mPullDownArrow);
 
-  if (auto texture = assets ? assets->getTexture("ICON_STOP") : nullptr) {
-    mHeaderIcon = std::make_shared<display::Image>(texture);
-    const double iconWidth = 28;
-    mHeaderIcon->setQuadSize(iconWidth, iconWidth * texture->height() / texture->width());
-    mHeaderIcon->setColor(kWhite);
-    mHeaderIcon->setPosition(4, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
-    mHeaderIcon->setTouchable(false);
-    mHeader->addChild(mHeaderIcon);
-  }
+  mHeaderIcon = screen_parts::headerIcon("ICON_STOP", kWhite, 4);
+  mHeader->addChild(mHeaderIcon);
   mHeaderTitleText = std::make_shared<display::TextField>(
       width - 60, 30, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_NORMAL, kWhite);
   mHeaderTitleText->setHAlign(display::HAlign::kLeft);
@@ -223,24 +196,12 @@ void BusStopScreen::createScreen() {
   mHeaderSubtitleText->setTouchable(false);
   mHeader->addChild(mHeaderSubtitleText);
 
-  mToTopButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
-  mToTopButton->setWidth(width);
-  mToTopButton->setHeight(kHeaderHeight);
-  if (mToTopButton->image()) mToTopButton->image()->setVisible(false);
+  mToTopButton = screen_parts::headerBarButton(
+      width, [this] { scrollToTop(); }, screen_parts::BarButton::kWithoutPicture);
   mHeader->addChild(mToTopButton);
 
-  if (auto spin = assets ? assets->getTexture("ICON_SPIN") : nullptr) {
-    mBusyIndicator = std::make_shared<display::Image>(spin);
-    const double size = 12;
-    const double height = size * spin->height() / spin->width();
-    mBusyIndicator->setQuadSize(size, height);
-    mBusyIndicator->setColor(kWhite);
-    mBusyIndicator->setPivot(size / 2, height / 2);
-    mBusyIndicator->setPosition(width - 8 - size / 2, 8 + height / 2);
-    mBusyIndicator->setTouchable(false);
-    mBusyIndicator->setVisible(false);
-    addChild(mBusyIndicator);
-  }
+  mBusyIndicator = screen_parts::headerSpinner(width);
+  addChild(mBusyIndicator);
 
   mScrollY = kHeaderHeight;
 }
@@ -252,7 +213,7 @@ void BusStopScreen::stageResized() {
   mHeaderSubtitleText->setBoxSize(width - 60, STYLES::FONTSIZE_TINY);
   mToTopButton->setWidth(width);
   if (mBusyIndicator) {
-    mBusyIndicator->setX(width - 8 - mBusyIndicator->quadWidth() / 2);
+    mBusyIndicator->setX(screen_parts::headerSpinnerX(width, *mBusyIndicator));
   }
   AppScreen::stageResized();
 }
@@ -260,20 +221,15 @@ void BusStopScreen::stageResized() {
 void BusStopScreen::restart() {
   mVisit.begin();
   listenForTouches();
-  std::weak_ptr<char> alive = mAlive;
   API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
-                                   [this, alive](display::Event&) {
-                                     if (!alive.expired()) onSQLResult();
-                                   });
-  platform::Runtime::frameLoop().addEventListener(display::event_type::kActivate, this,
-                                                  [this, alive](display::Event&) {
-                                                    if (!alive.expired()) resumeFromSleep();
-                                                  });
+                                   mVisit.guard([this](display::Event&) { onSQLResult(); }));
+  platform::Runtime::frameLoop().addEventListener(
+      display::event_type::kActivate, this,
+      mVisit.guard([this](display::Event&) { resumeFromSleep(); }));
   // Back does what a swipe right does, so it leads somewhere even without HISTORY.
-  platform::Runtime::stage().addEventListener(display::event_type::kKeyDown, this,
-                                              [this, alive](display::Event& event) {
-                                                if (!alive.expired()) onKey(event);
-                                              });
+  platform::Runtime::stage().addEventListener(
+      display::event_type::kKeyDown, this,
+      mVisit.guard([this](display::Event& event) { onKey(event); }));
 
   fillHeader();
 
@@ -405,14 +361,14 @@ void BusStopScreen::queryArrivals(const std::optional<std::string>& service) {
       code, service,
       [this, visit = mVisit.token()](const std::string& body,
                                      const platform::HttpHeaders& headers) {
-        if (visit.live()) {
+        if (visit.alive()) {
           onQueryBusArrival(body, headers);
         } else {
           takeIntoCache(body, headers);
         }
       },
       [this, code, visit = mVisit.token()](const std::string& error) {
-        if (visit.live()) {
+        if (visit.alive()) {
           onQueryBusArrivalError(error);
         } else if (error != API::RATE_LIMITED) {
           json& entry = API::instance().BUS_ARRIVAL_INFO[code];
@@ -543,10 +499,9 @@ void BusStopScreen::getBusFrequency(const std::string& service, int direction) {
                                 frequencyColumn(singaporeTimeOfDay(nowMs())) +
                                 " AS SVC_FREQ FROM BUS_SERVICES WHERE SI_SVC_NUM = ?1 AND "
                                 "SI_SVC_DIR = ?2";
-  std::weak_ptr<char> alive = mAlive;
   SQL::instance().run(
-      statement, json::array({service, direction}), [this, alive, key](const json& result) {
-        if (alive.expired()) return;
+      statement, json::array({service, direction}),
+      mVisit.guardScreen([this, key](const json& result) {
         mFrequencyLookups.erase(key);
         const json* rows = nullptr;
         if (auto r = result.find("result"); r != result.end() && r->is_object()) {
@@ -559,7 +514,7 @@ void BusStopScreen::getBusFrequency(const std::string& service, int direction) {
         bus_freq[textOf(row, "SI_SVC_NUM") + "-" + std::to_string(intOf(row, "SI_SVC_DIR"))] =
             frequency;
         mRedrawRequired = true;
-      });
+      }));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -37,6 +37,9 @@
 #include "screens/BookmarksScreen.h"
 #include "screens/BusStopScreen.h"
 #include "screens/MRTScreen.h"
+#include "screens/RowFields.h"
+#include "screens/ScreenParts.h"
+#include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
@@ -46,9 +49,22 @@ using nlohmann::json;
 
 namespace {
 
+using row_fields::failed;
+using row_fields::isStation;
+using row_fields::isStop;
+using row_fields::number;
+using row_fields::rowsOf;
+using row_fields::text;
+using screen_parts::label;
+using screen_parts::texture;
+
+using screen_timing::juggler;
+using screen_timing::kScrollSeconds;
+using screen_timing::kSpinSeconds;
+using screen_timing::nowMs;
+
 constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
 constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
-constexpr std::uint32_t kCoverColor = 0x191919;
 constexpr std::uint32_t kDistanceColor = 0xDDDDDD;
 constexpr std::uint32_t kCodeColor = 0xCCCCCC;
 constexpr std::uint32_t kRoadColor = 0x909090;
@@ -57,8 +73,6 @@ constexpr double kItemSize = STYLES::ITEM_SIZE;
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 
 constexpr double kAutoSwipeSeconds = 3;
-constexpr double kSpinSeconds = 1.5;
-constexpr double kScrollSeconds = 0.333;
 // A position that has not moved this far keeps the address already shown.
 constexpr double kAddressMoveMetres = 5;
 // The throttle: after a failed check, and after any check.
@@ -77,77 +91,6 @@ constexpr const char* kStopsInBox =
     "WHERE LATITUDE BETWEEN ?1 AND ?2 AND LONGITUDE BETWEEN ?3 AND ?4";
 
 constexpr std::string_view kAddressFound = "LOCATION_ADDRESS_FOUND";
-
-double nowMs() {
-  return platform::Runtime::clock().nowMs();
-}
-
-display::Juggler& juggler() {
-  return platform::Runtime::juggler();
-}
-
-std::shared_ptr<display::Texture> texture(std::string_view name) {
-  return Root::assets ? Root::assets->getTexture(name) : nullptr;
-}
-
-// An icon `width` wide in its texture's proportion, tinted, turning about its centre.
-std::shared_ptr<display::Image> centredIcon(std::string_view name, double width,
-                                            std::uint32_t color) {
-  auto image = std::make_shared<display::Image>(texture(name));
-  if (const auto& t = image->texture(); t && t->width() > 0) {
-    image->setQuadSize(width, width * t->height() / t->width());
-  }
-  image->setPivot(image->quadWidth() / 2, image->quadHeight() / 2);
-  image->setColor(color);
-  image->setTouchable(false);
-  return image;
-}
-
-std::shared_ptr<display::TextField> label(double width, double height, std::string text,
-                                          double size, std::uint32_t color, display::HAlign align,
-                                          display::VAlign vAlign = display::VAlign::kCenter) {
-  auto field = std::make_shared<display::TextField>(width, height, std::move(text),
-                                                    std::string(STYLES::FONT_NAME), size, color);
-  field->setHAlign(align);
-  field->setVAlign(vAlign);
-  field->setWordWrap(false);
-  field->setTouchable(false);
-  return field;
-}
-
-// A text member of a row, or empty.
-std::string text(const json& row, const char* key) {
-  const auto found = row.find(key);
-  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::optional<double> number(const json& row, const char* key) {
-  const auto found = row.find(key);
-  if (found == row.end() || !found->is_number()) return std::nullopt;
-  return found->get<double>();
-}
-
-bool isStop(const json& row) {
-  const auto found = row.find("BS_CODE");
-  return found != row.end() && found->is_string();
-}
-
-bool isStation(const json& row) {
-  const auto found = row.find("STN_CODE");
-  return found != row.end() && found->is_string();
-}
-
-// The rows of a statement's result; none for an error or no match.
-json rowsOf(const json& result) {
-  const auto found = result.find("result");
-  if (found == result.end() || !found->is_object()) return json::array();
-  const auto data = found->find("data");
-  return data != found->end() && data->is_array() ? *data : json::array();
-}
-
-bool failed(const json& result) {
-  return !result.is_object() || !result.contains("result");
-}
 
 }  // namespace
 
@@ -174,15 +117,8 @@ void NearByListScreen::createScreen() {
   const double height = Application::STAGE_HEIGHT;
 
   // The header: location mark, title, address, scroll-to-top over the bar, settings.
-  if (auto icon = texture("ICON_LOCATION")) {
-    mHeaderIcon = std::make_shared<display::Image>(icon);
-    const double iconWidth = 28;
-    mHeaderIcon->setQuadSize(iconWidth, iconWidth * icon->height() / icon->width());
-    mHeaderIcon->setColor(kMainColor);
-    mHeaderIcon->setPosition(2, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
-    mHeaderIcon->setTouchable(false);
-    mHeader->addChild(mHeaderIcon);
-  }
+  mHeaderIcon = screen_parts::headerIcon("ICON_LOCATION", kMainColor);
+  mHeader->addChild(mHeaderIcon);
   mHeaderTitleText = label(width - 36 - 30, kHeaderHeight, "Near By", STYLES::FONTSIZE_NORMAL,
                            kMainColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
@@ -194,22 +130,10 @@ void NearByListScreen::createScreen() {
   mHeaderSubtitleText->setEllipsis(true);
   mHeader->addChild(mHeaderSubtitleText);
 
-  mHeaderButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
-  mHeaderButton->setWidth(width);
-  mHeaderButton->setHeight(kHeaderHeight);
-  mHeaderButton->setAlpha(0);
+  mHeaderButton = screen_parts::headerBarButton(width, [this] { scrollToTop(); });
   mHeader->addChild(mHeaderButton);
-
-  mSettingsButton = std::make_shared<ImageButton>("ICON_GEAR", [] {
-    Application::instance().setScreen(SettingsScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                      {{"HISTORY", NearByListScreen::screenClass()}});
-  });
-  mSettingsButton->setImageWidth(16);
-  mSettingsButton->setWidth(30);
-  mSettingsButton->setHeight(kHeaderHeight);
-  mSettingsButton->setX(width - 30);
-  mSettingsButton->setAlpha(0.5);
-  mSettingsButton->setName("settings");
+  mSettingsButton = screen_parts::settingsButton(
+      width, screen_parts::openSettings(NearByListScreen::screenClass()));
   mHeader->addChild(mSettingsButton);
 
   // Above row 0, scrolling with the content: the pull-down text and arrow.
@@ -217,7 +141,7 @@ void NearByListScreen::createScreen() {
                         display::HAlign::kCenter);
   mPullDownText->setY(-44);
   mBackgroundLayer->addChild(mPullDownText);
-  auto arrow = centredIcon("ICON_DOWN", 20, kSecondaryColor);
+  auto arrow = screen_parts::pullDownArrow();
   arrow->setPosition(width / 2, -20);
   mPullDownArrow = arrow;
   mBackgroundLayer->addChild(arrow);
@@ -230,18 +154,15 @@ void NearByListScreen::createScreen() {
   // The longer messages are wider than a narrow stage at this size.
   mBusyStatusText->setAutoScale(true);
   mBackgroundLayer->addChild(mBusyStatusText);
-  mBusyIcon = centredIcon("ICON_SPIN", 32, kSecondaryColor);
+  mBusyIcon = screen_parts::centredPicture("ICON_SPIN", 32, kSecondaryColor);
   mBusyIcon->setPosition(width / 2, height / 2);
   mBusyIcon->setName("busy");
-  mErrorIcon = centredIcon("ICON_ALERT", 32, kSecondaryColor);
+  mErrorIcon = screen_parts::centredPicture("ICON_ALERT", 32, kSecondaryColor);
   mErrorIcon->setPosition(width / 2, height / 2);
   mErrorIcon->setName("error");
 
-  auto cover = std::make_shared<display::Quad>(width, height, kCoverColor);
-  cover->setX(width);
-  cover->setTouchable(false);
-  mCover = cover;
-  addChild(cover);
+  mCover = screen_parts::cover(width, height);
+  addChild(mCover);
 
   // Shown until the rider first leaves the screen.
   mSwipeHint = makeSwipeHint();
@@ -279,7 +200,7 @@ void NearByListScreen::stageResized() {
   mHeaderTitleText->setBoxSize(width - 36 - 30, kHeaderHeight);
   mHeaderSubtitleText->setBoxSize(width - 36 - 30, STYLES::FONTSIZE_TINY);
   mHeaderButton->setWidth(width);
-  mSettingsButton->setX(width - 30);
+  mSettingsButton->setX(screen_parts::settingsButtonX(width));
   mPullDownText->setBoxSize(width, 24);
   mPullDownArrow->setX(width / 2);
   mBusyStatusText->setBoxSize(width, 36);
@@ -301,17 +222,17 @@ void NearByListScreen::stageResized() {
 // Life cycle
 
 void NearByListScreen::restart() {
+  mVisit.begin();
+  // Leaving stopped the spinner; a check still on its way shows it turning again.
+  if (busyShown()) spinBusy();
   if (!SQL::instance().error().is_null()) mBusyStatusText->setText(std::string(DATABASE_ERROR));
   resumeFromSleep();
 
   juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
   listenForTouches();
-  std::weak_ptr<char> alive = mAlive;
   API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
-                                   [this, alive](display::Event&) {
-                                     if (!alive.expired()) onSQLResult();
-                                   });
+                                   mVisit.guard([this](display::Event&) { onSQLResult(); }));
 
   clampScroll(false);
   setScrollX(0);
@@ -320,10 +241,9 @@ void NearByListScreen::restart() {
   startAutoSwipe(true, TRANSIT_SLIDE_FROM_RIGHT);
 
   if (platform::Runtime::current().frameLoop) {
-    platform::Runtime::frameLoop().addEventListener(display::event_type::kActivate, this,
-                                                    [this, alive](display::Event&) {
-                                                      if (!alive.expired()) resumeFromSleep();
-                                                    });
+    platform::Runtime::frameLoop().addEventListener(
+        display::event_type::kActivate, this,
+        mVisit.guard([this](display::Event&) { resumeFromSleep(); }));
   }
 }
 
@@ -336,6 +256,10 @@ void NearByListScreen::exit() {
     platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
   }
   stopListeningForKeys();
+  // The auto-swipe, the spinner and the scroll clamp stop here; a check or search still on
+  // its way fills the rows for the next visit and schedules nothing (see guardScreen below).
+  mVisit.end();
+  mDelayAutoSwipe = display::kNoAnimation;
 }
 
 void NearByListScreen::removeSwipeHint() {
@@ -356,7 +280,7 @@ void NearByListScreen::resumeFromSleep() {
 
 void NearByListScreen::startAutoSwipe(bool onlyWhenBusy, int searchTransition) {
   cancelAutoSwipe();
-  mDelayAutoSwipe = juggler().delayCall(
+  mDelayAutoSwipe = mVisit.delayCall(
       [this, onlyWhenBusy, searchTransition] {
         mDelayAutoSwipe = display::kNoAnimation;
         // Only the shown screen moves on by itself: a search that found nothing after the
@@ -370,7 +294,7 @@ void NearByListScreen::startAutoSwipe(bool onlyWhenBusy, int searchTransition) {
           Application::instance().setScreen(SearchScreen::screenClass(), searchTransition);
         }
       },
-      kAutoSwipeSeconds, 1, this);
+      kAutoSwipeSeconds);
 }
 
 void NearByListScreen::cancelAutoSwipe() {
@@ -399,7 +323,7 @@ void NearByListScreen::clampScroll(bool animated) {
   }
   display::Tween tween(this, kScrollSeconds, display::Transition::kEaseIn);
   tween.animate([this] { return mScrollY; }, [this](double value) { setScrollY(value); }, target);
-  mScrollTween = juggler().add(std::move(tween));
+  mScrollTween = mVisit.add(std::move(tween));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -417,12 +341,9 @@ void NearByListScreen::checkLocation(bool reset) {
     setStatus(CHECKING_LOCATION);
     showStatus(true);
   }
-  std::weak_ptr<char> alive = mAlive;
-  Location::GetLocation(
-      [this, alive](const json& result) {
-        if (!alive.expired()) onLocation(result);
-      },
-      reset);
+  // The check, and the search it leads to, run to their end even when the rider leaves.
+  Location::GetLocation(mVisit.guardScreen([this](const json& result) { onLocation(result); }),
+                        reset);
 }
 
 void NearByListScreen::onLocation(const json& result) {
@@ -446,10 +367,8 @@ void NearByListScreen::getNearBy() {
   const double lat = Location::Latitude();
   const double lng = Location::Longitude();
   json box = json::array({lat - SEARCH_BOX, lat + SEARCH_BOX, lng - SEARCH_BOX, lng + SEARCH_BOX});
-  std::weak_ptr<char> alive = mAlive;
-  SQL::instance().run(kStationsInBox, std::move(box), [this, alive](const json& result) {
-    if (!alive.expired()) onStations(result);
-  });
+  SQL::instance().run(kStationsInBox, std::move(box),
+                      mVisit.guardScreen([this](const json& result) { onStations(result); }));
 }
 
 void NearByListScreen::onStations(const json& result) {
@@ -467,11 +386,9 @@ void NearByListScreen::onStations(const json& result) {
   const double lat = Location::Latitude();
   const double lng = Location::Longitude();
   json box = json::array({lat - SEARCH_BOX, lat + SEARCH_BOX, lng - SEARCH_BOX, lng + SEARCH_BOX});
-  std::weak_ptr<char> alive = mAlive;
   // Issued from inside the callback, so it runs next.
-  SQL::instance().run(kStopsInBox, std::move(box), [this, alive](const json& result) {
-    if (!alive.expired()) onStops(result);
-  });
+  SQL::instance().run(kStopsInBox, std::move(box),
+                      mVisit.guardScreen([this](const json& result) { onStops(result); }));
 }
 
 void NearByListScreen::onStops(const json& result) {
@@ -501,13 +418,12 @@ void NearByListScreen::onStops(const json& result) {
 void NearByListScreen::requestAddress() {
   mHeaderSubtitleText->setText("");
   AppExtension& extension = AppExtension::getInstance();
-  std::weak_ptr<char> alive = mAlive;
-  extension.addEventListener(kAddressFound, this, [this, alive](display::Event& event) {
-    if (alive.expired()) return;
+  // The header keeps the address for the next visit when it comes after the rider left.
+  extension.addEventListener(kAddressFound, this, mVisit.guardScreen([this](display::Event& event) {
     AppExtension::getInstance().removeEventListener(kAddressFound, this);
     const std::string* address = event.dataAs<std::string>();
     mHeaderSubtitleText->setText(address ? *address : std::string());
-  });
+  }));
   extension.getAddressFromLocation(Location::Latitude(), Location::Longitude());
 }
 
@@ -542,14 +458,12 @@ void NearByListScreen::updateList() {
   mListData = std::move(bookmarked);
   for (json& row : others) mListData.push_back(std::move(row));
 
-  std::weak_ptr<char> alive = mAlive;
   for (const json& row : mListData) {
     if (!isStop(row)) continue;
     const std::string code = row["BS_CODE"].get<std::string>();
     if (!API::GetBusRoutesAtBusStop(code)) {
-      API::queryBusRoutesAtBusStop(code, [this, alive](const json& rows) {
-        if (!alive.expired()) onSQLResult(rows);
-      });
+      API::queryBusRoutesAtBusStop(code,
+                                   mVisit.guard([this](const json& rows) { onSQLResult(rows); }));
     }
     API::instance().getBusStopInfo(code);
   }
@@ -565,6 +479,15 @@ void NearByListScreen::onSQLResult(const json& ignored) {
 // ---------------------------------------------------------------------------------------
 // Indicators
 
+void NearByListScreen::spinBusy() {
+  juggler().removeTweens(mBusyIcon.get());
+  mBusyIcon->setRotation(0);
+  display::Tween spin(*mBusyIcon, kSpinSeconds);
+  spin.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi);
+  spin.setRepeat(0);
+  mVisit.add(std::move(spin));
+}
+
 bool NearByListScreen::busyShown() const {
   return mBusyIcon && mBusyIcon->parent() != nullptr;
 }
@@ -573,11 +496,7 @@ void NearByListScreen::showBusy(bool shown) {
   if (!mBusyIcon || shown == busyShown()) return;
   if (shown) {
     mBackgroundLayer->addChild(mBusyIcon);
-    mBusyIcon->setRotation(0);
-    display::Tween spin(*mBusyIcon, kSpinSeconds);
-    spin.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi);
-    spin.setRepeat(0);
-    juggler().add(std::move(spin));
+    spinBusy();
   } else {
     juggler().removeTweens(mBusyIcon.get());
     mBusyIcon->removeFromParent();
@@ -758,13 +677,11 @@ bool NearByListScreen::onGestureTapAndHold(int itemIndex) {
   stopListeningForTouches();
   // Listening before the map opens: an overlay that closes at once must find it in place.
   listenForKeys();
-  std::weak_ptr<char> alive = mAlive;
-  Maps::showMap(*lat, *lng, [this, alive] {
-    if (alive.expired()) return;
+  Maps::showMap(*lat, *lng, mVisit.guardScreen([this] {
     listenForTouches();
     stopListeningForKeys();
     clampScroll(true);
-  });
+  }));
   return true;
 }
 

@@ -15,6 +15,8 @@
 #include "screens/BusStopScreen.h"
 #include "screens/MRTScreen.h"
 #include "screens/NearByListScreen.h"
+#include "screens/RowFields.h"
+#include "screens/ScreenParts.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
 
@@ -22,6 +24,9 @@ namespace display = platform::display;
 using nlohmann::json;
 
 namespace {
+
+using row_fields::number;
+using row_fields::text;
 
 constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
 constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
@@ -32,17 +37,6 @@ constexpr std::uint32_t kDistanceColor = 0xDDDDDD;
 constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
 constexpr double kTiny = STYLES::FONTSIZE_TINY;
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
-
-std::string text(const json& row, const char* key) {
-  const auto found = row.find(key);
-  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::optional<double> number(const json& row, const char* key) {
-  const auto found = row.find(key);
-  if (found == row.end() || !found->is_number()) return std::nullopt;
-  return found->get<double>();
-}
 
 bool has(const json& row, const char* key) {
   return row.is_object() && row.contains(key) && !row[key].is_null();
@@ -259,12 +253,10 @@ bool SearchScreen::onGestureTapAndHold(int itemIndex) {
   mHeader->setY(-kHeaderHeight);
   scrollToIndex(itemIndex, false);
   stopListeningForTouches();
-  std::weak_ptr<char> alive = visit();
-  Maps::showMap(*lat, *lng, [this, alive] {
-    if (alive.expired()) return;
+  Maps::showMap(*lat, *lng, mVisit.guard([this] {
     listenForTouches();
     clampSearchScroll(true);
-  });
+  }));
   return true;
 }
 
