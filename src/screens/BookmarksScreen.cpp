@@ -340,15 +340,10 @@ void BookmarksScreen::redraw() {
 
 void BookmarksScreen::drawFitted(std::string_view value, const display::Rectangle& box, double size,
                                  std::uint32_t color, display::HAlign align) {
-  display::TextFormat format;
-  format.size = size;
-  format.color = color;
-  format.hAlign = align;
-  format.vAlign = display::VAlign::kTop;
-  format.wordWrap = false;
   // A long name shrinks rather than running into the distance or off the row.
-  format.autoScale = true;
-  drawText(value, box, format);
+  drawText(value, box,
+           screen_parts::rowLine(size, color, align, display::VAlign::kTop,
+                                 screen_parts::Overflow::kShrink));
 }
 
 void BookmarksScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
@@ -394,14 +389,9 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
     if (x + kServiceBoxWidth > width) break;
     const display::Rectangle box{x, boxTop, kServiceBoxWidth, kServiceBoxHeight};
     drawRectangle(box, STYLES::operatorColor(text(service, "SVC_OP")));
-    display::TextFormat format;
-    format.size = kTiny;
-    format.color = kMainColor;
-    format.hAlign = display::HAlign::kCenter;
-    format.vAlign = display::VAlign::kCenter;
-    format.wordWrap = false;
-    format.autoScale = true;
-    drawText(serviceNumber, box, format);
+    drawText(serviceNumber, box,
+             screen_parts::rowLine(kTiny, kMainColor, display::HAlign::kCenter,
+                                   display::VAlign::kCenter, screen_parts::Overflow::kShrink));
     x += kServiceBoxStep;
     if (x + 4 > width) break;
   }

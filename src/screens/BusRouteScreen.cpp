@@ -39,7 +39,9 @@
 #include "platform/display/text_field.h"
 #include "platform/display/tween.h"
 #include "platform/host/frame_loop.h"
+#include "screens/ArrivalParts.h"
 #include "screens/BusStopScreen.h"
+#include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
 #include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
@@ -50,6 +52,12 @@ using nlohmann::json;
 
 namespace {
 
+using arrival_parts::kMinutesMargin;
+using arrival_parts::kSlotWidth;
+using arrival_parts::leadingInteger;
+using arrival_parts::loadColor;
+using arrival_parts::minutesFontSize;
+using arrival_parts::setting;
 using screen_timing::juggler;
 using screen_timing::kBannerSeconds;
 using screen_timing::kErrorHoldSeconds;
@@ -61,7 +69,6 @@ using screen_timing::nowMs;
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kRowHeight = STYLES::ITEM_SIZE;
-constexpr double kSlotWidth = 30;
 constexpr double kFarePanelWidth = 60;
 // A bus this many minutes late has gone by (about 10 s).
 constexpr double kPassedMinutes = -0.167;
@@ -87,11 +94,6 @@ constexpr double kLineX = 21;
 constexpr double kLineWidth = 2;
 constexpr double kReachedTextX = 44;
 constexpr double kUnreachedTextX = 8;
-
-std::string textOf(const json& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // A whole number, from a number or a text of digits; none otherwise.
 std::optional<int> optionalInt(const json& record, const char* key) {
@@ -124,28 +126,6 @@ double realOf(const json& record, const char* key) {
                                                : std::numeric_limits<double>::quiet_NaN();
 }
 
-// The integer value of a headway part: its leading digits, 0 when it has none.
-int leadingInteger(const std::string& text) {
-  int value = 0;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) break;
-    value = value * 10 + (c - '0');
-    if (value > 100'000) break;
-  }
-  return value;
-}
-
-std::uint32_t loadColor(const json& bus) {
-  const std::string load = textOf(bus, "Load");
-  if (load == "Limited Standing") return 0x961C00;
-  if (load == "Standing Available") return 0xB87B00;
-  return 0x608B32;
-}
-
-bool setting(std::string_view name) {
-  return AppSettings::flag(Application::appData, name);
-}
-
 const json& emptyObject() {
   static const json kEmpty = json::object();
   return kEmpty;
@@ -169,29 +149,6 @@ std::string kilometres(double distance) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1fkm", distance);
   return text;
-}
-
-// Room left on each side of a minute count, so that the two slots' numbers stay apart.
-constexpr double kMinutesMargin = 2;
-
-// Every minute count at one size: the largest up to FONTSIZE_NORMAL at which two digits fit
-// their slot within the margins.
-double minutesFontSize() {
-  const double largest = STYLES::FONTSIZE_NORMAL;
-  const auto& font = Application::font;
-  if (!font) return largest;
-  display::TextFormat format;
-  format.size = largest;
-  format.wordWrap = false;
-  double widest = 0;
-  for (char digit = '0'; digit <= '9'; ++digit) {
-    const std::string two(2, digit);
-    widest = std::max(
-        widest,
-        font->layout(two, std::numeric_limits<double>::infinity(), largest, format).textWidth);
-  }
-  const double room = kSlotWidth - 2 * kMinutesMargin;
-  return widest <= room ? largest : std::floor(largest * room / widest);
 }
 
 }  // namespace
@@ -339,12 +296,12 @@ void BusRouteScreen::restart() {
   mSvcCategoryText->setText("");
   mHeaderSubtitleText->setText("");
   if (record.contains("SVC_BS_CODE_END")) {
-    const std::string category = textOf(record, "SVC_CAT");
+    const std::string category = row_fields::text(record, "SVC_CAT");
     mSvcCategoryText->setText(category == "TRUNK" ? "" : category);
-    const std::string end = textOf(record, "SVC_BS_CODE_END");
+    const std::string end = row_fields::text(record, "SVC_BS_CODE_END");
     if (std::optional<json> stop = API::instance().getBusStopInfo(end))
-      mHeaderSubtitleText->setText("Towards " + textOf(*stop, "BS_ROAD"));
-    const bool loop = !end.empty() && end == textOf(record, "SVC_BS_CODE_ST");
+      mHeaderSubtitleText->setText("Towards " + row_fields::text(*stop, "BS_ROAD"));
+    const bool loop = !end.empty() && end == row_fields::text(record, "SVC_BS_CODE_ST");
     if (mHeaderIcon && Root::assets) {
       if (auto texture = Root::assets->getTexture(loop ? "ICON_LOOP" : "ICON_BEARING"))
         mHeaderIcon->setTexture(texture);
@@ -354,7 +311,7 @@ void BusRouteScreen::restart() {
 
   mHeaderTitleText->setText("");
   if (record.contains("SVC_NUM")) {
-    const std::string service = textOf(record, "SVC_NUM");
+    const std::string service = row_fields::text(record, "SVC_NUM");
     mHeaderTitleText->setText(service);
     const int direction = intOf(record, "SVC_DIR", 1);
     later(kRouteLoadSeconds,
@@ -390,7 +347,7 @@ void BusRouteScreen::exit() {
   platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
   Ads::instance().showBanner();
   // A long route does not keep its stop records once it is left.
-  for (const json& row : mListData) api.purgeBusStopInfo(textOf(row, "SR_BS_CODE"));
+  for (const json& row : mListData) api.purgeBusStopInfo(row_fields::text(row, "SR_BS_CODE"));
   stopListeningForKeys();
   stopListeningForTouches();
 }
@@ -401,7 +358,7 @@ const json& BusRouteScreen::data() const {
 }
 
 std::string BusRouteScreen::originCode() const {
-  return textOf(data(), "BS_CODE");
+  return row_fields::text(data(), "BS_CODE");
 }
 
 std::optional<int> BusRouteScreen::dataSequence() const {
@@ -420,21 +377,11 @@ void BusRouteScreen::showHeader() {
 }
 
 void BusRouteScreen::showBusy() {
-  if (!mBusyIndicator) return;
-  mBusyIndicator->setVisible(true);
-  if (mBusySpin != display::kNoAnimation && juggler().contains(mBusySpin)) return;
-  mBusyIndicator->setRotation(0);
-  display::Tween spin(*mBusyIndicator, kSpinSeconds);
-  spin.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi);
-  spin.setRepeat(0);
-  mBusySpin = juggler().add(std::move(spin));
+  screen_parts::showSpinner(mBusyIndicator.get(), mBusySpin);
 }
 
 void BusRouteScreen::hideBusy() {
-  if (!mBusyIndicator) return;
-  mBusyIndicator->setVisible(false);
-  if (mBusySpin != display::kNoAnimation) juggler().remove(mBusySpin);
-  mBusySpin = display::kNoAnimation;
+  screen_parts::hideSpinner(mBusyIndicator.get(), mBusySpin);
 }
 
 bool BusRouteScreen::busyShown() const {
@@ -476,7 +423,7 @@ void BusRouteScreen::onRoute(const json& result) {
       scrollToOrigin(false);
       break;
     }
-    api.getBusStopInfo(textOf(row, "SR_BS_CODE"));
+    api.getBusStopInfo(row_fields::text(row, "SR_BS_CODE"));
   }
   if (mOrigin && !mListData.empty()) mDestination = mListData.size() - 1;
   if (!data().contains("BS_CODE")) {
@@ -504,17 +451,17 @@ void BusRouteScreen::scrollToOrigin(bool animated) {
 
 void BusRouteScreen::onSQL() {
   const json& record = data();
-  const std::string start = textOf(record, "SVC_BS_CODE_ST");
-  const std::string end = textOf(record, "SVC_BS_CODE_END");
+  const std::string start = row_fields::text(record, "SVC_BS_CODE_ST");
+  const std::string end = row_fields::text(record, "SVC_BS_CODE_END");
   API& api = API::instance();
   if (!end.empty() && start == end) {
     if (!mListData.empty()) {
       const json& middle = mListData[mListData.size() / 2];
-      if (std::optional<json> stop = api.getBusStopInfo(textOf(middle, "SR_BS_CODE")))
-        mHeaderSubtitleText->setText("Loops at " + textOf(*stop, "BS_ROAD"));
+      if (std::optional<json> stop = api.getBusStopInfo(row_fields::text(middle, "SR_BS_CODE")))
+        mHeaderSubtitleText->setText("Loops at " + row_fields::text(*stop, "BS_ROAD"));
     }
   } else if (std::optional<json> stop = api.getBusStopInfo(end)) {
-    mHeaderSubtitleText->setText("Towards " + textOf(*stop, "BS_ROAD"));
+    mHeaderSubtitleText->setText("Towards " + row_fields::text(*stop, "BS_ROAD"));
   }
   mRedrawRequired = true;
 }
@@ -525,7 +472,7 @@ void BusRouteScreen::onSQL() {
 void BusRouteScreen::queryArrivals() {
   // A reply after the rider left still reaches the cache (onQueryBusArrival sees to that).
   API::instance().queryBusArrivalInfo(
-      originCode(), textOf(data(), "SVC_NUM"),
+      originCode(), row_fields::text(data(), "SVC_NUM"),
       mVisit.guardScreen([this](const std::string& body, const platform::HttpHeaders& headers) {
         onQueryBusArrival(body, headers);
       }),
@@ -603,17 +550,17 @@ void BusRouteScreen::resumeFromSleep() {
   const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(code);
   if (entry == arrivals.end() || !entry->is_object() ||
-      textOf(*entry, "__STATUS__") == API::BUS_ARRIVAL_ERROR) {
+      row_fields::text(*entry, "__STATUS__") == API::BUS_ARRIVAL_ERROR) {
     flagForUpdate(0);
     return;
   }
-  auto record = entry->find(textOf(data(), "SVC_NUM"));
+  auto record = entry->find(row_fields::text(data(), "SVC_NUM"));
   if (record == entry->end() || !record->is_object()) {
     flagForUpdate(0);
     return;
   }
   const double stamp = realOf(*record, "TimeStamp");
-  if (textOf(*record, "Status") != "Not Operating" &&
+  if (row_fields::text(*record, "Status") != "Not Operating" &&
       (std::isnan(stamp) || nowMs() - stamp > kStaleRecordMs))
     flagForUpdate(1);
 }
@@ -651,27 +598,19 @@ void BusRouteScreen::redraw() {
 double BusRouteScreen::drawFitted(std::string_view text, const display::Rectangle& box,
                                   double fontSize, std::uint32_t color, display::HAlign hAlign,
                                   double alpha) {
-  display::TextFormat format;
-  format.size = fontSize;
-  format.color = color;
-  format.hAlign = hAlign;
-  format.vAlign = display::VAlign::kCenterCaps;
-  format.wordWrap = false;
-  format.autoScale = true;
-  return drawText(text, box, format, alpha);
+  return drawText(text, box,
+                  screen_parts::rowLine(fontSize, color, hAlign, display::VAlign::kCenterCaps,
+                                        screen_parts::Overflow::kShrink),
+                  alpha);
 }
 
 double BusRouteScreen::drawLine(std::string_view text, const display::Rectangle& box,
                                 double fontSize, double alpha) {
   // A name keeps the size of its kind; one too long for its box ends in "…".
-  display::TextFormat format;
-  format.size = fontSize;
-  format.color = kWhite;
-  format.hAlign = display::HAlign::kLeft;
-  format.vAlign = display::VAlign::kTop;
-  format.wordWrap = false;
-  format.ellipsis = true;
-  return drawText(text, box, format, alpha);
+  return drawText(text, box,
+                  screen_parts::rowLine(fontSize, kWhite, display::HAlign::kLeft,
+                                        display::VAlign::kTop, screen_parts::Overflow::kEllipsis),
+                  alpha);
 }
 
 void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
@@ -687,7 +626,7 @@ void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
                {slotX + kMinutesMargin, rect.y + 1, kSlotWidth - 2 * kMinutesMargin, 40},
                mMinutesFontSize, kMinutesColor, display::HAlign::kCenter);
   }
-  if (textOf(bus, "Feature") == "WAB") {
+  if (row_fields::text(bus, "Feature") == "WAB") {
     std::shared_ptr<display::Texture> texture =
         Root::assets ? Root::assets->getTexture("ICON_ACCESSIBLE") : nullptr;
     if (texture && texture->width() > 0) {
@@ -702,16 +641,16 @@ void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
 bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectangle& rect) {
   if (intOf(item, "SR_ROUT_SEQ") == 1) return true;
   json& arrivals = API::instance().BUS_ARRIVAL_INFO;
-  auto entry = arrivals.find(textOf(item, "SR_BS_CODE"));
+  auto entry = arrivals.find(row_fields::text(item, "SR_BS_CODE"));
   if (entry == arrivals.end() || !entry->is_object()) {
     drawRectangle(rect, kDarkRowColor);
     return false;
   }
-  const std::string service = textOf(item, "SR_SVC_NUM");
+  const std::string service = row_fields::text(item, "SR_SVC_NUM");
   auto found = entry->find(service);
   if (found == entry->end() || !found->is_object()) return true;
   const json& record = *found;
-  if (textOf(record, "Status") != "In Operation") {
+  if (row_fields::text(record, "Status") != "In Operation") {
     drawRectangle(rect, kDarkRowColor);
     std::shared_ptr<display::Texture> alert =
         Root::assets ? Root::assets->getTexture("ICON_ALERT") : nullptr;
@@ -755,14 +694,14 @@ bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectang
 }
 
 void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& rect) {
-  const std::string service = textOf(item, "SR_SVC_NUM");
+  const std::string service = row_fields::text(item, "SR_SVC_NUM");
   const int direction = intOf(item, "SR_SVC_DIR", 1);
-  if (!bus_freq || textOf(*bus_freq, "SI_SVC_NUM") != service ||
+  if (!bus_freq || row_fields::text(*bus_freq, "SI_SVC_NUM") != service ||
       intOf(*bus_freq, "SI_SVC_DIR", -1) != direction) {
     getBusFrequency(service, direction);
     return;
   }
-  const std::string text = textOf(*bus_freq, "SVC_FREQ");
+  const std::string text = row_fields::text(*bus_freq, "SVC_FREQ");
   const std::size_t dash = text.find('-');
   const std::string first = text.substr(0, dash);
   if (leadingInteger(first) == 0) return;
@@ -794,7 +733,7 @@ void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& r
 
 void BusRouteScreen::drawDestination(const json& item, const display::Rectangle& rect) {
   DestinationShown shown;
-  drawRectangle(rect, STYLES::operatorColor(textOf(item, "SVC_OP")));
+  drawRectangle(rect, STYLES::operatorColor(row_fields::text(item, "SVC_OP")));
 
   const double distance = mOrigin ? routeDistance(realOf(mListData[*mOrigin], "SR_DISTANCE"),
                                                   realOf(item, "SR_DISTANCE"))
@@ -807,7 +746,8 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
     shown.distance = kilometres(distance);
     drawFitted(shown.distance, {panelX + 2, rect.y + 12, kFarePanelWidth - 4, 20},
                STYLES::FONTSIZE_TINY, kWhite, display::HAlign::kCenter);
-    const int fare = API::getAdultFares(distance, textOf(data(), "SVC_CAT"), mShowCashFare);
+    const int fare =
+        API::getAdultFares(distance, row_fields::text(data(), "SVC_CAT"), mShowCashFare);
     if (fare != 0) {
       shown.fare = dollars(fare);
       shown.payment = mShowCashFare ? "CASH" : "CARD";
@@ -819,7 +759,8 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
   }
 
   if (!setting("HIDE_RAIN")) {
-    if (std::optional<json> stop = API::instance().getBusStopInfo(textOf(item, "SR_BS_CODE"))) {
+    if (std::optional<json> stop =
+            API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"))) {
       if (API::instance().getRain(realOf(*stop, "LATITUDE"), realOf(*stop, "LONGITUDE"))) {
         std::shared_ptr<display::Texture> rain =
             Root::assets ? Root::assets->getTexture("ICON_RAIN") : nullptr;
@@ -877,8 +818,8 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
   const bool isDestination = mDestination && *mDestination == i;
 
   drawItemBackground(index, rect);
-  drawRectangle({rect.x, rect.y, 2, kRowHeight}, STYLES::operatorBoxColor(textOf(item, "SVC_OP")),
-                0.8);
+  drawRectangle({rect.x, rect.y, 2, kRowHeight},
+                STYLES::operatorBoxColor(row_fields::text(item, "SVC_OP")), 0.8);
 
   bool lacksPrediction = false;
   if (isOrigin) {
@@ -890,13 +831,13 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     flagForUpdate();
     drawFrequency(item, rect);
   }
-  if (isOrigin &&
-      Bookmarks::instance().hasBusService(textOf(item, "SR_SVC_NUM"), intOf(item, "SR_SVC_DIR"),
-                                          textOf(item, "SR_BS_CODE"))) {
+  if (isOrigin && Bookmarks::instance().hasBusService(row_fields::text(item, "SR_SVC_NUM"),
+                                                      intOf(item, "SR_SVC_DIR"),
+                                                      row_fields::text(item, "SR_BS_CODE"))) {
     drawIcon("ICON_BOOKMARK", rect.x, rect.y, 12, kWhite);
   }
 
-  std::optional<json> stop = API::instance().getBusStopInfo(textOf(item, "SR_BS_CODE"));
+  std::optional<json> stop = API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"));
   const double middle = rect.y + kRowHeight / 2;
   if (reached && stop) {
     const double circle = isOrigin ? 30 : 12;
@@ -913,11 +854,12 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     const double x = rect.x + (reached ? kReachedTextX : kUnreachedTextX);
     // Code, name and road, each in a box of its line's height: 6 + 20, 26 + 36, 62 + 20.
     const double textWidth = width - 108;
-    drawLine(textOf(*stop, "BS_CODE"), {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
+    drawLine(row_fields::text(*stop, "BS_CODE"), {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
              STYLES::FONTSIZE_TINY, reached ? 0.75 : 0.5);
-    drawLine(textOf(*stop, "BS_NAME"), {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL},
-             STYLES::FONTSIZE_NORMAL, reached ? 1.0 : 0.667);
-    drawLine(textOf(*stop, "BS_ROAD"), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
+    drawLine(row_fields::text(*stop, "BS_NAME"),
+             {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL}, STYLES::FONTSIZE_NORMAL,
+             reached ? 1.0 : 0.667);
+    drawLine(row_fields::text(*stop, "BS_ROAD"), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
              STYLES::FONTSIZE_TINY, reached ? 0.7 : 0.4);
     if (mDrawsArrows) drawArrow(rect);
   }
@@ -934,15 +876,16 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   const json& record = data();
 
   if (!dataSequence()) {
-    if (!API::instance().getBusStopInfo(textOf(row, "SR_BS_CODE"))) return false;
-    Application::instance().setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                      {{"DATA", json{{"BS_CODE", textOf(row, "SR_BS_CODE")}}}});
+    if (!API::instance().getBusStopInfo(row_fields::text(row, "SR_BS_CODE"))) return false;
+    Application::instance().setScreen(
+        BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+        {{"DATA", json{{"BS_CODE", row_fields::text(row, "SR_BS_CODE")}}}});
     return true;
   }
 
   if (mOrigin && *mOrigin == i) {
     Bookmarks& bookmarks = Bookmarks::instance();
-    const std::string service = textOf(record, "SVC_NUM");
+    const std::string service = row_fields::text(record, "SVC_NUM");
     const int direction = intOf(record, "SVC_DIR");
     const std::string code = originCode();
     if (bookmarks.hasBusService(service, direction, code)) {
@@ -950,7 +893,8 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
       bool anyLeft = false;
       if (std::optional<json> services = API::GetBusRoutesAtBusStop(code)) {
         for (const json& other : *services) {
-          if (bookmarks.hasBusService(textOf(other, "SVC_NUM"), intOf(other, "SVC_DIR"), code)) {
+          if (bookmarks.hasBusService(row_fields::text(other, "SVC_NUM"), intOf(other, "SVC_DIR"),
+                                      code)) {
             anyLeft = true;
             break;
           }
@@ -1021,12 +965,12 @@ bool BusRouteScreen::onGestureSwipeLeft() {
 void BusRouteScreen::onMapsButton() {
   if (!mapsButton) return;
   const json& record = data();
-  std::string start = textOf(record, "SVC_BS_CODE_ST");
-  std::string end = textOf(record, "SVC_BS_CODE_END");
-  if (mOrigin) start = textOf(mListData[*mOrigin], "SR_BS_CODE");
-  if (mDestination) end = textOf(mListData[*mDestination], "SR_BS_CODE");
+  std::string start = row_fields::text(record, "SVC_BS_CODE_ST");
+  std::string end = row_fields::text(record, "SVC_BS_CODE_END");
+  if (mOrigin) start = row_fields::text(mListData[*mOrigin], "SR_BS_CODE");
+  if (mDestination) end = row_fields::text(mListData[*mDestination], "SR_BS_CODE");
   const std::string route =
-      textOf(record, "SVC_NUM") + "-" + std::to_string(intOf(record, "SVC_DIR", 1));
+      row_fields::text(record, "SVC_NUM") + "-" + std::to_string(intOf(record, "SVC_DIR", 1));
   API& api = API::instance();
   std::optional<json> startStop = api.getBusStopInfo(start);
   std::optional<json> endStop = api.getBusStopInfo(end);

@@ -541,28 +541,18 @@ void NearByListScreen::redraw() {
 double NearByListScreen::drawFitted(std::string_view value, const display::Rectangle& box,
                                     double size, std::uint32_t color, display::HAlign align,
                                     display::VAlign vAlign) {
-  display::TextFormat format;
-  format.size = size;
-  format.color = color;
-  format.hAlign = align;
-  format.vAlign = vAlign;
-  format.wordWrap = false;
   // A service number or line code wider than its box shrinks rather than leaving it.
-  format.autoScale = true;
-  return drawText(value, box, format);
+  return drawText(
+      value, box,
+      screen_parts::rowLine(size, color, align, vAlign, screen_parts::Overflow::kShrink));
 }
 
 double NearByListScreen::drawLine(std::string_view value, const display::Rectangle& box,
                                   double size, std::uint32_t color) {
-  display::TextFormat format;
-  format.size = size;
-  format.color = color;
-  format.hAlign = display::HAlign::kLeft;
-  format.vAlign = display::VAlign::kTop;
-  format.wordWrap = false;
   // Every name of the list at one size: the rare one too long for its box ends in "…".
-  format.ellipsis = true;
-  return drawText(value, box, format);
+  return drawText(value, box,
+                  screen_parts::rowLine(size, color, display::HAlign::kLeft, display::VAlign::kTop,
+                                        screen_parts::Overflow::kEllipsis));
 }
 
 void NearByListScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {

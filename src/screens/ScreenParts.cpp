@@ -1,6 +1,7 @@
 #include "screens/ScreenParts.h"
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "Application.h"
@@ -11,8 +12,10 @@
 #include "platform/display/quad.h"
 #include "platform/display/sprite.h"
 #include "platform/display/text_field.h"
+#include "platform/display/tween.h"
 #include "screens/Screen.h"
 #include "screens/ScreenClass.h"
+#include "screens/ScreenTiming.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
 
@@ -138,6 +141,25 @@ std::shared_ptr<display::Image> headerSpinner(double width) {
 
 double headerSpinnerX(double width, const display::Image& spinner) {
   return width - kSpinnerInset - spinner.quadWidth() / 2;
+}
+
+void showSpinner(display::Image* spinner, display::AnimationId& spin) {
+  if (!spinner) return;
+  spinner->setVisible(true);
+  display::Juggler& juggler = screen_timing::juggler();
+  if (spin != display::kNoAnimation && juggler.contains(spin)) return;
+  spinner->setRotation(0);
+  display::Tween tween(*spinner, screen_timing::kSpinSeconds);
+  tween.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi);
+  tween.setRepeat(0);
+  spin = juggler.add(std::move(tween));
+}
+
+void hideSpinner(display::Image* spinner, display::AnimationId& spin) {
+  if (!spinner) return;
+  spinner->setVisible(false);
+  if (spin != display::kNoAnimation) screen_timing::juggler().remove(spin);
+  spin = display::kNoAnimation;
 }
 
 std::shared_ptr<display::Quad> cover(double width, double height) {

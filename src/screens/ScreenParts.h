@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display/juggler.h"
 #include "platform/display/text_format.h"
 
 class ImageButton;
@@ -69,6 +70,9 @@ std::shared_ptr<platform::display::Sprite> arrivalPullDownArrow();
 std::shared_ptr<platform::display::Image> headerSpinner(double width);
 // Where that spinner's centre sits on a stage `width` wide.
 double headerSpinnerX(double width, const platform::display::Image& spinner);
+// Shows that spinner turning (`spin` holds its tween), and hides it again.
+void showSpinner(platform::display::Image* spinner, platform::display::AnimationId& spin);
+void hideSpinner(platform::display::Image* spinner, platform::display::AnimationId& spin);
 
 // The dark cover a screen slides under when it opens another screen over itself: the stage's
 // size, waiting just off its right edge.

@@ -50,27 +50,19 @@ void SearchScreen::redraw() {
 
 double SearchScreen::drawLine(std::string_view value, const display::Rectangle& box, double size,
                               std::uint32_t color, display::HAlign align, double alpha) {
-  display::TextFormat format;
-  format.size = size;
-  format.color = color;
-  format.hAlign = align;
-  format.vAlign = display::VAlign::kTop;
-  format.wordWrap = false;
   // Every name of the list at one size: the rare one too long for its box ends in "…".
-  format.ellipsis = true;
-  return drawText(value, box, format, alpha);
+  return drawText(value, box,
+                  screen_parts::rowLine(size, color, align, display::VAlign::kTop,
+                                        screen_parts::Overflow::kEllipsis),
+                  alpha);
 }
 
 double SearchScreen::drawLabel(std::string_view value, const display::Rectangle& box, double size) {
-  display::TextFormat format;
-  format.size = size;
-  format.color = kMainColor;
-  format.hAlign = display::HAlign::kCenter;
-  format.vAlign = display::VAlign::kCenterCaps;
-  format.wordWrap = false;
   // A service number or line code wider than its box shrinks rather than leaving it.
-  format.autoScale = true;
-  return drawText(value, box, format);
+  return drawText(
+      value, box,
+      screen_parts::rowLine(size, kMainColor, display::HAlign::kCenter,
+                            display::VAlign::kCenterCaps, screen_parts::Overflow::kShrink));
 }
 
 void SearchScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
