@@ -44,17 +44,9 @@ using nlohmann::json;
 
 namespace {
 
-using row_fields::number;
-using row_fields::text;
-using screen_parts::texture;
-
-using screen_timing::juggler;
-
-constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
-constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
-constexpr std::uint32_t kCodeColor = 0xCCCCCC;
-constexpr std::uint32_t kRoadColor = 0x909090;
-constexpr std::uint32_t kDistanceColor = 0xDDDDDD;
+using namespace row_fields;
+using namespace screen_parts;
+using namespace screen_timing;
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kItemSize = STYLES::ITEM_SIZE;
@@ -135,8 +127,9 @@ void BookmarksScreen::createScreen() {
   // Above row 0, scrolling with the content: the pull-down text and arrow.
   mPullDownMessage = "Pull down to show bus stops...";
   mPullDownReleaseMessage = "Release to show bus stops...";
-  mPullDownText = screen_parts::label(width, kTiny, mPullDownMessage, kTiny, kSecondaryColor,
-                                      display::HAlign::kCenter, display::VAlign::kTop);
+  mPullDownText =
+      screen_parts::label(width, kTiny, mPullDownMessage, kTiny, STYLES::kSecondaryTextColor,
+                          display::HAlign::kCenter, display::VAlign::kTop);
   mPullDownText->setY(-(kTiny + 24));
   mBackgroundLayer->addChild(mPullDownText);
   mPullDownArrow = screen_parts::pullDownArrow();
@@ -144,10 +137,10 @@ void BookmarksScreen::createScreen() {
   mBackgroundLayer->addChild(mPullDownArrow);
 
   // The header: bookmark mark, title, scroll-to-top over the bar, settings.
-  mHeaderIcon = screen_parts::headerIcon("ICON_BOOKMARK", kMainColor);
+  mHeaderIcon = screen_parts::headerIcon("ICON_BOOKMARK", STYLES::kMainTextColor);
   mHeader->addChild(mHeaderIcon);
   mHeaderTitleText = screen_parts::label(width - 36 - 30, kHeaderHeight, "Bookmarks", kNormal,
-                                         kMainColor, display::HAlign::kLeft);
+                                         STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeader->addChild(mHeaderTitleText);
 
@@ -159,9 +152,9 @@ void BookmarksScreen::createScreen() {
 
   // The empty state, in the middle of the list's area; the pull-down still switches lists.
   const double middle = std::trunc((height - kHeaderHeight - STYLES::FOOTER_HEIGHT) / 2);
-  mEmptyText =
-      std::make_shared<display::TextField>(width - 40, kSmall, std::string(NO_SERVICES),
-                                           std::string(STYLES::FONT_NAME), kSmall, kSecondaryColor);
+  mEmptyText = std::make_shared<display::TextField>(width - 40, kSmall, std::string(NO_SERVICES),
+                                                    std::string(STYLES::FONT_NAME), kSmall,
+                                                    STYLES::kSecondaryTextColor);
   mEmptyText->setHAlign(display::HAlign::kCenter);
   mEmptyText->setVAlign(display::VAlign::kCenter);
   mEmptyText->setWordWrap(false);
@@ -170,9 +163,9 @@ void BookmarksScreen::createScreen() {
   mEmptyText->setPosition(20, middle - kSmall - 8);
   mEmptyText->setVisible(false);
   mBackgroundLayer->addChild(mEmptyText);
-  mEmptyHint =
-      std::make_shared<display::TextField>(width - 40, 2 * kTiny, std::string(HOW_TO_BOOKMARK),
-                                           std::string(STYLES::FONT_NAME), kTiny, kRoadColor);
+  mEmptyHint = std::make_shared<display::TextField>(
+      width - 40, 2 * kTiny, std::string(HOW_TO_BOOKMARK), std::string(STYLES::FONT_NAME), kTiny,
+      STYLES::kRoadTextColor);
   mEmptyHint->setHAlign(display::HAlign::kCenter);
   mEmptyHint->setVAlign(display::VAlign::kTop);
   mEmptyHint->setWordWrap(true);
@@ -361,17 +354,17 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
   const double t = rect.y;
   const std::string code = text(item, "BS_CODE");
 
-  drawFitted(code, {2, t, textWidth, kTiny}, kTiny, kCodeColor, display::HAlign::kLeft);
+  drawFitted(code, {2, t, textWidth, kTiny}, kTiny, STYLES::kCodeTextColor, display::HAlign::kLeft);
   if (const std::optional<json> stop = API::instance().getBusStopInfo(code)) {
-    drawFitted(text(*stop, "BS_NAME"), {2, t + 13, textWidth, kNormal}, kNormal, kMainColor,
-               display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_ROAD"), {2, t + kNormal + 4, textWidth, kTiny}, kTiny, kRoadColor,
-               display::HAlign::kLeft);
+    drawFitted(text(*stop, "BS_NAME"), {2, t + 13, textWidth, kNormal}, kNormal,
+               STYLES::kMainTextColor, display::HAlign::kLeft);
+    drawFitted(text(*stop, "BS_ROAD"), {2, t + kNormal + 4, textWidth, kTiny}, kTiny,
+               STYLES::kRoadTextColor, display::HAlign::kLeft);
     const bool positionKnown = isNumber(Location::Latitude()) || isNumber(Location::Longitude());
     const auto distance = item.find("distance");
     if (positionKnown && distance != item.end() && distance->is_number()) {
       drawFitted(distanceText(distance->get<double>()), {width - 64, t, 60, kTiny}, kTiny,
-                 kDistanceColor, display::HAlign::kRight);
+                 STYLES::kDistanceTextColor, display::HAlign::kRight);
     }
   }
 
@@ -390,7 +383,7 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
     const display::Rectangle box{x, boxTop, kServiceBoxWidth, kServiceBoxHeight};
     drawRectangle(box, STYLES::operatorColor(text(service, "SVC_OP")));
     drawText(serviceNumber, box,
-             screen_parts::rowLine(kTiny, kMainColor, display::HAlign::kCenter,
+             screen_parts::rowLine(kTiny, STYLES::kMainTextColor, display::HAlign::kCenter,
                                    display::VAlign::kCenter, screen_parts::Overflow::kShrink));
     x += kServiceBoxStep;
     if (x + 4 > width) break;
@@ -406,7 +399,7 @@ void BookmarksScreen::drawServiceRow(const json& item, const display::Rectangle&
                 STYLES::operatorBoxColor(text(item, "SVC_OP")));
   display::TextFormat number;
   number.size = kNormal;
-  number.color = kMainColor;
+  number.color = STYLES::kMainTextColor;
   number.hAlign = display::HAlign::kCenter;
   number.vAlign = display::VAlign::kCenter;
   number.wordWrap = false;
@@ -415,19 +408,19 @@ void BookmarksScreen::drawServiceRow(const json& item, const display::Rectangle&
 
   const std::string end = text(item, "SVC_BS_CODE_END");
   if (!end.empty() && end == text(item, "SVC_BS_CODE_ST")) {
-    drawIcon("ICON_LOOP", 22, middle + kNormal / 2 - 8, 16, kMainColor);
+    drawIcon("ICON_LOOP", 22, middle + kNormal / 2 - 8, 16, STYLES::kMainTextColor);
   } else if (direction(item) == 2) {
-    drawRectangle({22, middle + kNormal / 2, 16, 2}, kMainColor);
+    drawRectangle({22, middle + kNormal / 2, 16, 2}, STYLES::kMainTextColor);
   }
 
   if (const std::optional<json> stop = API::instance().getBusStopInfo(text(item, "BS_CODE"))) {
     const double textWidth = width - 68;
-    drawFitted(text(*stop, "BS_CODE"), {64, t + 14, textWidth, kTiny}, kTiny, kCodeColor,
-               display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_NAME"), {64, t + 26, textWidth, kNormal}, kNormal, kMainColor,
-               display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_ROAD"), {64, t + 54, textWidth, kTiny}, kTiny, kRoadColor,
-               display::HAlign::kLeft);
+    drawFitted(text(*stop, "BS_CODE"), {64, t + 14, textWidth, kTiny}, kTiny,
+               STYLES::kCodeTextColor, display::HAlign::kLeft);
+    drawFitted(text(*stop, "BS_NAME"), {64, t + 26, textWidth, kNormal}, kNormal,
+               STYLES::kMainTextColor, display::HAlign::kLeft);
+    drawFitted(text(*stop, "BS_ROAD"), {64, t + 54, textWidth, kTiny}, kTiny,
+               STYLES::kRoadTextColor, display::HAlign::kLeft);
   }
 }
 

@@ -52,20 +52,8 @@ using nlohmann::json;
 
 namespace {
 
-using arrival_parts::kMinutesMargin;
-using arrival_parts::kSlotWidth;
-using arrival_parts::leadingInteger;
-using arrival_parts::loadColor;
-using arrival_parts::minutesFontSize;
-using arrival_parts::setting;
-using screen_timing::juggler;
-using screen_timing::kBannerSeconds;
-using screen_timing::kErrorHoldSeconds;
-using screen_timing::kRedrawSeconds;
-using screen_timing::kResumeSeconds;
-using screen_timing::kScrollSeconds;
-using screen_timing::kSpinSeconds;
-using screen_timing::nowMs;
+using namespace arrival_parts;
+using namespace screen_timing;
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kRowHeight = STYLES::ITEM_SIZE;

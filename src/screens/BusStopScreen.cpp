@@ -51,19 +51,8 @@ using nlohmann::json;
 
 namespace {
 
-using arrival_parts::kMinutesMargin;
-using arrival_parts::kSlotWidth;
-using arrival_parts::leadingInteger;
-using arrival_parts::loadColor;
-using arrival_parts::minutesFontSize;
-using arrival_parts::setting;
-using screen_timing::juggler;
-using screen_timing::kBannerSeconds;
-using screen_timing::kErrorHoldSeconds;
-using screen_timing::kRedrawSeconds;
-using screen_timing::kResumeSeconds;
-using screen_timing::kSpinSeconds;
-using screen_timing::nowMs;
+using namespace arrival_parts;
+using namespace screen_timing;
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kRowHeight = STYLES::ITEM_SIZE;
@@ -79,7 +68,6 @@ constexpr const char* kBookmarkNotSaved = "Bookmark not saved - storage is full 
 constexpr std::uint32_t kWhite = 0xEFEFEF;
 constexpr std::uint32_t kMinutesColor = 0xFEFEFE;
 constexpr std::uint32_t kSubtitleColor = 0x999999;
-constexpr std::uint32_t kRoadColor = 0x909090;
 constexpr std::uint32_t kTowardsColor = 0x606060;
 constexpr std::uint32_t kCategoryBoxColor = 0x090909;
 constexpr std::uint32_t kHeadwayRowColor = 0x191919;
@@ -650,7 +638,7 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
     const std::string road = row_fields::text(*stop, "BS_ROAD");
     if (!road.empty()) {
       drawLine(road, {rect.x + kTextX, rect.bottom() - 26, width - 128, 20}, STYLES::FONTSIZE_TINY,
-               kRoadColor, textAlpha);
+               STYLES::kRoadTextColor, textAlpha);
     }
   }
 

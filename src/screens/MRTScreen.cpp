@@ -43,12 +43,9 @@ using nlohmann::json;
 
 namespace {
 
-using row_fields::text;
-using screen_parts::label;
-using screen_parts::texture;
+using namespace row_fields;
+using namespace screen_parts;
 
-constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
-constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 
 constexpr const char* kStations =
@@ -111,7 +108,7 @@ void MRTScreen::createScreen() {
   mPullDownMessage = kByNamePull;
   mPullDownReleaseMessage = kByNameRelease;
   mPullDownText = label(width, STYLES::FONTSIZE_TINY, mPullDownMessage, STYLES::FONTSIZE_TINY,
-                        kSecondaryColor, display::HAlign::kCenter);
+                        STYLES::kSecondaryTextColor, display::HAlign::kCenter);
   mPullDownText->setY(-(STYLES::FONTSIZE_TINY + 24));
   mBackgroundLayer->addChild(mPullDownText);
   mPullDownArrow = screen_parts::pullDownArrow();
@@ -119,10 +116,10 @@ void MRTScreen::createScreen() {
   mBackgroundLayer->addChild(mPullDownArrow);
 
   // The header: rail mark, title, the bar's button, settings or close.
-  mHeaderIcon = screen_parts::headerIcon("ICON_MRT", kMainColor);
+  mHeaderIcon = screen_parts::headerIcon("ICON_MRT", STYLES::kMainTextColor);
   mHeader->addChild(mHeaderIcon);
   mHeaderTitleText = label(width - 36 - 30, kHeaderHeight, "MRT/LRT", STYLES::FONTSIZE_NORMAL,
-                           kMainColor, display::HAlign::kLeft);
+                           STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeader->addChild(mHeaderTitleText);
 
@@ -397,7 +394,7 @@ void MRTScreen::renderListItem(int index, const json& item, const display::Recta
   const double width = Application::STAGE_WIDTH;
   display::TextFormat name;
   name.size = STYLES::FONTSIZE_NORMAL;
-  name.color = kMainColor;
+  name.color = STYLES::kMainTextColor;
   name.hAlign = display::HAlign::kLeft;
   name.vAlign = display::VAlign::kTop;
   name.wordWrap = false;
@@ -406,7 +403,7 @@ void MRTScreen::renderListItem(int index, const json& item, const display::Recta
 
   display::TextFormat code;
   code.size = STYLES::FONTSIZE_TINY;
-  code.color = kMainColor;
+  code.color = STYLES::kMainTextColor;
   code.hAlign = display::HAlign::kCenter;
   code.vAlign = display::VAlign::kCenter;
   code.wordWrap = false;

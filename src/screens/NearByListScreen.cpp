@@ -49,25 +49,9 @@ using nlohmann::json;
 
 namespace {
 
-using row_fields::failed;
-using row_fields::isStation;
-using row_fields::isStop;
-using row_fields::number;
-using row_fields::rowsOf;
-using row_fields::text;
-using screen_parts::label;
-using screen_parts::texture;
-
-using screen_timing::juggler;
-using screen_timing::kScrollSeconds;
-using screen_timing::kSpinSeconds;
-using screen_timing::nowMs;
-
-constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
-constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
-constexpr std::uint32_t kDistanceColor = 0xDDDDDD;
-constexpr std::uint32_t kCodeColor = 0xCCCCCC;
-constexpr std::uint32_t kRoadColor = 0x909090;
+using namespace row_fields;
+using namespace screen_parts;
+using namespace screen_timing;
 
 constexpr double kItemSize = STYLES::ITEM_SIZE;
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
@@ -117,14 +101,15 @@ void NearByListScreen::createScreen() {
   const double height = Application::STAGE_HEIGHT;
 
   // The header: location mark, title, address, scroll-to-top over the bar, settings.
-  mHeaderIcon = screen_parts::headerIcon("ICON_LOCATION", kMainColor);
+  mHeaderIcon = screen_parts::headerIcon("ICON_LOCATION", STYLES::kMainTextColor);
   mHeader->addChild(mHeaderIcon);
   mHeaderTitleText = label(width - 36 - 30, kHeaderHeight, "Near By", STYLES::FONTSIZE_NORMAL,
-                           kMainColor, display::HAlign::kLeft);
+                           STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeader->addChild(mHeaderTitleText);
-  mHeaderSubtitleText = label(width - 36 - 30, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
-                              kSecondaryColor, display::HAlign::kLeft, display::VAlign::kTop);
+  mHeaderSubtitleText =
+      label(width - 36 - 30, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
+            STYLES::kSecondaryTextColor, display::HAlign::kLeft, display::VAlign::kTop);
   mHeaderSubtitleText->setPosition(36, 30);
   mHeaderSubtitleText->setName("subtitle");
   mHeaderSubtitleText->setEllipsis(true);
@@ -137,8 +122,8 @@ void NearByListScreen::createScreen() {
   mHeader->addChild(mSettingsButton);
 
   // Above row 0, scrolling with the content: the pull-down text and arrow.
-  mPullDownText = label(width, 24, mPullDownMessage, STYLES::FONTSIZE_TINY, kSecondaryColor,
-                        display::HAlign::kCenter);
+  mPullDownText = label(width, 24, mPullDownMessage, STYLES::FONTSIZE_TINY,
+                        STYLES::kSecondaryTextColor, display::HAlign::kCenter);
   mPullDownText->setY(-44);
   mBackgroundLayer->addChild(mPullDownText);
   auto arrow = screen_parts::pullDownArrow();
@@ -148,16 +133,16 @@ void NearByListScreen::createScreen() {
 
   // The status text; the spinner and the error mark join it only while they show.
   mBusyStatusText = label(width, 36, std::string(CHECKING_LOCATION), STYLES::FONTSIZE_SMALL,
-                          kSecondaryColor, display::HAlign::kCenter);
+                          STYLES::kSecondaryTextColor, display::HAlign::kCenter);
   mBusyStatusText->setY(std::trunc((height - 36) / 2 - 36));
   mBusyStatusText->setVisible(false);
   // The longer messages are wider than a narrow stage at this size.
   mBusyStatusText->setAutoScale(true);
   mBackgroundLayer->addChild(mBusyStatusText);
-  mBusyIcon = screen_parts::centredPicture("ICON_SPIN", 32, kSecondaryColor);
+  mBusyIcon = screen_parts::centredPicture("ICON_SPIN", 32, STYLES::kSecondaryTextColor);
   mBusyIcon->setPosition(width / 2, height / 2);
   mBusyIcon->setName("busy");
-  mErrorIcon = screen_parts::centredPicture("ICON_ALERT", 32, kSecondaryColor);
+  mErrorIcon = screen_parts::centredPicture("ICON_ALERT", 32, STYLES::kSecondaryTextColor);
   mErrorIcon->setPosition(width / 2, height / 2);
   mErrorIcon->setName("error");
 
@@ -181,14 +166,14 @@ std::shared_ptr<display::Sprite> NearByListScreen::makeSwipeHint() const {
   double pictureHeight = 0;
   if (auto swipe = texture("ICON_SWIPE")) {
     auto picture = std::make_shared<display::Image>(swipe);
-    picture->setColor(kMainColor);
+    picture->setColor(STYLES::kMainTextColor);
     picture->setX(std::trunc((width - picture->quadWidth()) / 2));
     pictureHeight = picture->quadHeight();
     hint->addChild(picture);
   }
   auto hintText =
       label(width, kSwipeHintHeight - pictureHeight, "swipe to navigate", STYLES::FONTSIZE_TINY,
-            kMainColor, display::HAlign::kCenter, display::VAlign::kTop);
+            STYLES::kMainTextColor, display::HAlign::kCenter, display::VAlign::kTop);
   hintText->setY(pictureHeight);
   hint->addChild(hintText);
   return hint;
@@ -561,7 +546,7 @@ void NearByListScreen::renderListItem(int index, const json& item, const display
     const std::string shown = distanceText(*distance);
     if (!shown.empty()) {
       drawText(shown, {rect.right() - 74, rect.y, 60, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY,
-               kDistanceColor, display::HAlign::kRight, display::VAlign::kTop);
+               STYLES::kDistanceTextColor, display::HAlign::kRight, display::VAlign::kTop);
     }
   }
   if (isStop(item)) {
@@ -576,14 +561,15 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
   const double t = rect.y;
   const std::string code = item["BS_CODE"].get<std::string>();
   if (Bookmarks::instance().hasBusStop(code)) {
-    drawIcon("ICON_BOOKMARK", width - 12, t, 12, kMainColor);
+    drawIcon("ICON_BOOKMARK", width - 12, t, 12, STYLES::kMainTextColor);
   }
   const double textWidth = width - 68;
-  drawLine(code, {2, t, textWidth, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY, kCodeColor);
+  drawLine(code, {2, t, textWidth, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY,
+           STYLES::kCodeTextColor);
   drawLine(text(item, "BS_NAME"), {2, t + 13, textWidth, STYLES::FONTSIZE_NORMAL},
-           STYLES::FONTSIZE_NORMAL, kMainColor);
+           STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor);
   drawLine(text(item, "BS_ROAD"), {2, t + 40, textWidth, STYLES::FONTSIZE_TINY},
-           STYLES::FONTSIZE_TINY, kRoadColor);
+           STYLES::FONTSIZE_TINY, STYLES::kRoadTextColor);
 
   const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
   if (!services || !services->is_array()) return;
@@ -598,8 +584,8 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
     if (x + kServiceBoxWidth > width) break;
     const display::Rectangle box{x, t + 64, kServiceBoxWidth, 18};
     drawRectangle(box, STYLES::operatorColor(text(service, "SVC_OP")));
-    drawFitted(serviceNumber, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
-               display::VAlign::kCenterCaps);
+    drawFitted(serviceNumber, box, STYLES::FONTSIZE_TINY, STYLES::kMainTextColor,
+               display::HAlign::kCenter, display::VAlign::kCenterCaps);
     x += 32;
   }
 }
@@ -608,8 +594,8 @@ void NearByListScreen::drawStationRow(const json& item, const display::Rectangle
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
   drawLine(text(item, "STN_NAME"), {28, t + 13, width - 68, STYLES::FONTSIZE_NORMAL},
-           STYLES::FONTSIZE_NORMAL, kMainColor);
-  drawIcon("ICON_MRT", 4, t + 34, 20, kMainColor);
+           STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor);
+  drawIcon("ICON_MRT", 4, t + 34, 20, STYLES::kMainTextColor);
   const std::string codes = text(item, "STN_CODE");
   double x = 30;
   std::size_t start = 0;
@@ -621,7 +607,7 @@ void NearByListScreen::drawStationRow(const json& item, const display::Rectangle
       if (x + kServiceBoxWidth > width) break;
       const display::Rectangle box{x, t + 44, kServiceBoxWidth, 18};
       drawRectangle(box, STYLES::lineColor(code));
-      drawFitted(code, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
+      drawFitted(code, box, STYLES::FONTSIZE_TINY, STYLES::kMainTextColor, display::HAlign::kCenter,
                  display::VAlign::kCenterCaps);
       x += 32;
     }

@@ -27,11 +27,7 @@ using nlohmann::json;
 
 namespace {
 
-using row_fields::failed;
-using row_fields::isStop;
-using row_fields::number;
-using row_fields::rowsOf;
-using row_fields::text;
+using namespace row_fields;
 
 constexpr const char* kServicesByNumber =
     "SELECT SI_SVC_NUM AS SVC_NUM, SI_SVC_DIR AS SVC_DIR, SI_BS_CODE_END AS SVC_BS_CODE_END, "

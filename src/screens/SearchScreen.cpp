@@ -38,16 +38,9 @@ std::vector<std::string> SearchScreen::invalid_postal_codes;
 
 namespace {
 
-using screen_parts::label;
-using screen_parts::picture;
-using screen_parts::texture;
+using namespace screen_parts;
+using namespace screen_timing;
 
-using screen_timing::juggler;
-using screen_timing::kScrollSeconds;
-using screen_timing::kSpinSeconds;
-
-constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
-constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
 constexpr std::uint32_t kKeyColor = 0x090909;
 constexpr std::uint32_t kKeyPressedColor = 0x333333;
 
@@ -94,7 +87,7 @@ void SearchScreen::createScreen() {
   buildPullDownHint();
   buildPanel();
 
-  mBusyIndicator = screen_parts::centredPicture("ICON_SPIN", 32, kSecondaryColor);
+  mBusyIndicator = screen_parts::centredPicture("ICON_SPIN", 32, STYLES::kSecondaryTextColor);
   mBusyIndicator->setPosition(Application::STAGE_WIDTH / 2, Application::STAGE_HEIGHT / 2);
   mBusyIndicator->setName(std::string(kBusyName));
 }
@@ -126,18 +119,19 @@ void SearchScreen::stageResized() {
 
 void SearchScreen::buildHeader() {
   const double width = Application::STAGE_WIDTH;
-  mHeaderIcon = screen_parts::headerIcon("ICON_TARGET", kMainColor);
+  mHeaderIcon = screen_parts::headerIcon("ICON_TARGET", STYLES::kMainTextColor);
   mHeaderIconName = "ICON_TARGET";
   mHeader->addChild(mHeaderIcon);
 
   // Clear of the gear at the right edge; long titles shrink rather than run under it.
   mHeaderTitleText = label(width - 36 - 30, kHeaderHeight, "Search", STYLES::FONTSIZE_NORMAL,
-                           kMainColor, display::HAlign::kLeft);
+                           STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeaderTitleText->setAutoScale(true);
   mHeader->addChild(mHeaderTitleText);
-  mHeaderSubtitleText = label(width - 36 - 30, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
-                              kSecondaryColor, display::HAlign::kLeft, display::VAlign::kTop);
+  mHeaderSubtitleText =
+      label(width - 36 - 30, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
+            STYLES::kSecondaryTextColor, display::HAlign::kLeft, display::VAlign::kTop);
   mHeaderSubtitleText->setEllipsis(true);
   mHeaderSubtitleText->setPosition(36, 30);
   mHeaderSubtitleText->setName("subtitle");
@@ -153,7 +147,7 @@ void SearchScreen::buildHeader() {
 void SearchScreen::buildPullDownHint() {
   const double width = Application::STAGE_WIDTH;
   mPullDownText = label(width, STYLES::FONTSIZE_TINY, mPullDownMessage, STYLES::FONTSIZE_TINY,
-                        kSecondaryColor, display::HAlign::kCenter);
+                        STYLES::kSecondaryTextColor, display::HAlign::kCenter);
   mPullDownText->setY(-44);
   mBackgroundLayer->addChild(mPullDownText);
   auto arrow = screen_parts::pullDownArrow();
@@ -171,15 +165,16 @@ void SearchScreen::buildPanel() {
   mSearchPanel->setName(std::string(kPanelName));
   mBackgroundLayer->addChild(mSearchPanel);
 
-  mSearchHintText = label(width, STYLES::FONTSIZE_TINY, std::string(SEARCH_HINT_TEXT),
-                          STYLES::FONTSIZE_TINY, kSecondaryColor, display::HAlign::kCenter);
+  mSearchHintText =
+      label(width, STYLES::FONTSIZE_TINY, std::string(SEARCH_HINT_TEXT), STYLES::FONTSIZE_TINY,
+            STYLES::kSecondaryTextColor, display::HAlign::kCenter);
   mSearchHintText->setY(8);
   // The default hint is wider than a narrow stage at this size.
   mSearchHintText->setAutoScale(true);
   mSearchHintText->setName(std::string(kHintName));
   mSearchPanel->addChild(mSearchHintText);
 
-  mSearchTextField = label(2 * w + 8, kKeyHeight, "", STYLES::FONTSIZE_BIG, kMainColor,
+  mSearchTextField = label(2 * w + 8, kKeyHeight, "", STYLES::FONTSIZE_BIG, STYLES::kMainTextColor,
                            display::HAlign::kCenter, display::VAlign::kCenterCaps);
   mSearchTextField->setPosition(columns[0], kKeyRows[0]);
   mSearchTextField->setName(std::string(kDigitsName));
@@ -201,7 +196,7 @@ void SearchScreen::addKey(const std::string& name, const std::string& labelText,
   Key key;
   key.name = name;
   if (name == "delete") {
-    key.picture = picture("ICON_BACKSPACE", 0, kMainColor);
+    key.picture = picture("ICON_BACKSPACE", 0, STYLES::kMainTextColor);
     key.picture->setPosition(box.x + std::trunc((box.width - key.picture->quadWidth()) / 2),
                              box.y + std::trunc((box.height - key.picture->quadHeight()) / 2));
     key.picture->setName(std::string(kKeyNamePrefix) + name);
@@ -213,8 +208,9 @@ void SearchScreen::addKey(const std::string& name, const std::string& labelText,
     key.face->setName(std::string(kKeyNamePrefix) + name);
     mSearchPanel->addChild(key.face);
     // Digits and "OK" are capitals: centred on them, they sit in the middle of the face.
-    auto text = label(box.width, box.height, labelText, STYLES::FONTSIZE_NORMAL, kMainColor,
-                      display::HAlign::kCenter, display::VAlign::kCenterCaps);
+    auto text =
+        label(box.width, box.height, labelText, STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor,
+              display::HAlign::kCenter, display::VAlign::kCenterCaps);
     text->setPosition(box.x, box.y);
     mSearchPanel->addChild(text);
   }
@@ -234,7 +230,7 @@ void SearchScreen::addKey(const std::string& name, const std::string& labelText,
 
 void SearchScreen::pressKey(Key& key, bool down) {
   if (key.face) key.face->setColor(down ? kKeyPressedColor : kKeyColor);
-  if (key.picture) key.picture->setColor(down ? kKeyPressedColor : kMainColor);
+  if (key.picture) key.picture->setColor(down ? kKeyPressedColor : STYLES::kMainTextColor);
 }
 
 void SearchScreen::showBusy(bool shown) {

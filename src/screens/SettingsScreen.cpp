@@ -28,11 +28,9 @@ namespace display = platform::display;
 
 namespace {
 
-using screen_parts::texture;
+using namespace screen_parts;
+using namespace screen_timing;
 
-using screen_timing::juggler;
-
-constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;  // 0xEFEFEF
 constexpr std::uint32_t kIconColor = 0x999999;
 constexpr std::uint32_t kRowTextColor = 0x909090;
 constexpr std::uint32_t kVersionColor = 0x595959;
@@ -67,11 +65,11 @@ void SettingsScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
 
-  mHeaderIcon = screen_parts::headerIcon("ICON_GEAR", kMainColor);
+  mHeaderIcon = screen_parts::headerIcon("ICON_GEAR", STYLES::kMainTextColor);
   mHeader->addChild(mHeaderIcon);
   mHeaderTitleText =
       screen_parts::label(width - 36, kHeaderHeight, "Settings", STYLES::FONTSIZE_NORMAL,
-                          kMainColor, display::HAlign::kLeft);
+                          STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeader->addChild(mHeaderTitleText);
 
