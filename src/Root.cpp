@@ -37,10 +37,10 @@ void Root::startApplication(std::shared_ptr<platform::display::Texture> backgrou
     addChild(mBackground);
   }
 
-  std::weak_ptr<char> alive = mLife;
+  const platform::Lifetime::Token life = mLife.token();
   if (assets) {
-    assets->loadQueue([this, alive](double ratio) {
-      if (!alive.expired()) onProgress(ratio);
+    assets->loadQueue([this, life](double ratio) {
+      if (life.alive()) onProgress(ratio);
     });
   }
   Application::loadAppData();

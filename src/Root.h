@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/device/lifetime.h"
 #include "platform/display/sprite.h"
 
 class AssetManager;
@@ -35,5 +36,5 @@ private:
 
   std::shared_ptr<platform::display::Image> mBackground;
   // Expires with the root, so a late progress report does nothing.
-  std::shared_ptr<char> mLife = std::make_shared<char>();
+  platform::Lifetime mLife;
 };

@@ -30,6 +30,10 @@ public:
   static constexpr std::uint32_t kStageColor = 0x1A1A1A;          // behind everything
   static constexpr std::uint32_t kMainTextColor = 0xEFEFEF;       // main texts and icons
   static constexpr std::uint32_t kSecondaryTextColor = 0x999999;  // secondary, busy, error
+  // The lines of a stop or station row in the lists.
+  static constexpr std::uint32_t kCodeTextColor = 0xCCCCCC;      // stop and line codes
+  static constexpr std::uint32_t kRoadTextColor = 0x909090;      // the road under a name
+  static constexpr std::uint32_t kDistanceTextColor = 0xDDDDDD;  // "499m", "1.25km"
   static constexpr std::uint32_t kSbstColor = 0x8F3EAA;
   static constexpr std::uint32_t kSmrtColor = 0xE50B21;
   static constexpr std::uint32_t kOtherOperatorColor = 0x191919;

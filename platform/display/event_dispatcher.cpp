@@ -7,7 +7,7 @@
 
 namespace platform::display {
 
-EventDispatcher::EventDispatcher() : life_(std::make_shared<char>(0)) {}
+EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() = default;
 
@@ -72,12 +72,12 @@ std::vector<EventDispatcher*> EventDispatcher::bubblePath() {
 void EventDispatcher::dispatchEvent(Event& event) {
   if (!event.bubbles()) {
     // The common case, every frame: no path to build.
-    Step self{this, this, life_};
+    Step self{this, this, life_.token()};
     run(event, std::span<const Step>(&self, 1));
     return;
   }
   std::vector<Step> steps;
-  for (EventDispatcher* d : bubblePath()) steps.push_back({d, this, d->life_});
+  for (EventDispatcher* d : bubblePath()) steps.push_back({d, this, d->life_.token()});
   run(event, steps);
 }
 
@@ -93,7 +93,7 @@ void EventDispatcher::dispatchAlongPaths(Event& event,
   for (const auto& path : paths) {
     if (path.empty()) continue;
     for (EventDispatcher* d : path) {
-      if (seen.insert(d).second) steps.push_back({d, path.front(), d->life_});
+      if (seen.insert(d).second) steps.push_back({d, path.front(), d->life_.token()});
     }
   }
   run(event, steps);
@@ -104,7 +104,7 @@ void EventDispatcher::run(Event& event, std::span<const Step> steps) {
   event.stopsImmediately_ = false;
   event.defaultPrevented_ = false;
   for (const Step& step : steps) {
-    if (step.life.expired()) continue;
+    if (!step.life.alive()) continue;
     event.target_ = step.target;
     event.currentTarget_ = step.object;
     step.object->invoke(event);
@@ -115,7 +115,7 @@ void EventDispatcher::run(Event& event, std::span<const Step> steps) {
 
 bool EventDispatcher::invoke(Event& event) {
   if (entries_.empty()) return true;
-  std::weak_ptr<char> life = life_;
+  const Lifetime::Token life = life_.token();
   // The listeners as they stand now; changes made by a listener apply to later dispatches.
   // Holding the entries keeps a handler that removes itself alive while it runs. The first
   // few are held on the stack, so that the usual dispatch (the per-frame event with a few
@@ -137,7 +137,7 @@ bool EventDispatcher::invoke(Event& event) {
   auto call = [&](const std::shared_ptr<Entry>& entry) {
     if (entry->removed) return true;
     entry->handler(event);
-    return !life.expired();
+    return life.alive();
   };
   for (std::size_t i = 0; i < count && !event.stopsImmediately_; ++i) {
     if (!call(held[i])) return false;

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/device/lifetime.h"
 #include "platform/display/event.h"
 
 namespace platform::display {
@@ -72,7 +73,7 @@ private:
   struct Step {
     EventDispatcher* object;
     EventDispatcher* target;
-    std::weak_ptr<char> life;
+    Lifetime::Token life;
   };
 
   static void run(Event& event, std::span<const Step> steps);
@@ -84,7 +85,7 @@ private:
   int dispatching_ = 0;
   bool needsCompaction_ = false;
   // Expires with the object, so a dispatch in progress notices a destroyed dispatcher.
-  std::shared_ptr<char> life_;
+  Lifetime life_;
 };
 
 }  // namespace platform::display

@@ -51,7 +51,7 @@ int Stage::present(render::Renderer& renderer) {
   int calls = painter_.finish(renderer);
   renderer.endFrame();
   painter_.keep();
-  keptFor_ = renderer.lifeToken();
+  keptFor_ = renderer.lifetime().token();
   keptWidth_ = renderer.pixelWidth();
   keptHeight_ = renderer.pixelHeight();
   keptColor_ = color_;
@@ -60,9 +60,9 @@ int Stage::present(render::Renderer& renderer) {
 
 bool Stage::drawIfChanged(render::Renderer& renderer, bool force) {
   paint();
-  const bool same = !keptFor_.expired() && keptFor_.lock() == renderer.lifeToken() &&
-                    keptWidth_ == renderer.pixelWidth() && keptHeight_ == renderer.pixelHeight() &&
-                    keptColor_ == color_ && painter_.sameAsKept();
+  const bool same = keptFor_.of(renderer.lifetime()) && keptWidth_ == renderer.pixelWidth() &&
+                    keptHeight_ == renderer.pixelHeight() && keptColor_ == color_ &&
+                    painter_.sameAsKept();
   if (same && !force) return false;
   present(renderer);
   return true;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/device/lifetime.h"
 #include "platform/display/display_object_container.h"
 #include "platform/display/frame_painter.h"
 #include "platform/display/touch_processor.h"
@@ -62,7 +63,7 @@ private:
   TouchProcessor touches_;
   FramePainter painter_;
   // What the kept frame was drawn for.
-  std::weak_ptr<char> keptFor_;  // the renderer's life token
+  Lifetime::Token keptFor_;  // the renderer that drew the kept frame
   int keptWidth_ = 0, keptHeight_ = 0;
   std::uint32_t keptColor_ = 0;
 };

@@ -18,13 +18,13 @@ TextureSource::TextureSource(Bitmap pixels)
     : pixels_(std::move(pixels)), serial_(nextSourceSerial()) {}
 
 render::NativeTexture* TextureSource::nativeFor(render::Renderer& renderer) {
-  if (nativeOwner_.lock() != renderer.lifeToken()) {
+  if (!nativeOwner_.of(renderer.lifetime())) {
     native_.reset();
     refused_ = false;
   }
   if (!native_ && !refused_) {
     native_ = renderer.createTexture(pixels_);
-    nativeOwner_ = renderer.lifeToken();
+    nativeOwner_ = renderer.lifetime().token();
     refused_ = native_ == nullptr;
   }
   return native_.get();

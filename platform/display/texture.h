@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/codec/bitmap.h"
+#include "platform/device/lifetime.h"
 #include "platform/display/geometry.h"
 #include "platform/display/load_result.h"
 #include "platform/render/renderer.h"
@@ -38,7 +39,7 @@ private:
   Bitmap pixels_;
   std::uint64_t serial_;
   std::unique_ptr<render::NativeTexture> native_;
-  std::weak_ptr<char> nativeOwner_;
+  Lifetime::Token nativeOwner_;
   bool refused_ = false;
 };
 

@@ -55,9 +55,9 @@ void DesktopExtension::deliver(const std::string& code, const std::string& level
 void DesktopExtension::deliverLater(std::string code, std::string level) {
   MainQueue* queue = service(&Services::queue);
   if (queue == nullptr) return;
-  std::weak_ptr<char> alive = life_;
-  queue->post([this, alive, code = std::move(code), level = std::move(level)] {
-    if (!alive.expired()) deliver(code, level);
+  const platform::Lifetime::Token life = life_.token();
+  queue->post([this, life, code = std::move(code), level = std::move(level)] {
+    if (life.alive()) deliver(code, level);
   });
 }
 
@@ -81,9 +81,9 @@ CallResult DesktopExtension::searchAddress(const nlohmann::json& args) {
     deliverLater(geocoder::kLocationError, "");
     return CallResult::success();
   }
-  std::weak_ptr<char> alive = life_;
-  auto done = [this, alive](const geocoder::Notice& notice) {
-    if (!alive.expired()) deliver(notice.code, notice.level);
+  const platform::Lifetime::Token life = life_.token();
+  auto done = [this, life](const geocoder::Notice& notice) {
+    if (life.alive()) deliver(notice.code, notice.level);
   };
   HttpHandlers handlers;
   handlers.onComplete = [done](HttpReply reply) {
@@ -100,10 +100,10 @@ CallResult DesktopExtension::reverseGeocode(const nlohmann::json& args) {
     return CallResult::failure("getAddressFromLocation needs a latitude and a longitude");
   HttpClient* http = service(&Services::http);
   if (http == nullptr || options_.geocoderBaseUrl.empty()) return CallResult::success();
-  std::weak_ptr<char> alive = life_;
+  const platform::Lifetime::Token life = life_.token();
   HttpHandlers handlers;
-  handlers.onComplete = [this, alive](HttpReply reply) {
-    if (alive.expired()) return;
+  handlers.onComplete = [this, life](HttpReply reply) {
+    if (!life.alive()) return;
     if (auto notice = geocoder::reverseReplyNotice(reply.body.text()))
       deliver(notice->code, notice->level);
   };

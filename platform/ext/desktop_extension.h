@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/device/lifetime.h"
 #include "platform/ext/desktop_options.h"
 #include "platform/ext/extension_host.h"
 #include "platform/ext/position_reports.h"
@@ -62,7 +63,7 @@ private:
   StatusListener listener_;
   PositionReports reports_;
   ToastOverlay toasts_;
-  std::shared_ptr<char> life_ = std::make_shared<char>();
+  platform::Lifetime life_;
 };
 
 }  // namespace platform::ext

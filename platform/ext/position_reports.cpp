@@ -31,10 +31,10 @@ void PositionReports::start(display::Juggler& juggler, const DesktopExtensionOpt
   juggler_ = &juggler;
   auto count = options.accuracySeries.size();
   auto next = std::make_shared<std::size_t>(0);
-  std::weak_ptr<char> alive = life_;
+  const platform::Lifetime::Token life = life_.token();
   call_ = juggler.delayCall(
-      [this, alive, next, count, options, deliver = std::move(deliver)] {
-        if (alive.expired()) return;
+      [this, life, next, count, options, deliver = std::move(deliver)] {
+        if (!life.alive()) return;
         std::size_t index = (*next)++;
         if (index + 1 >= count) call_ = display::kNoAnimation;  // the series is over
         deliver(payload(options, index));

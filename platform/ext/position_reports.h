@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/device/lifetime.h"
 #include "platform/display/juggler.h"
 #include "platform/ext/desktop_options.h"
 
@@ -36,7 +37,7 @@ private:
   display::Juggler* juggler_ = nullptr;
   display::AnimationId call_ = display::kNoAnimation;
   // Expires with this object, so a report that falls due after it is gone does nothing.
-  std::shared_ptr<char> life_ = std::make_shared<char>();
+  platform::Lifetime life_;
 };
 
 }  // namespace platform::ext

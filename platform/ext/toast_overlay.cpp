@@ -54,10 +54,10 @@ void ToastOverlay::show(const std::string& message, display::Stage* stage,
   stage->addChild(view_);
   if (juggler == nullptr) return;
   juggler_ = juggler;
-  std::weak_ptr<char> alive = life_;
+  const platform::Lifetime::Token life = life_.token();
   hideCall_ = juggler->delayCall(
-      [this, alive] {
-        if (alive.expired()) return;
+      [this, life] {
+        if (!life.alive()) return;
         hideCall_ = display::kNoAnimation;
         hide();
       },

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/lifetime.h"
 #include "platform/display/juggler.h"
 
 namespace platform::display {
@@ -45,7 +46,7 @@ private:
   std::shared_ptr<display::Sprite> view_;
   display::Juggler* juggler_ = nullptr;
   display::AnimationId hideCall_ = display::kNoAnimation;
-  std::shared_ptr<char> life_ = std::make_shared<char>();
+  platform::Lifetime life_;
 };
 
 }  // namespace platform::ext

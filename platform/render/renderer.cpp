@@ -2,6 +2,6 @@
 
 namespace platform::render {
 
-Renderer::Renderer() : life_(std::make_shared<char>(0)) {}
+Renderer::Renderer() = default;
 
 }  // namespace platform::render

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/codec/bitmap.h"
+#include "platform/device/lifetime.h"
 
 namespace platform::render {
 
@@ -48,7 +49,7 @@ public:
 
   // Lives exactly as long as the renderer: textures remember which renderer uploaded them
   // through it, and a texture outliving its renderer knows not to free its copy.
-  const std::shared_ptr<char>& lifeToken() const { return life_; }
+  const Lifetime& lifetime() const { return life_; }
 
   // The drawable's size in device pixels.
   virtual int pixelWidth() const = 0;
@@ -81,7 +82,7 @@ public:
   virtual void finish() {}
 
 private:
-  std::shared_ptr<char> life_;
+  Lifetime life_;
 };
 
 }  // namespace platform::render

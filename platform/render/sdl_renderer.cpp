@@ -15,16 +15,16 @@ namespace {
 // frees a renderer's textures along with it).
 class SdlTexture final : public NativeTexture {
 public:
-  SdlTexture(SDL_Texture* texture, std::weak_ptr<char> owner)
+  SdlTexture(SDL_Texture* texture, Lifetime::Token owner)
       : texture_(texture), owner_(std::move(owner)) {}
   ~SdlTexture() override {
-    if (!owner_.expired()) SDL_DestroyTexture(texture_);
+    if (owner_.alive()) SDL_DestroyTexture(texture_);
   }
   SDL_Texture* get() const { return texture_; }
 
 private:
   SDL_Texture* texture_;
-  std::weak_ptr<char> owner_;
+  Lifetime::Token owner_;
 };
 
 }  // namespace
@@ -134,7 +134,7 @@ std::unique_ptr<NativeTexture> SdlRenderer::createTexture(const Bitmap& pixels) 
   SDL_UpdateTexture(texture, nullptr, pixels.rgba.data(), pixels.width * 4);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  return std::make_unique<SdlTexture>(texture, lifeToken());
+  return std::make_unique<SdlTexture>(texture, lifetime().token());
 }
 
 void SdlRenderer::beginFrame(Color8 clearColor) {

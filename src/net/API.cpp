@@ -100,10 +100,10 @@ void API::arrivalQuery(const std::string& code, const std::optional<std::string>
     // The replay is marked before the refusal is answered, so a call made from inside the
     // error callback finds it waiting and schedules nothing more.
     auto self = std::make_shared<platform::display::AnimationId>();
-    std::weak_ptr<char> alive = alive_;
+    const platform::Lifetime::Token life = alive_.token();
     *self = platform::Runtime::juggler().delayCall(
-        [this, alive, self, code, bus, success, error] {
-          if (!alive.expired()) arrivalQuery(code, bus, success, error, *self);
+        [this, life, self, code, bus, success, error] {
+          if (life.alive()) arrivalQuery(code, bus, success, error, *self);
         },
         decision.replayAfterMs / 1000.0, 1, this);
     _recent.holdReplay(key, *self);
@@ -137,21 +137,21 @@ platform::HttpRequestId API::query(const std::string& url, SuccessCallback succe
   pending->success = std::move(success);
   pending->failure = std::move(failure);
   auto id = std::make_shared<platform::HttpRequestId>(0);
-  std::weak_ptr<char> alive = alive_;
+  const platform::Lifetime::Token life = alive_.token();
 
   platform::HttpHandlers handlers;
   handlers.onResponse = [pending](const platform::HttpResponseHead& head) {
     pending->headers = head.headers;
   };
-  handlers.onComplete = [this, alive, pending, id](platform::HttpReply reply) {
-    if (alive.expired()) return;
+  handlers.onComplete = [this, life, pending, id](platform::HttpReply reply) {
+    if (!life.alive()) return;
     _callbacks.erase(*id);
     // The reply's own headers, as the head reported them (the same list either way).
     if (pending->headers.empty()) pending->headers = reply.head.headers;
     if (pending->success) pending->success(std::string(reply.body.text()), pending->headers);
   };
-  handlers.onFailure = [this, alive, pending, id](platform::HttpFailure failed) {
-    if (alive.expired()) return;
+  handlers.onFailure = [this, life, pending, id](platform::HttpFailure failed) {
+    if (!life.alive()) return;
     _callbacks.erase(*id);
     if (pending->failure) pending->failure(std::string(failed.body.text()));
   };
@@ -162,9 +162,9 @@ platform::HttpRequestId API::query(const std::string& url, SuccessCallback succe
 
 void API::failLater(ErrorCallback failure) {
   if (!failure) return;
-  std::weak_ptr<char> alive = alive_;
-  platform::Runtime::queue().post([alive, failure = std::move(failure)] {
-    if (!alive.expired()) failure(std::string());
+  const platform::Lifetime::Token life = alive_.token();
+  platform::Runtime::queue().post([life, failure = std::move(failure)] {
+    if (life.alive()) failure(std::string());
   });
 }
 
@@ -196,10 +196,10 @@ void API::queryBusStopInfo(const std::string& code) {
   platform::display::Juggler& juggler = platform::Runtime::juggler();
   if (queryBusStopInfoPendingFlag != platform::display::kNoAnimation)
     juggler.remove(queryBusStopInfoPendingFlag);
-  std::weak_ptr<char> alive = alive_;
+  const platform::Lifetime::Token life = alive_.token();
   queryBusStopInfoPendingFlag = juggler.delayCall(
-      [this, alive] {
-        if (!alive.expired()) _queryBusStopInfo();
+      [this, life] {
+        if (life.alive()) _queryBusStopInfo();
       },
       0.001, 1, this);
 }
@@ -225,9 +225,9 @@ void API::_queryBusStopInfo() {
   queryBusStopInfoPending.erase(queryBusStopInfoPending.begin(),
                                 queryBusStopInfoPending.begin() + count);
 
-  std::weak_ptr<char> alive = alive_;
-  runStatement(text, params, [this, alive](const json& result) {
-    if (!alive.expired()) onBusStopInfo(result);
+  const platform::Lifetime::Token life = alive_.token();
+  runStatement(text, params, [this, life](const json& result) {
+    if (life.alive()) onBusStopInfo(result);
   });
 }
 
@@ -271,10 +271,10 @@ void API::queryRoutes(const std::string& code, RoutesCallback callback) {
       "ON SR_SVC_NUM = SI_SVC_NUM AND SR_SVC_DIR = SI_SVC_DIR "
       "WHERE SR_BS_CODE = ? AND (SR_ROUT_SEQ = 1 OR SR_BS_CODE <> SI_BS_CODE_END) "
       "ORDER BY CAST(SR_SVC_NUM AS INTEGER)";
-  std::weak_ptr<char> alive = alive_;
+  const platform::Lifetime::Token life = alive_.token();
   runStatement(kText, json::array({code}),
-               [this, alive, callback = std::move(callback)](const json& result) {
-                 if (!alive.expired()) onRoutes(result, callback);
+               [this, life, callback = std::move(callback)](const json& result) {
+                 if (life.alive()) onRoutes(result, callback);
                });
 }
 

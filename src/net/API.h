@@ -25,6 +25,7 @@
 #include "net/ArrivalRequest.h"
 #include "net/ArrivalTime.h"
 #include "net/NowCastFeed.h"
+#include "platform/device/lifetime.h"
 #include "platform/display/event_dispatcher.h"
 #include "platform/display/juggler.h"
 #include "platform/net/http_client.h"
@@ -190,5 +191,5 @@ private:
   StatementObserver observer_;
   // Expires with this object, so callbacks that outlive it (database results, replies,
   // frame-clock calls) do nothing.
-  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  platform::Lifetime alive_;
 };

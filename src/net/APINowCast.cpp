@@ -32,13 +32,13 @@ void API::checkNowCast() {
     return;
   }
   nowCastTimestamp = NOWCAST_IN_FLIGHT;
-  std::weak_ptr<char> alive = alive_;
+  const platform::Lifetime::Token life = alive_.token();
   platform::HttpHandlers handlers;
-  handlers.onComplete = [this, alive](platform::HttpReply reply) {
-    if (!alive.expired()) onNowCast(reply.body.text());
+  handlers.onComplete = [this, life](platform::HttpReply reply) {
+    if (life.alive()) onNowCast(reply.body.text());
   };
-  handlers.onFailure = [this, alive](platform::HttpFailure) {
-    if (!alive.expired()) nowCastTimestamp = NOWCAST_FAILED;
+  handlers.onFailure = [this, life](platform::HttpFailure) {
+    if (life.alive()) nowCastTimestamp = NOWCAST_FAILED;
   };
   platform::Runtime::http().send(*request, std::move(handlers));
 }

@@ -31,6 +31,7 @@
 #include "platform/display/text_field.h"
 #include "platform/display/touch.h"
 #include "platform/display/tween.h"
+#include "screens/ScreenTiming.h"
 #include "utils/AssetManager.h"
 
 namespace display = platform::display;
@@ -38,6 +39,9 @@ using display::TouchPhase;
 using display::Transition;
 
 namespace {
+
+using screen_timing::juggler;
+using screen_timing::nowMs;
 
 constexpr double kItemSize = STYLES::ITEM_SIZE;
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
@@ -62,14 +66,6 @@ constexpr double kArrowUpSeconds = 0.5;
 constexpr double kArrowDownSeconds = 0.333;
 // The wheel arrives in notches; the list settles once they have stopped for this long.
 constexpr double kWheelQuietSeconds = 0.2;
-
-double nowMs() {
-  return platform::Runtime::clock().nowMs();
-}
-
-display::Juggler& juggler() {
-  return platform::Runtime::juggler();
-}
 
 }  // namespace
 

@@ -33,6 +33,9 @@
 #include "screens/BusStopScreen.h"
 #include "screens/MRTScreen.h"
 #include "screens/NearByListScreen.h"
+#include "screens/RowFields.h"
+#include "screens/ScreenParts.h"
+#include "screens/ScreenTiming.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
 
@@ -41,12 +44,9 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
-constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
-constexpr std::uint32_t kCoverColor = 0x191919;
-constexpr std::uint32_t kCodeColor = 0xCCCCCC;
-constexpr std::uint32_t kRoadColor = 0x909090;
-constexpr std::uint32_t kDistanceColor = 0xDDDDDD;
+using namespace row_fields;
+using namespace screen_parts;
+using namespace screen_timing;
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kItemSize = STYLES::ITEM_SIZE;
@@ -57,25 +57,6 @@ constexpr double kNumberBlockWidth = 60;
 constexpr double kServiceBoxWidth = 30;
 constexpr double kServiceBoxHeight = 18;
 constexpr double kServiceBoxStep = 32;
-
-display::Juggler& juggler() {
-  return platform::Runtime::juggler();
-}
-
-std::shared_ptr<display::Texture> texture(std::string_view name) {
-  return Root::assets ? Root::assets->getTexture(name) : nullptr;
-}
-
-std::string text(const json& row, const char* key) {
-  const auto found = row.find(key);
-  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::optional<double> number(const json& row, const char* key) {
-  const auto found = row.find(key);
-  if (found == row.end() || !found->is_number()) return std::nullopt;
-  return found->get<double>();
-}
 
 int direction(const json& row) {
   const auto found = row.find("SVC_DIR");
@@ -146,69 +127,34 @@ void BookmarksScreen::createScreen() {
   // Above row 0, scrolling with the content: the pull-down text and arrow.
   mPullDownMessage = "Pull down to show bus stops...";
   mPullDownReleaseMessage = "Release to show bus stops...";
-  mPullDownText = std::make_shared<display::TextField>(
-      width, kTiny, mPullDownMessage, std::string(STYLES::FONT_NAME), kTiny, kSecondaryColor);
-  mPullDownText->setHAlign(display::HAlign::kCenter);
-  mPullDownText->setVAlign(display::VAlign::kTop);
-  mPullDownText->setWordWrap(false);
-  mPullDownText->setTouchable(false);
+  mPullDownText =
+      screen_parts::label(width, kTiny, mPullDownMessage, kTiny, STYLES::kSecondaryTextColor,
+                          display::HAlign::kCenter, display::VAlign::kTop);
   mPullDownText->setY(-(kTiny + 24));
   mBackgroundLayer->addChild(mPullDownText);
-  if (auto down = texture("ICON_DOWN"); down && down->width() > 0) {
-    auto arrow = std::make_shared<display::Image>(down);
-    const double size = 20;
-    arrow->setQuadSize(size, size * down->height() / down->width());
-    arrow->setPivot(size / 2, arrow->quadHeight() / 2);
-    arrow->setColor(kSecondaryColor);
-    arrow->setPosition(width / 2, -20);
-    arrow->setTouchable(false);
-    mPullDownArrow = arrow;
-    mBackgroundLayer->addChild(arrow);
-  }
+  mPullDownArrow = screen_parts::pullDownArrow();
+  mPullDownArrow->setPosition(width / 2, -20);
+  mBackgroundLayer->addChild(mPullDownArrow);
 
   // The header: bookmark mark, title, scroll-to-top over the bar, settings.
-  if (auto icon = texture("ICON_BOOKMARK"); icon && icon->width() > 0) {
-    mHeaderIcon = std::make_shared<display::Image>(icon);
-    const double iconWidth = 28;
-    mHeaderIcon->setQuadSize(iconWidth, iconWidth * icon->height() / icon->width());
-    mHeaderIcon->setColor(kMainColor);
-    mHeaderIcon->setPosition(2, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
-    mHeaderIcon->setTouchable(false);
-    mHeader->addChild(mHeaderIcon);
-  }
-  mHeaderTitleText =
-      std::make_shared<display::TextField>(width - 36 - 30, kHeaderHeight, "Bookmarks",
-                                           std::string(STYLES::FONT_NAME), kNormal, kMainColor);
-  mHeaderTitleText->setHAlign(display::HAlign::kLeft);
-  mHeaderTitleText->setVAlign(display::VAlign::kCenter);
-  mHeaderTitleText->setWordWrap(false);
-  mHeaderTitleText->setTouchable(false);
+  mHeaderIcon = screen_parts::headerIcon("ICON_BOOKMARK", STYLES::kMainTextColor);
+  mHeader->addChild(mHeaderIcon);
+  mHeaderTitleText = screen_parts::label(width - 36 - 30, kHeaderHeight, "Bookmarks", kNormal,
+                                         STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeader->addChild(mHeaderTitleText);
 
-  mHeaderButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
-  mHeaderButton->setWidth(width);
-  mHeaderButton->setHeight(kHeaderHeight);
-  mHeaderButton->setAlpha(0);
+  mHeaderButton = screen_parts::headerBarButton(width, [this] { scrollToTop(); });
   mHeader->addChild(mHeaderButton);
-
-  mSettingsButton = std::make_shared<ImageButton>("ICON_GEAR", [] {
-    Application::instance().setScreen(SettingsScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                      {{"HISTORY", BookmarksScreen::screenClass()}});
-  });
-  mSettingsButton->setImageWidth(16);
-  mSettingsButton->setWidth(30);
-  mSettingsButton->setHeight(kHeaderHeight);
-  mSettingsButton->setX(width - 30);
-  mSettingsButton->setAlpha(0.5);
-  mSettingsButton->setName("settings");
+  mSettingsButton = screen_parts::settingsButton(
+      width, screen_parts::openSettings(BookmarksScreen::screenClass()));
   mHeader->addChild(mSettingsButton);
 
   // The empty state, in the middle of the list's area; the pull-down still switches lists.
   const double middle = std::trunc((height - kHeaderHeight - STYLES::FOOTER_HEIGHT) / 2);
-  mEmptyText =
-      std::make_shared<display::TextField>(width - 40, kSmall, std::string(NO_SERVICES),
-                                           std::string(STYLES::FONT_NAME), kSmall, kSecondaryColor);
+  mEmptyText = std::make_shared<display::TextField>(width - 40, kSmall, std::string(NO_SERVICES),
+                                                    std::string(STYLES::FONT_NAME), kSmall,
+                                                    STYLES::kSecondaryTextColor);
   mEmptyText->setHAlign(display::HAlign::kCenter);
   mEmptyText->setVAlign(display::VAlign::kCenter);
   mEmptyText->setWordWrap(false);
@@ -217,9 +163,9 @@ void BookmarksScreen::createScreen() {
   mEmptyText->setPosition(20, middle - kSmall - 8);
   mEmptyText->setVisible(false);
   mBackgroundLayer->addChild(mEmptyText);
-  mEmptyHint =
-      std::make_shared<display::TextField>(width - 40, 2 * kTiny, std::string(HOW_TO_BOOKMARK),
-                                           std::string(STYLES::FONT_NAME), kTiny, kRoadColor);
+  mEmptyHint = std::make_shared<display::TextField>(
+      width - 40, 2 * kTiny, std::string(HOW_TO_BOOKMARK), std::string(STYLES::FONT_NAME), kTiny,
+      STYLES::kRoadTextColor);
   mEmptyHint->setHAlign(display::HAlign::kCenter);
   mEmptyHint->setVAlign(display::VAlign::kTop);
   mEmptyHint->setWordWrap(true);
@@ -229,11 +175,8 @@ void BookmarksScreen::createScreen() {
   mEmptyHint->setVisible(false);
   mBackgroundLayer->addChild(mEmptyHint);
 
-  auto cover = std::make_shared<display::Quad>(width, height, kCoverColor);
-  cover->setX(width);
-  cover->setTouchable(false);
-  mCover = cover;
-  addChild(cover);
+  mCover = screen_parts::cover(width, height);
+  addChild(mCover);
 
   mScrollY = kHeaderHeight;
 }
@@ -242,12 +185,11 @@ void BookmarksScreen::createScreen() {
 // Life cycle
 
 void BookmarksScreen::restart() {
+  mVisit.begin();
   listenForTouches();
-  std::weak_ptr<char> alive = mAlive;
-  API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
-                                   [this, alive](display::Event&) {
-                                     if (!alive.expired()) mRedrawRequired = true;
-                                   });
+  API::instance().addEventListener(
+      API::EVENT_BUS_INFO_UPDATED, this,
+      mVisit.guard([this](display::Event&) { mRedrawRequired = true; }));
   updateList();
   juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
@@ -268,6 +210,7 @@ void BookmarksScreen::exit() {
   API::instance().removeEventListener(API::EVENT_BUS_INFO_UPDATED, this);
   stopListeningForKeys();
   cancelScheduled();
+  mVisit.end();
 }
 
 void BookmarksScreen::cancelScheduled() {
@@ -306,15 +249,13 @@ void BookmarksScreen::updateStopsList() {
 
   std::vector<json> rows;
   API& api = API::instance();
-  std::weak_ptr<char> alive = mAlive;
   for (const json& code : Bookmarks::instance().getBusStops()) {
     if (!code.is_string()) continue;
     const std::string stop = code.get<std::string>();
     json row = {{"BS_CODE", stop}};
     if (!API::GetBusRoutesAtBusStop(stop)) {
-      API::queryBusRoutesAtBusStop(stop, [this, alive](const json&) {
-        if (!alive.expired()) mRedrawRequired = true;
-      });
+      API::queryBusRoutesAtBusStop(stop,
+                                   mVisit.guard([this](const json&) { mRedrawRequired = true; }));
     }
     // Asked even without a position: the row's name and road come from it.
     const std::optional<json> info = api.getBusStopInfo(stop);
@@ -392,15 +333,10 @@ void BookmarksScreen::redraw() {
 
 void BookmarksScreen::drawFitted(std::string_view value, const display::Rectangle& box, double size,
                                  std::uint32_t color, display::HAlign align) {
-  display::TextFormat format;
-  format.size = size;
-  format.color = color;
-  format.hAlign = align;
-  format.vAlign = display::VAlign::kTop;
-  format.wordWrap = false;
   // A long name shrinks rather than running into the distance or off the row.
-  format.autoScale = true;
-  drawText(value, box, format);
+  drawText(value, box,
+           screen_parts::rowLine(size, color, align, display::VAlign::kTop,
+                                 screen_parts::Overflow::kShrink));
 }
 
 void BookmarksScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
@@ -418,17 +354,17 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
   const double t = rect.y;
   const std::string code = text(item, "BS_CODE");
 
-  drawFitted(code, {2, t, textWidth, kTiny}, kTiny, kCodeColor, display::HAlign::kLeft);
+  drawFitted(code, {2, t, textWidth, kTiny}, kTiny, STYLES::kCodeTextColor, display::HAlign::kLeft);
   if (const std::optional<json> stop = API::instance().getBusStopInfo(code)) {
-    drawFitted(text(*stop, "BS_NAME"), {2, t + 13, textWidth, kNormal}, kNormal, kMainColor,
-               display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_ROAD"), {2, t + kNormal + 4, textWidth, kTiny}, kTiny, kRoadColor,
-               display::HAlign::kLeft);
+    drawFitted(text(*stop, "BS_NAME"), {2, t + 13, textWidth, kNormal}, kNormal,
+               STYLES::kMainTextColor, display::HAlign::kLeft);
+    drawFitted(text(*stop, "BS_ROAD"), {2, t + kNormal + 4, textWidth, kTiny}, kTiny,
+               STYLES::kRoadTextColor, display::HAlign::kLeft);
     const bool positionKnown = isNumber(Location::Latitude()) || isNumber(Location::Longitude());
     const auto distance = item.find("distance");
     if (positionKnown && distance != item.end() && distance->is_number()) {
       drawFitted(distanceText(distance->get<double>()), {width - 64, t, 60, kTiny}, kTiny,
-                 kDistanceColor, display::HAlign::kRight);
+                 STYLES::kDistanceTextColor, display::HAlign::kRight);
     }
   }
 
@@ -446,14 +382,9 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
     if (x + kServiceBoxWidth > width) break;
     const display::Rectangle box{x, boxTop, kServiceBoxWidth, kServiceBoxHeight};
     drawRectangle(box, STYLES::operatorColor(text(service, "SVC_OP")));
-    display::TextFormat format;
-    format.size = kTiny;
-    format.color = kMainColor;
-    format.hAlign = display::HAlign::kCenter;
-    format.vAlign = display::VAlign::kCenter;
-    format.wordWrap = false;
-    format.autoScale = true;
-    drawText(serviceNumber, box, format);
+    drawText(serviceNumber, box,
+             screen_parts::rowLine(kTiny, STYLES::kMainTextColor, display::HAlign::kCenter,
+                                   display::VAlign::kCenter, screen_parts::Overflow::kShrink));
     x += kServiceBoxStep;
     if (x + 4 > width) break;
   }
@@ -468,7 +399,7 @@ void BookmarksScreen::drawServiceRow(const json& item, const display::Rectangle&
                 STYLES::operatorBoxColor(text(item, "SVC_OP")));
   display::TextFormat number;
   number.size = kNormal;
-  number.color = kMainColor;
+  number.color = STYLES::kMainTextColor;
   number.hAlign = display::HAlign::kCenter;
   number.vAlign = display::VAlign::kCenter;
   number.wordWrap = false;
@@ -477,19 +408,19 @@ void BookmarksScreen::drawServiceRow(const json& item, const display::Rectangle&
 
   const std::string end = text(item, "SVC_BS_CODE_END");
   if (!end.empty() && end == text(item, "SVC_BS_CODE_ST")) {
-    drawIcon("ICON_LOOP", 22, middle + kNormal / 2 - 8, 16, kMainColor);
+    drawIcon("ICON_LOOP", 22, middle + kNormal / 2 - 8, 16, STYLES::kMainTextColor);
   } else if (direction(item) == 2) {
-    drawRectangle({22, middle + kNormal / 2, 16, 2}, kMainColor);
+    drawRectangle({22, middle + kNormal / 2, 16, 2}, STYLES::kMainTextColor);
   }
 
   if (const std::optional<json> stop = API::instance().getBusStopInfo(text(item, "BS_CODE"))) {
     const double textWidth = width - 68;
-    drawFitted(text(*stop, "BS_CODE"), {64, t + 14, textWidth, kTiny}, kTiny, kCodeColor,
-               display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_NAME"), {64, t + 26, textWidth, kNormal}, kNormal, kMainColor,
-               display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_ROAD"), {64, t + 54, textWidth, kTiny}, kTiny, kRoadColor,
-               display::HAlign::kLeft);
+    drawFitted(text(*stop, "BS_CODE"), {64, t + 14, textWidth, kTiny}, kTiny,
+               STYLES::kCodeTextColor, display::HAlign::kLeft);
+    drawFitted(text(*stop, "BS_NAME"), {64, t + 26, textWidth, kNormal}, kNormal,
+               STYLES::kMainTextColor, display::HAlign::kLeft);
+    drawFitted(text(*stop, "BS_ROAD"), {64, t + 54, textWidth, kTiny}, kTiny,
+               STYLES::kRoadTextColor, display::HAlign::kLeft);
   }
 }
 
@@ -527,15 +458,13 @@ bool BookmarksScreen::onGestureTapAndHold(int itemIndex) {
   stopListeningForTouches();
   // Listening before the map opens: an overlay that closes at once must find it in place.
   listenForKeys();
-  std::weak_ptr<char> alive = mAlive;
-  Maps::showMap(lat, lng, [this, alive] {
-    if (alive.expired()) return;
+  Maps::showMap(lat, lng, mVisit.guardScreen([this] {
     stopListeningForKeys();
     // A screen that was left meanwhile listens again when it is shown.
     if (Application::instance().getScreen() != this) return;
     listenForTouches();
     clampScroll(true);
-  });
+  }));
   return true;
 }
 

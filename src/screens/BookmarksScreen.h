@@ -18,6 +18,7 @@
 
 #include "screens/AppScreen.h"
 #include "screens/ScreenClass.h"
+#include "screens/ScreenVisit.h"
 
 class ImageButton;
 
@@ -79,6 +80,6 @@ private:
   std::shared_ptr<ImageButton> mSettingsButton;
   std::shared_ptr<platform::display::TextField> mEmptyText;
   std::shared_ptr<platform::display::TextField> mEmptyHint;
-  // Expires with the screen, so results and notices that come later find nobody.
-  std::shared_ptr<char> mAlive = std::make_shared<char>();
+  // What the current visit scheduled and asked for; exit() ends it.
+  ScreenVisit mVisit;
 };

@@ -39,7 +39,11 @@
 #include "platform/display/text_field.h"
 #include "platform/display/tween.h"
 #include "platform/host/frame_loop.h"
+#include "screens/ArrivalParts.h"
 #include "screens/BusStopScreen.h"
+#include "screens/RowFields.h"
+#include "screens/ScreenParts.h"
+#include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "utils/AssetManager.h"
 
@@ -48,20 +52,16 @@ using nlohmann::json;
 
 namespace {
 
+using namespace arrival_parts;
+using namespace screen_timing;
+
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kRowHeight = STYLES::ITEM_SIZE;
-constexpr double kSlotWidth = 30;
 constexpr double kFarePanelWidth = 60;
 // A bus this many minutes late has gone by (about 10 s).
 constexpr double kPassedMinutes = -0.167;
 constexpr double kRouteLoadSeconds = 0.1;
-constexpr double kRedrawSeconds = 5;
-constexpr double kResumeSeconds = 0.25;
 constexpr double kNowCastSeconds = 0.333;
-constexpr double kScrollSeconds = 0.333;
-constexpr double kErrorHoldSeconds = 1;
-constexpr double kBannerSeconds = 1;
-constexpr double kSpinSeconds = 1.5;
 // Back in the foreground, a service record older than this is refreshed.
 constexpr double kStaleRecordMs = 120'000;
 // The first API level whose web view can show the route map.
@@ -82,19 +82,6 @@ constexpr double kLineX = 21;
 constexpr double kLineWidth = 2;
 constexpr double kReachedTextX = 44;
 constexpr double kUnreachedTextX = 8;
-
-double nowMs() {
-  return platform::Runtime::clock().nowMs();
-}
-
-display::Juggler& juggler() {
-  return platform::Runtime::juggler();
-}
-
-std::string textOf(const json& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // A whole number, from a number or a text of digits; none otherwise.
 std::optional<int> optionalInt(const json& record, const char* key) {
@@ -127,28 +114,6 @@ double realOf(const json& record, const char* key) {
                                                : std::numeric_limits<double>::quiet_NaN();
 }
 
-// The integer value of a headway part: its leading digits, 0 when it has none.
-int leadingInteger(const std::string& text) {
-  int value = 0;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) break;
-    value = value * 10 + (c - '0');
-    if (value > 100'000) break;
-  }
-  return value;
-}
-
-std::uint32_t loadColor(const json& bus) {
-  const std::string load = textOf(bus, "Load");
-  if (load == "Limited Standing") return 0x961C00;
-  if (load == "Standing Available") return 0xB87B00;
-  return 0x608B32;
-}
-
-bool setting(std::string_view name) {
-  return AppSettings::flag(Application::appData, name);
-}
-
 const json& emptyObject() {
   static const json kEmpty = json::object();
   return kEmpty;
@@ -174,29 +139,6 @@ std::string kilometres(double distance) {
   return text;
 }
 
-// Room left on each side of a minute count, so that the two slots' numbers stay apart.
-constexpr double kMinutesMargin = 2;
-
-// Every minute count at one size: the largest up to FONTSIZE_NORMAL at which two digits fit
-// their slot within the margins.
-double minutesFontSize() {
-  const double largest = STYLES::FONTSIZE_NORMAL;
-  const auto& font = Application::font;
-  if (!font) return largest;
-  display::TextFormat format;
-  format.size = largest;
-  format.wordWrap = false;
-  double widest = 0;
-  for (char digit = '0'; digit <= '9'; ++digit) {
-    const std::string two(2, digit);
-    widest = std::max(
-        widest,
-        font->layout(two, std::numeric_limits<double>::infinity(), largest, format).textWidth);
-  }
-  const double room = kSlotWidth - 2 * kMinutesMargin;
-  return widest <= room ? largest : std::floor(largest * room / widest);
-}
-
 }  // namespace
 
 const ScreenClass& BusRouteScreen::screenClass() {
@@ -206,12 +148,7 @@ const ScreenClass& BusRouteScreen::screenClass() {
 
 BusRouteScreen::BusRouteScreen() = default;
 
-BusRouteScreen::~BusRouteScreen() {
-  if (platform::Runtime::installed()) {
-    if (display::Juggler* j = platform::Runtime::current().juggler)
-      j->removeDelayedCalls(&mTimerOwner);
-  }
-}
+BusRouteScreen::~BusRouteScreen() = default;
 
 // ---------------------------------------------------------------------------------------
 // Opening and leaving
@@ -219,39 +156,15 @@ BusRouteScreen::~BusRouteScreen() {
 void BusRouteScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
-  AssetManager* assets = Root::assets.get();
   mMinutesFontSize = minutesFontSize();
 
-  mPullDownText = std::make_shared<display::TextField>(width - 80, 40, mPullDownMessage,
-                                                       std::string(STYLES::FONT_NAME),
-                                                       STYLES::FONTSIZE_TINY, kSubtitleColor);
-  mPullDownText->setHAlign(display::HAlign::kCenter);
-  mPullDownText->setPosition(40, -64);
-  mPullDownText->setTouchable(false);
+  mPullDownText = screen_parts::arrivalPullDownText(width, mPullDownMessage);
   mBackgroundLayer->addChild(mPullDownText);
-  if (auto arrow = assets ? assets->getTexture("ICON_DOWN") : nullptr) {
-    auto image = std::make_shared<display::Image>(arrow);
-    const double size = 20;
-    image->setQuadSize(size, size * arrow->height() / arrow->width());
-    image->setColor(kSubtitleColor);
-    image->setPivot(size / 2, image->quadHeight() / 2);
-    auto holder = std::make_shared<display::Sprite>();
-    holder->addChild(image);
-    holder->setPosition(40, -44);
-    holder->setTouchable(false);
-    mPullDownArrow = holder;
-    mBackgroundLayer->addChild(holder);
-  }
+  mPullDownArrow = screen_parts::arrivalPullDownArrow();
+  mBackgroundLayer->addChild(mPullDownArrow);
 
-  if (auto texture = assets ? assets->getTexture("ICON_BEARING") : nullptr) {
-    mHeaderIcon = std::make_shared<display::Image>(texture);
-    const double iconWidth = 28;
-    mHeaderIcon->setQuadSize(iconWidth, iconWidth * texture->height() / texture->width());
-    mHeaderIcon->setColor(kWhite);
-    mHeaderIcon->setPosition(4, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
-    mHeaderIcon->setTouchable(false);
-    mHeader->addChild(mHeaderIcon);
-  }
+  mHeaderIcon = screen_parts::headerIcon("ICON_BEARING", kWhite, 4);
+  mHeader->addChild(mHeaderIcon);
 
   mWithMap = AppExtension::getInstance().getAPILevel() >= kMapsApiLevel;
   mSvcCategoryText = std::make_shared<display::TextField>(
@@ -281,10 +194,8 @@ void BusRouteScreen::createScreen() {
   mHeader->addChild(mHeaderSubtitleText);
   layoutHeader(false);
 
-  mToTopButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
-  mToTopButton->setWidth(width);
-  mToTopButton->setHeight(kHeaderHeight);
-  if (mToTopButton->image()) mToTopButton->image()->setVisible(false);
+  mToTopButton = screen_parts::headerBarButton(
+      width, [this] { scrollToTop(); }, screen_parts::BarButton::kWithoutPicture);
   mHeader->addChild(mToTopButton);
 
   if (mWithMap) {
@@ -295,18 +206,8 @@ void BusRouteScreen::createScreen() {
     mHeader->addChild(mapsButton);
   }
 
-  if (auto spin = assets ? assets->getTexture("ICON_SPIN") : nullptr) {
-    mBusyIndicator = std::make_shared<display::Image>(spin);
-    const double size = 12;
-    const double height = size * spin->height() / spin->width();
-    mBusyIndicator->setQuadSize(size, height);
-    mBusyIndicator->setColor(kWhite);
-    mBusyIndicator->setPivot(size / 2, height / 2);
-    mBusyIndicator->setPosition(width - 8 - size / 2, 8 + height / 2);
-    mBusyIndicator->setTouchable(false);
-    mBusyIndicator->setVisible(false);
-    addChild(mBusyIndicator);
-  }
+  mBusyIndicator = screen_parts::headerSpinner(width);
+  addChild(mBusyIndicator);
   mArrowScratch = std::make_unique<display::Image>(nullptr);
 
   mScrollY = kHeaderHeight;
@@ -349,38 +250,28 @@ void BusRouteScreen::stageResized() {
   layoutHeader(mHeaderCategoryShown);
   if (mToTopButton) mToTopButton->setWidth(width);
   if (mapsButton) mapsButton->setX(width - 30);
-  if (mBusyIndicator) mBusyIndicator->setX(width - 8 - mBusyIndicator->quadWidth() / 2);
+  if (mBusyIndicator) mBusyIndicator->setX(screen_parts::headerSpinnerX(width, *mBusyIndicator));
   AppScreen::stageResized();
 }
 
 display::AnimationId BusRouteScreen::later(double seconds, std::function<void()> call,
                                            int repeatCount) {
-  std::weak_ptr<char> alive = mAlive;
-  return juggler().delayCall(
-      [this, alive, call = std::move(call)] {
-        if (!alive.expired() && mShown) call();
-      },
-      seconds, repeatCount, &mTimerOwner);
+  return mVisit.delayCall(std::move(call), seconds, repeatCount);
 }
 
 void BusRouteScreen::restart() {
+  mVisit.begin();
   mShown = true;
-  ++mOpening;
   listenForTouches();
-  std::weak_ptr<char> alive = mAlive;
   API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
-                                   [this, alive](display::Event&) {
-                                     if (!alive.expired()) onSQL();
-                                   });
-  platform::Runtime::frameLoop().addEventListener(display::event_type::kActivate, this,
-                                                  [this, alive](display::Event&) {
-                                                    if (!alive.expired()) resumeFromSleep();
-                                                  });
+                                   mVisit.guard([this](display::Event&) { onSQL(); }));
+  platform::Runtime::frameLoop().addEventListener(
+      display::event_type::kActivate, this,
+      mVisit.guard([this](display::Event&) { resumeFromSleep(); }));
   // Back does what a swipe right does, so it leads somewhere even without HISTORY.
-  platform::Runtime::stage().addEventListener(display::event_type::kKeyDown, this,
-                                              [this, alive](display::Event& event) {
-                                                if (!alive.expired()) onKey(event);
-                                              });
+  platform::Runtime::stage().addEventListener(
+      display::event_type::kKeyDown, this,
+      mVisit.guard([this](display::Event& event) { onKey(event); }));
 
   // The rows of an earlier opening are another route's.
   mListData.clear();
@@ -393,12 +284,12 @@ void BusRouteScreen::restart() {
   mSvcCategoryText->setText("");
   mHeaderSubtitleText->setText("");
   if (record.contains("SVC_BS_CODE_END")) {
-    const std::string category = textOf(record, "SVC_CAT");
+    const std::string category = row_fields::text(record, "SVC_CAT");
     mSvcCategoryText->setText(category == "TRUNK" ? "" : category);
-    const std::string end = textOf(record, "SVC_BS_CODE_END");
+    const std::string end = row_fields::text(record, "SVC_BS_CODE_END");
     if (std::optional<json> stop = API::instance().getBusStopInfo(end))
-      mHeaderSubtitleText->setText("Towards " + textOf(*stop, "BS_ROAD"));
-    const bool loop = !end.empty() && end == textOf(record, "SVC_BS_CODE_ST");
+      mHeaderSubtitleText->setText("Towards " + row_fields::text(*stop, "BS_ROAD"));
+    const bool loop = !end.empty() && end == row_fields::text(record, "SVC_BS_CODE_ST");
     if (mHeaderIcon && Root::assets) {
       if (auto texture = Root::assets->getTexture(loop ? "ICON_LOOP" : "ICON_BEARING"))
         mHeaderIcon->setTexture(texture);
@@ -408,7 +299,7 @@ void BusRouteScreen::restart() {
 
   mHeaderTitleText->setText("");
   if (record.contains("SVC_NUM")) {
-    const std::string service = textOf(record, "SVC_NUM");
+    const std::string service = row_fields::text(record, "SVC_NUM");
     mHeaderTitleText->setText(service);
     const int direction = intOf(record, "SVC_DIR", 1);
     later(kRouteLoadSeconds,
@@ -428,12 +319,12 @@ void BusRouteScreen::restart() {
 
 void BusRouteScreen::exit() {
   mShown = false;
-  ++mOpening;
   bus_freq.reset();
   mFrequencyLookup = false;
   // Every delayed call of this screen: the repeating redraw, the pending timed update, the
   // route load, the resume, the nowcast check, the error hold, the banner, the scroll clamp.
-  juggler().removeDelayedCalls(&mTimerOwner);
+  // The database replies of this visit are dropped too.
+  mVisit.end();
   mRedrawPending = display::kNoAnimation;
   mUpdatePending = display::kNoAnimation;
   hideBusy();
@@ -444,7 +335,7 @@ void BusRouteScreen::exit() {
   platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
   Ads::instance().showBanner();
   // A long route does not keep its stop records once it is left.
-  for (const json& row : mListData) api.purgeBusStopInfo(textOf(row, "SR_BS_CODE"));
+  for (const json& row : mListData) api.purgeBusStopInfo(row_fields::text(row, "SR_BS_CODE"));
   stopListeningForKeys();
   stopListeningForTouches();
 }
@@ -455,7 +346,7 @@ const json& BusRouteScreen::data() const {
 }
 
 std::string BusRouteScreen::originCode() const {
-  return textOf(data(), "BS_CODE");
+  return row_fields::text(data(), "BS_CODE");
 }
 
 std::optional<int> BusRouteScreen::dataSequence() const {
@@ -474,21 +365,11 @@ void BusRouteScreen::showHeader() {
 }
 
 void BusRouteScreen::showBusy() {
-  if (!mBusyIndicator) return;
-  mBusyIndicator->setVisible(true);
-  if (mBusySpin != display::kNoAnimation && juggler().contains(mBusySpin)) return;
-  mBusyIndicator->setRotation(0);
-  display::Tween spin(*mBusyIndicator, kSpinSeconds);
-  spin.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi);
-  spin.setRepeat(0);
-  mBusySpin = juggler().add(std::move(spin));
+  screen_parts::showSpinner(mBusyIndicator.get(), mBusySpin);
 }
 
 void BusRouteScreen::hideBusy() {
-  if (!mBusyIndicator) return;
-  mBusyIndicator->setVisible(false);
-  if (mBusySpin != display::kNoAnimation) juggler().remove(mBusySpin);
-  mBusySpin = display::kNoAnimation;
+  screen_parts::hideSpinner(mBusyIndicator.get(), mBusySpin);
 }
 
 bool BusRouteScreen::busyShown() const {
@@ -505,13 +386,8 @@ void BusRouteScreen::getBusStopsAlongRoute(const std::string& service, int direc
       "FROM BUS_ROUTES JOIN BUS_STOPS ON BS_CODE = SR_BS_CODE "
       "JOIN BUS_SERVICES ON SI_SVC_NUM = SR_SVC_NUM AND SI_SVC_DIR = SR_SVC_DIR "
       "WHERE SR_SVC_NUM = ?1 AND SR_SVC_DIR = ?2 ORDER BY SR_ROUT_SEQ";
-  std::weak_ptr<char> alive = mAlive;
-  const std::uint64_t opening = mOpening;
   SQL::instance().run(kText, json::array({service, direction}),
-                      [this, alive, opening](const json& result) {
-                        if (alive.expired() || opening != mOpening) return;
-                        onRoute(result);
-                      });
+                      mVisit.guard([this](const json& result) { onRoute(result); }));
 }
 
 void BusRouteScreen::onRoute(const json& result) {
@@ -535,7 +411,7 @@ void BusRouteScreen::onRoute(const json& result) {
       scrollToOrigin(false);
       break;
     }
-    api.getBusStopInfo(textOf(row, "SR_BS_CODE"));
+    api.getBusStopInfo(row_fields::text(row, "SR_BS_CODE"));
   }
   if (mOrigin && !mListData.empty()) mDestination = mListData.size() - 1;
   if (!data().contains("BS_CODE")) {
@@ -563,17 +439,17 @@ void BusRouteScreen::scrollToOrigin(bool animated) {
 
 void BusRouteScreen::onSQL() {
   const json& record = data();
-  const std::string start = textOf(record, "SVC_BS_CODE_ST");
-  const std::string end = textOf(record, "SVC_BS_CODE_END");
+  const std::string start = row_fields::text(record, "SVC_BS_CODE_ST");
+  const std::string end = row_fields::text(record, "SVC_BS_CODE_END");
   API& api = API::instance();
   if (!end.empty() && start == end) {
     if (!mListData.empty()) {
       const json& middle = mListData[mListData.size() / 2];
-      if (std::optional<json> stop = api.getBusStopInfo(textOf(middle, "SR_BS_CODE")))
-        mHeaderSubtitleText->setText("Loops at " + textOf(*stop, "BS_ROAD"));
+      if (std::optional<json> stop = api.getBusStopInfo(row_fields::text(middle, "SR_BS_CODE")))
+        mHeaderSubtitleText->setText("Loops at " + row_fields::text(*stop, "BS_ROAD"));
     }
   } else if (std::optional<json> stop = api.getBusStopInfo(end)) {
-    mHeaderSubtitleText->setText("Towards " + textOf(*stop, "BS_ROAD"));
+    mHeaderSubtitleText->setText("Towards " + row_fields::text(*stop, "BS_ROAD"));
   }
   mRedrawRequired = true;
 }
@@ -582,15 +458,13 @@ void BusRouteScreen::onSQL() {
 // Refresh
 
 void BusRouteScreen::queryArrivals() {
-  std::weak_ptr<char> alive = mAlive;
+  // A reply after the rider left still reaches the cache (onQueryBusArrival sees to that).
   API::instance().queryBusArrivalInfo(
-      originCode(), textOf(data(), "SVC_NUM"),
-      [this, alive](const std::string& body, const platform::HttpHeaders& headers) {
-        if (!alive.expired()) onQueryBusArrival(body, headers);
-      },
-      [this, alive](const std::string& error) {
-        if (!alive.expired()) onQueryBusArrivalError(error);
-      });
+      originCode(), row_fields::text(data(), "SVC_NUM"),
+      mVisit.guardScreen([this](const std::string& body, const platform::HttpHeaders& headers) {
+        onQueryBusArrival(body, headers);
+      }),
+      mVisit.guardScreen([this](const std::string& error) { onQueryBusArrivalError(error); }));
 }
 
 void BusRouteScreen::onQueryBusArrival(const std::string& data,
@@ -636,14 +510,10 @@ void BusRouteScreen::flagForUpdate(double delay) {
   }
 
   if (delay != 0 && setting("NO_REFRESH")) return;
-  std::weak_ptr<char> alive = mAlive;
   ArrivalPacing::pullUpdate(
-      mUpdatePending, delay,
-      [this, alive] {
-        if (!alive.expired() && mShown) timedUpdate();
-      },
+      mUpdatePending, delay, [this] { timedUpdate(); },
       [this](std::function<void()> call, double seconds) {
-        return juggler().delayCall(std::move(call), seconds, 1, &mTimerOwner);
+        return mVisit.delayCall(std::move(call), seconds);
       });
 }
 
@@ -668,17 +538,17 @@ void BusRouteScreen::resumeFromSleep() {
   const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(code);
   if (entry == arrivals.end() || !entry->is_object() ||
-      textOf(*entry, "__STATUS__") == API::BUS_ARRIVAL_ERROR) {
+      row_fields::text(*entry, "__STATUS__") == API::BUS_ARRIVAL_ERROR) {
     flagForUpdate(0);
     return;
   }
-  auto record = entry->find(textOf(data(), "SVC_NUM"));
+  auto record = entry->find(row_fields::text(data(), "SVC_NUM"));
   if (record == entry->end() || !record->is_object()) {
     flagForUpdate(0);
     return;
   }
   const double stamp = realOf(*record, "TimeStamp");
-  if (textOf(*record, "Status") != "Not Operating" &&
+  if (row_fields::text(*record, "Status") != "Not Operating" &&
       (std::isnan(stamp) || nowMs() - stamp > kStaleRecordMs))
     flagForUpdate(1);
 }
@@ -691,11 +561,8 @@ void BusRouteScreen::getBusFrequency(const std::string& service, int direction) 
       std::string("SELECT SI_SVC_NUM, SI_SVC_DIR, ") +
       BusStopScreen::frequencyColumn(BusStopScreen::singaporeTimeOfDay(nowMs())) +
       " AS SVC_FREQ FROM BUS_SERVICES WHERE SI_SVC_NUM = ?1 AND SI_SVC_DIR = ?2";
-  std::weak_ptr<char> alive = mAlive;
-  const std::uint64_t opening = mOpening;
   SQL::instance().run(
-      statement, json::array({service, direction}), [this, alive, opening](const json& result) {
-        if (alive.expired() || opening != mOpening) return;
+      statement, json::array({service, direction}), mVisit.guard([this](const json& result) {
         mFrequencyLookup = false;
         auto r = result.find("result");
         if (r == result.end() || !r->is_object()) return;
@@ -704,7 +571,7 @@ void BusRouteScreen::getBusFrequency(const std::string& service, int direction) 
           return;
         bus_freq = (*rows)[0];
         mRedrawRequired = true;
-      });
+      }));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -719,27 +586,19 @@ void BusRouteScreen::redraw() {
 double BusRouteScreen::drawFitted(std::string_view text, const display::Rectangle& box,
                                   double fontSize, std::uint32_t color, display::HAlign hAlign,
                                   double alpha) {
-  display::TextFormat format;
-  format.size = fontSize;
-  format.color = color;
-  format.hAlign = hAlign;
-  format.vAlign = display::VAlign::kCenterCaps;
-  format.wordWrap = false;
-  format.autoScale = true;
-  return drawText(text, box, format, alpha);
+  return drawText(text, box,
+                  screen_parts::rowLine(fontSize, color, hAlign, display::VAlign::kCenterCaps,
+                                        screen_parts::Overflow::kShrink),
+                  alpha);
 }
 
 double BusRouteScreen::drawLine(std::string_view text, const display::Rectangle& box,
                                 double fontSize, double alpha) {
   // A name keeps the size of its kind; one too long for its box ends in "…".
-  display::TextFormat format;
-  format.size = fontSize;
-  format.color = kWhite;
-  format.hAlign = display::HAlign::kLeft;
-  format.vAlign = display::VAlign::kTop;
-  format.wordWrap = false;
-  format.ellipsis = true;
-  return drawText(text, box, format, alpha);
+  return drawText(text, box,
+                  screen_parts::rowLine(fontSize, kWhite, display::HAlign::kLeft,
+                                        display::VAlign::kTop, screen_parts::Overflow::kEllipsis),
+                  alpha);
 }
 
 void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
@@ -755,7 +614,7 @@ void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
                {slotX + kMinutesMargin, rect.y + 1, kSlotWidth - 2 * kMinutesMargin, 40},
                mMinutesFontSize, kMinutesColor, display::HAlign::kCenter);
   }
-  if (textOf(bus, "Feature") == "WAB") {
+  if (row_fields::text(bus, "Feature") == "WAB") {
     std::shared_ptr<display::Texture> texture =
         Root::assets ? Root::assets->getTexture("ICON_ACCESSIBLE") : nullptr;
     if (texture && texture->width() > 0) {
@@ -770,16 +629,16 @@ void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
 bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectangle& rect) {
   if (intOf(item, "SR_ROUT_SEQ") == 1) return true;
   json& arrivals = API::instance().BUS_ARRIVAL_INFO;
-  auto entry = arrivals.find(textOf(item, "SR_BS_CODE"));
+  auto entry = arrivals.find(row_fields::text(item, "SR_BS_CODE"));
   if (entry == arrivals.end() || !entry->is_object()) {
     drawRectangle(rect, kDarkRowColor);
     return false;
   }
-  const std::string service = textOf(item, "SR_SVC_NUM");
+  const std::string service = row_fields::text(item, "SR_SVC_NUM");
   auto found = entry->find(service);
   if (found == entry->end() || !found->is_object()) return true;
   const json& record = *found;
-  if (textOf(record, "Status") != "In Operation") {
+  if (row_fields::text(record, "Status") != "In Operation") {
     drawRectangle(rect, kDarkRowColor);
     std::shared_ptr<display::Texture> alert =
         Root::assets ? Root::assets->getTexture("ICON_ALERT") : nullptr;
@@ -823,14 +682,14 @@ bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectang
 }
 
 void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& rect) {
-  const std::string service = textOf(item, "SR_SVC_NUM");
+  const std::string service = row_fields::text(item, "SR_SVC_NUM");
   const int direction = intOf(item, "SR_SVC_DIR", 1);
-  if (!bus_freq || textOf(*bus_freq, "SI_SVC_NUM") != service ||
+  if (!bus_freq || row_fields::text(*bus_freq, "SI_SVC_NUM") != service ||
       intOf(*bus_freq, "SI_SVC_DIR", -1) != direction) {
     getBusFrequency(service, direction);
     return;
   }
-  const std::string text = textOf(*bus_freq, "SVC_FREQ");
+  const std::string text = row_fields::text(*bus_freq, "SVC_FREQ");
   const std::size_t dash = text.find('-');
   const std::string first = text.substr(0, dash);
   if (leadingInteger(first) == 0) return;
@@ -862,7 +721,7 @@ void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& r
 
 void BusRouteScreen::drawDestination(const json& item, const display::Rectangle& rect) {
   DestinationShown shown;
-  drawRectangle(rect, STYLES::operatorColor(textOf(item, "SVC_OP")));
+  drawRectangle(rect, STYLES::operatorColor(row_fields::text(item, "SVC_OP")));
 
   const double distance = mOrigin ? routeDistance(realOf(mListData[*mOrigin], "SR_DISTANCE"),
                                                   realOf(item, "SR_DISTANCE"))
@@ -875,7 +734,8 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
     shown.distance = kilometres(distance);
     drawFitted(shown.distance, {panelX + 2, rect.y + 12, kFarePanelWidth - 4, 20},
                STYLES::FONTSIZE_TINY, kWhite, display::HAlign::kCenter);
-    const int fare = API::getAdultFares(distance, textOf(data(), "SVC_CAT"), mShowCashFare);
+    const int fare =
+        API::getAdultFares(distance, row_fields::text(data(), "SVC_CAT"), mShowCashFare);
     if (fare != 0) {
       shown.fare = dollars(fare);
       shown.payment = mShowCashFare ? "CASH" : "CARD";
@@ -887,7 +747,8 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
   }
 
   if (!setting("HIDE_RAIN")) {
-    if (std::optional<json> stop = API::instance().getBusStopInfo(textOf(item, "SR_BS_CODE"))) {
+    if (std::optional<json> stop =
+            API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"))) {
       if (API::instance().getRain(realOf(*stop, "LATITUDE"), realOf(*stop, "LONGITUDE"))) {
         std::shared_ptr<display::Texture> rain =
             Root::assets ? Root::assets->getTexture("ICON_RAIN") : nullptr;
@@ -945,8 +806,8 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
   const bool isDestination = mDestination && *mDestination == i;
 
   drawItemBackground(index, rect);
-  drawRectangle({rect.x, rect.y, 2, kRowHeight}, STYLES::operatorBoxColor(textOf(item, "SVC_OP")),
-                0.8);
+  drawRectangle({rect.x, rect.y, 2, kRowHeight},
+                STYLES::operatorBoxColor(row_fields::text(item, "SVC_OP")), 0.8);
 
   bool lacksPrediction = false;
   if (isOrigin) {
@@ -958,13 +819,13 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     flagForUpdate();
     drawFrequency(item, rect);
   }
-  if (isOrigin &&
-      Bookmarks::instance().hasBusService(textOf(item, "SR_SVC_NUM"), intOf(item, "SR_SVC_DIR"),
-                                          textOf(item, "SR_BS_CODE"))) {
+  if (isOrigin && Bookmarks::instance().hasBusService(row_fields::text(item, "SR_SVC_NUM"),
+                                                      intOf(item, "SR_SVC_DIR"),
+                                                      row_fields::text(item, "SR_BS_CODE"))) {
     drawIcon("ICON_BOOKMARK", rect.x, rect.y, 12, kWhite);
   }
 
-  std::optional<json> stop = API::instance().getBusStopInfo(textOf(item, "SR_BS_CODE"));
+  std::optional<json> stop = API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"));
   const double middle = rect.y + kRowHeight / 2;
   if (reached && stop) {
     const double circle = isOrigin ? 30 : 12;
@@ -981,11 +842,12 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     const double x = rect.x + (reached ? kReachedTextX : kUnreachedTextX);
     // Code, name and road, each in a box of its line's height: 6 + 20, 26 + 36, 62 + 20.
     const double textWidth = width - 108;
-    drawLine(textOf(*stop, "BS_CODE"), {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
+    drawLine(row_fields::text(*stop, "BS_CODE"), {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
              STYLES::FONTSIZE_TINY, reached ? 0.75 : 0.5);
-    drawLine(textOf(*stop, "BS_NAME"), {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL},
-             STYLES::FONTSIZE_NORMAL, reached ? 1.0 : 0.667);
-    drawLine(textOf(*stop, "BS_ROAD"), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
+    drawLine(row_fields::text(*stop, "BS_NAME"),
+             {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL}, STYLES::FONTSIZE_NORMAL,
+             reached ? 1.0 : 0.667);
+    drawLine(row_fields::text(*stop, "BS_ROAD"), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
              STYLES::FONTSIZE_TINY, reached ? 0.7 : 0.4);
     if (mDrawsArrows) drawArrow(rect);
   }
@@ -1002,15 +864,16 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   const json& record = data();
 
   if (!dataSequence()) {
-    if (!API::instance().getBusStopInfo(textOf(row, "SR_BS_CODE"))) return false;
-    Application::instance().setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                      {{"DATA", json{{"BS_CODE", textOf(row, "SR_BS_CODE")}}}});
+    if (!API::instance().getBusStopInfo(row_fields::text(row, "SR_BS_CODE"))) return false;
+    Application::instance().setScreen(
+        BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+        {{"DATA", json{{"BS_CODE", row_fields::text(row, "SR_BS_CODE")}}}});
     return true;
   }
 
   if (mOrigin && *mOrigin == i) {
     Bookmarks& bookmarks = Bookmarks::instance();
-    const std::string service = textOf(record, "SVC_NUM");
+    const std::string service = row_fields::text(record, "SVC_NUM");
     const int direction = intOf(record, "SVC_DIR");
     const std::string code = originCode();
     if (bookmarks.hasBusService(service, direction, code)) {
@@ -1018,7 +881,8 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
       bool anyLeft = false;
       if (std::optional<json> services = API::GetBusRoutesAtBusStop(code)) {
         for (const json& other : *services) {
-          if (bookmarks.hasBusService(textOf(other, "SVC_NUM"), intOf(other, "SVC_DIR"), code)) {
+          if (bookmarks.hasBusService(row_fields::text(other, "SVC_NUM"), intOf(other, "SVC_DIR"),
+                                      code)) {
             anyLeft = true;
             break;
           }
@@ -1089,20 +953,18 @@ bool BusRouteScreen::onGestureSwipeLeft() {
 void BusRouteScreen::onMapsButton() {
   if (!mapsButton) return;
   const json& record = data();
-  std::string start = textOf(record, "SVC_BS_CODE_ST");
-  std::string end = textOf(record, "SVC_BS_CODE_END");
-  if (mOrigin) start = textOf(mListData[*mOrigin], "SR_BS_CODE");
-  if (mDestination) end = textOf(mListData[*mDestination], "SR_BS_CODE");
+  std::string start = row_fields::text(record, "SVC_BS_CODE_ST");
+  std::string end = row_fields::text(record, "SVC_BS_CODE_END");
+  if (mOrigin) start = row_fields::text(mListData[*mOrigin], "SR_BS_CODE");
+  if (mDestination) end = row_fields::text(mListData[*mDestination], "SR_BS_CODE");
   const std::string route =
-      textOf(record, "SVC_NUM") + "-" + std::to_string(intOf(record, "SVC_DIR", 1));
+      row_fields::text(record, "SVC_NUM") + "-" + std::to_string(intOf(record, "SVC_DIR", 1));
   API& api = API::instance();
   std::optional<json> startStop = api.getBusStopInfo(start);
   std::optional<json> endStop = api.getBusStopInfo(end);
   setMapsPicture("ICON_NO");
-  std::weak_ptr<char> alive = mAlive;
-  Maps::showRoute(route, startStop, endStop, [this, alive] {
-    if (!alive.expired()) setMapsPicture("ICON_MAP");
-  });
+  Maps::showRoute(route, startStop, endStop,
+                  mVisit.guardScreen([this] { setMapsPicture("ICON_MAP"); }));
 }
 
 void BusRouteScreen::setMapsPicture(std::string_view textureName) {

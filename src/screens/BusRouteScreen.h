@@ -26,6 +26,7 @@
 #include "platform/net/http_request.h"
 #include "screens/AppScreen.h"
 #include "screens/ScreenClass.h"
+#include "screens/ScreenVisit.h"
 
 class ImageButton;
 
@@ -91,9 +92,6 @@ public:
   // The route rows in route order.
   const std::vector<nlohmann::json>& rows() const { return mListData; }
 
-  // The token every delayed call of this screen is scheduled under.
-  const void* timerOwner() const { return &mTimerOwner; }
-
 protected:
   void renderListItem(int index, const nlohmann::json& item,
                       const platform::display::Rectangle& rect) override;
@@ -151,13 +149,10 @@ private:
   bool mHeaderCategoryShown = false;
   double mMinutesFontSize = 36;
   std::shared_ptr<ImageButton> mToTopButton;
-  // Counts openings and leavings, so a database result of an earlier opening is dropped.
-  std::uint64_t mOpening = 0;
-  char mTimerOwner = 0;
   platform::display::AnimationId mBusySpin = platform::display::kNoAnimation;
   bool mFrequencyLookup = false;
   DestinationShown mDestinationShown;
   std::unique_ptr<platform::display::Image> mArrowScratch;
-  // Expires with the screen, so a reply or delayed call that outlives it does nothing.
-  std::shared_ptr<char> mAlive = std::make_shared<char>();
+  // What the current visit scheduled (delayed calls, database replies); exit() cancels it.
+  ScreenVisit mVisit;
 };

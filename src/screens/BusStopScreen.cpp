@@ -38,7 +38,11 @@
 #include "platform/display/text_field.h"
 #include "platform/display/tween.h"
 #include "platform/host/frame_loop.h"
+#include "screens/ArrivalParts.h"
 #include "screens/BusRouteScreen.h"
+#include "screens/RowFields.h"
+#include "screens/ScreenParts.h"
+#include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "utils/AssetManager.h"
 
@@ -47,18 +51,15 @@ using nlohmann::json;
 
 namespace {
 
+using namespace arrival_parts;
+using namespace screen_timing;
+
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kRowHeight = STYLES::ITEM_SIZE;
-constexpr double kSlotWidth = 30;
 constexpr double kNumberBoxWidth = 60;
 constexpr double kTextX = 64;
 // A bus this many minutes late has gone by (about 10 s).
 constexpr double kPassedMinutes = -0.167;
-constexpr double kRedrawSeconds = 5;
-constexpr double kResumeSeconds = 0.25;
-constexpr double kErrorHoldSeconds = 1;
-constexpr double kBannerSeconds = 1;
-constexpr double kSpinSeconds = 1.5;
 // Back in the foreground, data older than this is refreshed.
 constexpr double kStaleMs = 90'000;
 
@@ -67,24 +68,10 @@ constexpr const char* kBookmarkNotSaved = "Bookmark not saved - storage is full 
 constexpr std::uint32_t kWhite = 0xEFEFEF;
 constexpr std::uint32_t kMinutesColor = 0xFEFEFE;
 constexpr std::uint32_t kSubtitleColor = 0x999999;
-constexpr std::uint32_t kRoadColor = 0x909090;
 constexpr std::uint32_t kTowardsColor = 0x606060;
 constexpr std::uint32_t kCategoryBoxColor = 0x090909;
 constexpr std::uint32_t kHeadwayRowColor = 0x191919;
 constexpr std::uint32_t kTimerColor = 0x696969;
-
-double nowMs() {
-  return platform::Runtime::clock().nowMs();
-}
-
-display::Juggler& juggler() {
-  return platform::Runtime::juggler();
-}
-
-std::string textOf(const json& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 int intOf(const json& record, const char* key, int fallback = 0) {
   auto it = record.find(key);
@@ -97,28 +84,10 @@ int intOf(const json& record, const char* key, int fallback = 0) {
   return fallback;
 }
 
-// The integer value of a headway part: its leading digits, 0 when it has none.
-int leadingInteger(const std::string& text) {
-  int value = 0;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) break;
-    value = value * 10 + (c - '0');
-    if (value > 100'000) break;
-  }
-  return value;
-}
-
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-std::uint32_t loadColor(const json& bus) {
-  const std::string load = textOf(bus, "Load");
-  if (load == "Limited Standing") return 0x961C00;
-  if (load == "Standing Available") return 0xB87B00;
-  return 0x608B32;
 }
 
 // Minutes to a bus of a stored record; a missing bus or estimate counts as passed.
@@ -127,33 +96,6 @@ double minutesOf(const json& record, const char* key, double now) {
   if (bus == record.end() || !bus->is_object()) return -std::numeric_limits<double>::infinity();
   const double minutes = ArrivalTime::minutesToArrival(record, *bus, now);
   return std::isnan(minutes) ? -std::numeric_limits<double>::infinity() : minutes;
-}
-
-bool setting(std::string_view name) {
-  return AppSettings::flag(Application::appData, name);
-}
-
-// Room left on each side of a minute count, so that the two slots' numbers stay apart.
-constexpr double kMinutesMargin = 2;
-
-// Every minute count at one size: the largest up to FONTSIZE_NORMAL at which two digits fit
-// their slot within the margins.
-double minutesFontSize() {
-  const double largest = STYLES::FONTSIZE_NORMAL;
-  const auto& font = Application::font;
-  if (!font) return largest;
-  display::TextFormat format;
-  format.size = largest;
-  format.wordWrap = false;
-  double widest = 0;
-  for (char digit = '0'; digit <= '9'; ++digit) {
-    const std::string two(2, digit);
-    widest = std::max(
-        widest,
-        font->layout(two, std::numeric_limits<double>::infinity(), largest, format).textWidth);
-  }
-  const double room = kSlotWidth - 2 * kMinutesMargin;
-  return widest <= room ? largest : std::floor(largest * room / widest);
 }
 
 }  // namespace
@@ -169,39 +111,15 @@ const ScreenClass& BusStopScreen::screenClass() {
 void BusStopScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
-  AssetManager* assets = Root::assets.get();
   mMinutesFontSize = minutesFontSize();
 
-  mPullDownText = std::make_shared<display::TextField>(width - 80, 40, mPullDownMessage,
-                                                       std::string(STYLES::FONT_NAME),
-                                                       STYLES::FONTSIZE_TINY, kSubtitleColor);
-  mPullDownText->setHAlign(display::HAlign::kCenter);
-  mPullDownText->setPosition(40, -64);
-  mPullDownText->setTouchable(false);
+  mPullDownText = screen_parts::arrivalPullDownText(width, mPullDownMessage);
   mBackgroundLayer->addChild(mPullDownText);
-  if (auto arrow = assets ? assets->getTexture("ICON_DOWN") : nullptr) {
-    auto image = std::make_shared<display::Image>(arrow);
-    const double size = 20;
-    image->setQuadSize(size, size * arrow->height() / arrow->width());
-    image->setColor(kSubtitleColor);
-    image->setPivot(size / 2, image->quadHeight() / 2);
-    auto holder = std::make_shared<display::Sprite>();
-    holder->addChild(image);
-    holder->setPosition(40, -44);
-    holder->setTouchable(false);
-    mPullDownArrow = holder;
-    mBackgroundLayer->addChild(holder);
-  }
+  mPullDownArrow = screen_parts::arrivalPullDownArrow();
+  mBackgroundLayer->addChild(mPullDownArrow);
 
-  if (auto texture = assets ? assets->getTexture("ICON_STOP") : nullptr) {
-    mHeaderIcon = std::make_shared<display::Image>(texture);
-    const double iconWidth = 28;
-    mHeaderIcon->setQuadSize(iconWidth, iconWidth * texture->height() / texture->width());
-    mHeaderIcon->setColor(kWhite);
-    mHeaderIcon->setPosition(4, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
-    mHeaderIcon->setTouchable(false);
-    mHeader->addChild(mHeaderIcon);
-  }
+  mHeaderIcon = screen_parts::headerIcon("ICON_STOP", kWhite, 4);
+  mHeader->addChild(mHeaderIcon);
   mHeaderTitleText = std::make_shared<display::TextField>(
       width - 60, 30, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_NORMAL, kWhite);
   mHeaderTitleText->setHAlign(display::HAlign::kLeft);
@@ -223,24 +141,12 @@ void BusStopScreen::createScreen() {
   mHeaderSubtitleText->setTouchable(false);
   mHeader->addChild(mHeaderSubtitleText);
 
-  mToTopButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
-  mToTopButton->setWidth(width);
-  mToTopButton->setHeight(kHeaderHeight);
-  if (mToTopButton->image()) mToTopButton->image()->setVisible(false);
+  mToTopButton = screen_parts::headerBarButton(
+      width, [this] { scrollToTop(); }, screen_parts::BarButton::kWithoutPicture);
   mHeader->addChild(mToTopButton);
 
-  if (auto spin = assets ? assets->getTexture("ICON_SPIN") : nullptr) {
-    mBusyIndicator = std::make_shared<display::Image>(spin);
-    const double size = 12;
-    const double height = size * spin->height() / spin->width();
-    mBusyIndicator->setQuadSize(size, height);
-    mBusyIndicator->setColor(kWhite);
-    mBusyIndicator->setPivot(size / 2, height / 2);
-    mBusyIndicator->setPosition(width - 8 - size / 2, 8 + height / 2);
-    mBusyIndicator->setTouchable(false);
-    mBusyIndicator->setVisible(false);
-    addChild(mBusyIndicator);
-  }
+  mBusyIndicator = screen_parts::headerSpinner(width);
+  addChild(mBusyIndicator);
 
   mScrollY = kHeaderHeight;
 }
@@ -252,7 +158,7 @@ void BusStopScreen::stageResized() {
   mHeaderSubtitleText->setBoxSize(width - 60, STYLES::FONTSIZE_TINY);
   mToTopButton->setWidth(width);
   if (mBusyIndicator) {
-    mBusyIndicator->setX(width - 8 - mBusyIndicator->quadWidth() / 2);
+    mBusyIndicator->setX(screen_parts::headerSpinnerX(width, *mBusyIndicator));
   }
   AppScreen::stageResized();
 }
@@ -260,20 +166,15 @@ void BusStopScreen::stageResized() {
 void BusStopScreen::restart() {
   mVisit.begin();
   listenForTouches();
-  std::weak_ptr<char> alive = mAlive;
   API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
-                                   [this, alive](display::Event&) {
-                                     if (!alive.expired()) onSQLResult();
-                                   });
-  platform::Runtime::frameLoop().addEventListener(display::event_type::kActivate, this,
-                                                  [this, alive](display::Event&) {
-                                                    if (!alive.expired()) resumeFromSleep();
-                                                  });
+                                   mVisit.guard([this](display::Event&) { onSQLResult(); }));
+  platform::Runtime::frameLoop().addEventListener(
+      display::event_type::kActivate, this,
+      mVisit.guard([this](display::Event&) { resumeFromSleep(); }));
   // Back does what a swipe right does, so it leads somewhere even without HISTORY.
-  platform::Runtime::stage().addEventListener(display::event_type::kKeyDown, this,
-                                              [this, alive](display::Event& event) {
-                                                if (!alive.expired()) onKey(event);
-                                              });
+  platform::Runtime::stage().addEventListener(
+      display::event_type::kKeyDown, this,
+      mVisit.guard([this](display::Event& event) { onKey(event); }));
 
   fillHeader();
 
@@ -313,7 +214,7 @@ void BusStopScreen::exit() {
 
 std::string BusStopScreen::stopCode() const {
   const json* data = params.json("DATA");
-  return data && data->is_object() ? textOf(*data, "BS_CODE") : std::string();
+  return data && data->is_object() ? row_fields::text(*data, "BS_CODE") : std::string();
 }
 
 json& BusStopScreen::arrivalEntry() {
@@ -326,8 +227,8 @@ void BusStopScreen::fillHeader() {
   const std::string code = stopCode();
   std::optional<json> stop = API::instance().getBusStopInfo(code);
   if (stop) {
-    mHeaderTitleText->setText(code + "  " + textOf(*stop, "BS_NAME"));
-    mHeaderSubtitleText->setText(textOf(*stop, "BS_ROAD"));
+    mHeaderTitleText->setText(code + "  " + row_fields::text(*stop, "BS_NAME"));
+    mHeaderSubtitleText->setText(row_fields::text(*stop, "BS_ROAD"));
   } else {
     mHeaderTitleText->setText(code);
     mHeaderSubtitleText->setText("");
@@ -340,21 +241,11 @@ void BusStopScreen::showHeader() {
 }
 
 void BusStopScreen::showBusy() {
-  if (!mBusyIndicator) return;
-  mBusyIndicator->setVisible(true);
-  if (mBusySpin != display::kNoAnimation && juggler().contains(mBusySpin)) return;
-  mBusyIndicator->setRotation(0);
-  display::Tween spin(*mBusyIndicator, kSpinSeconds);
-  spin.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi);
-  spin.setRepeat(0);
-  mBusySpin = juggler().add(std::move(spin));
+  screen_parts::showSpinner(mBusyIndicator.get(), mBusySpin);
 }
 
 void BusStopScreen::hideBusy() {
-  if (!mBusyIndicator) return;
-  mBusyIndicator->setVisible(false);
-  if (mBusySpin != display::kNoAnimation) juggler().remove(mBusySpin);
-  mBusySpin = display::kNoAnimation;
+  screen_parts::hideSpinner(mBusyIndicator.get(), mBusySpin);
 }
 
 bool BusStopScreen::busyShown() const {
@@ -373,8 +264,8 @@ void BusStopScreen::onSQLResult() {
 }
 
 bool BusStopScreen::isBookmarked(const json& row) const {
-  return Bookmarks::instance().hasBusService(textOf(row, "SVC_NUM"), intOf(row, "SVC_DIR"),
-                                             textOf(row, "BS_CODE"));
+  return Bookmarks::instance().hasBusService(
+      row_fields::text(row, "SVC_NUM"), intOf(row, "SVC_DIR"), row_fields::text(row, "BS_CODE"));
 }
 
 void BusStopScreen::sortList() {
@@ -386,9 +277,9 @@ void BusStopScreen::sortList() {
   auto entry = arrivals.find(stopCode());
   if (setting("HIDE_OFF_SERVICE") && entry != arrivals.end() && entry->is_object()) {
     std::erase_if(mListData, [&](const json& row) {
-      auto record = entry->find(textOf(row, "SVC_NUM"));
+      auto record = entry->find(row_fields::text(row, "SVC_NUM"));
       return record != entry->end() && record->is_object() &&
-             lowerCase(textOf(*record, "Status")) == "not in operation";
+             lowerCase(row_fields::text(*record, "Status")) == "not in operation";
     });
   }
   std::stable_partition(mListData.begin(), mListData.end(),
@@ -405,14 +296,14 @@ void BusStopScreen::queryArrivals(const std::optional<std::string>& service) {
       code, service,
       [this, visit = mVisit.token()](const std::string& body,
                                      const platform::HttpHeaders& headers) {
-        if (visit.live()) {
+        if (visit.alive()) {
           onQueryBusArrival(body, headers);
         } else {
           takeIntoCache(body, headers);
         }
       },
       [this, code, visit = mVisit.token()](const std::string& error) {
-        if (visit.live()) {
+        if (visit.alive()) {
           onQueryBusArrivalError(error);
         } else if (error != API::RATE_LIMITED) {
           json& entry = API::instance().BUS_ARRIVAL_INFO[code];
@@ -507,7 +398,7 @@ void BusStopScreen::resumeFromSleep() {
   const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(stopCode());
   if (entry == arrivals.end() || !entry->is_object() ||
-      textOf(*entry, "__STATUS__") == API::BUS_ARRIVAL_ERROR) {
+      row_fields::text(*entry, "__STATUS__") == API::BUS_ARRIVAL_ERROR) {
     flagForUpdate(0);
     return;
   }
@@ -543,23 +434,21 @@ void BusStopScreen::getBusFrequency(const std::string& service, int direction) {
                                 frequencyColumn(singaporeTimeOfDay(nowMs())) +
                                 " AS SVC_FREQ FROM BUS_SERVICES WHERE SI_SVC_NUM = ?1 AND "
                                 "SI_SVC_DIR = ?2";
-  std::weak_ptr<char> alive = mAlive;
-  SQL::instance().run(
-      statement, json::array({service, direction}), [this, alive, key](const json& result) {
-        if (alive.expired()) return;
-        mFrequencyLookups.erase(key);
-        const json* rows = nullptr;
-        if (auto r = result.find("result"); r != result.end() && r->is_object()) {
-          if (auto d = r->find("data"); d != r->end() && d->is_array()) rows = &*d;
-        }
-        if (!rows || rows->empty() || !(*rows)[0].is_object()) return;
-        const json& row = (*rows)[0];
-        const std::string frequency = textOf(row, "SVC_FREQ");
-        if (frequency.empty()) return;
-        bus_freq[textOf(row, "SI_SVC_NUM") + "-" + std::to_string(intOf(row, "SI_SVC_DIR"))] =
-            frequency;
-        mRedrawRequired = true;
-      });
+  SQL::instance().run(statement, json::array({service, direction}),
+                      mVisit.guardScreen([this, key](const json& result) {
+                        mFrequencyLookups.erase(key);
+                        const json* rows = nullptr;
+                        if (auto r = result.find("result"); r != result.end() && r->is_object()) {
+                          if (auto d = r->find("data"); d != r->end() && d->is_array()) rows = &*d;
+                        }
+                        if (!rows || rows->empty() || !(*rows)[0].is_object()) return;
+                        const json& row = (*rows)[0];
+                        const std::string frequency = row_fields::text(row, "SVC_FREQ");
+                        if (frequency.empty()) return;
+                        bus_freq[row_fields::text(row, "SI_SVC_NUM") + "-" +
+                                 std::to_string(intOf(row, "SI_SVC_DIR"))] = frequency;
+                        mRedrawRequired = true;
+                      }));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -574,27 +463,19 @@ double BusStopScreen::drawFitted(std::string_view text, const display::Rectangle
                                  double alpha) {
   // A label in a box: shrunk to the box's width rather than leaving it, centred on its
   // capitals.
-  display::TextFormat format;
-  format.size = fontSize;
-  format.color = color;
-  format.hAlign = hAlign;
-  format.vAlign = display::VAlign::kCenterCaps;
-  format.wordWrap = false;
-  format.autoScale = true;
-  return drawText(text, box, format, alpha);
+  return drawText(text, box,
+                  screen_parts::rowLine(fontSize, color, hAlign, display::VAlign::kCenterCaps,
+                                        screen_parts::Overflow::kShrink),
+                  alpha);
 }
 
 double BusStopScreen::drawLine(std::string_view text, const display::Rectangle& box,
                                double fontSize, std::uint32_t color, double alpha) {
   // A name keeps the size of its kind; one too long for its box ends in "…".
-  display::TextFormat format;
-  format.size = fontSize;
-  format.color = color;
-  format.hAlign = display::HAlign::kLeft;
-  format.vAlign = display::VAlign::kTop;
-  format.wordWrap = false;
-  format.ellipsis = true;
-  return drawText(text, box, format, alpha);
+  return drawText(text, box,
+                  screen_parts::rowLine(fontSize, color, display::HAlign::kLeft,
+                                        display::VAlign::kTop, screen_parts::Overflow::kEllipsis),
+                  alpha);
 }
 
 void BusStopScreen::drawBus(const json& bus, double minutes, double slotX,
@@ -610,7 +491,7 @@ void BusStopScreen::drawBus(const json& bus, double minutes, double slotX,
                {slotX + kMinutesMargin, rect.y + 1, kSlotWidth - 2 * kMinutesMargin, 40},
                mMinutesFontSize, kMinutesColor, display::HAlign::kCenter);
   }
-  if (textOf(bus, "Feature") == "WAB") {
+  if (row_fields::text(bus, "Feature") == "WAB") {
     std::shared_ptr<display::Texture> texture =
         Root::assets ? Root::assets->getTexture("ICON_ACCESSIBLE") : nullptr;
     if (texture && texture->width() > 0) {
@@ -623,7 +504,7 @@ void BusStopScreen::drawBus(const json& bus, double minutes, double slotX,
 }
 
 bool BusStopScreen::drawFrequency(const json& item, const display::Rectangle& rect) {
-  const std::string service = textOf(item, "SVC_NUM");
+  const std::string service = row_fields::text(item, "SVC_NUM");
   const int direction = intOf(item, "SVC_DIR", 1);
   auto found = bus_freq.find(service + "-" + std::to_string(direction));
   if (found == bus_freq.end()) {
@@ -666,7 +547,7 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   const double width = Application::STAGE_WIDTH;
   const double slotA = rect.right() - kSlotWidth;
   const double slotB = slotA - kSlotWidth;
-  const std::string service = textOf(item, "SVC_NUM");
+  const std::string service = row_fields::text(item, "SVC_NUM");
 
   // The arrival part.
   json& arrivals = API::instance().BUS_ARRIVAL_INFO;
@@ -678,7 +559,7 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   bool lacksPrediction = record == nullptr;
   bool dimmed = false;
   if (record) {
-    const bool inOperation = textOf(*record, "Status") == "In Operation";
+    const bool inOperation = row_fields::text(*record, "Status") == "In Operation";
     if (inOperation && intOf(item, "SVC_SEQ") == 1) {
       lacksPrediction = true;
     } else if (!inOperation) {
@@ -726,7 +607,7 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   const double middle = rect.y + kRowHeight / 2;
 
   // The label line.
-  const std::string category = textOf(item, "SVC_CAT");
+  const std::string category = row_fields::text(item, "SVC_CAT");
   if (!category.empty() && category != "TRUNK") {
     const display::Rectangle box{rect.x + kTextX, middle - 36, 92, 16};
     drawRectangle(box, kCategoryBoxColor, textAlpha);
@@ -739,12 +620,12 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
 
   // The number box.
   drawRectangle({rect.x, rect.y, kNumberBoxWidth, kRowHeight},
-                STYLES::operatorBoxColor(textOf(item, "SVC_OP")), boxAlpha);
+                STYLES::operatorBoxColor(row_fields::text(item, "SVC_OP")), boxAlpha);
   drawFitted(service, {rect.x + 2, rect.y + 10, kNumberBoxWidth - 4, 48}, STYLES::FONTSIZE_NORMAL,
              kWhite, display::HAlign::kCenter, textAlpha);
-  const std::string end = textOf(item, "SVC_BS_CODE_END");
+  const std::string end = row_fields::text(item, "SVC_BS_CODE_END");
   const double markX = rect.x + (kNumberBoxWidth - 16) / 2;
-  if (!end.empty() && end == textOf(item, "SVC_BS_CODE_ST")) {
+  if (!end.empty() && end == row_fields::text(item, "SVC_BS_CODE_ST")) {
     drawIcon("ICON_LOOP", markX, rect.y + 60, 16, kWhite, textAlpha);
   } else if (intOf(item, "SVC_DIR") == 2) {
     drawRectangle({markX, rect.y + 66, 16, 2}, kWhite, textAlpha);
@@ -752,12 +633,12 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
 
   // The destination.
   if (std::optional<json> stop = API::instance().getBusStopInfo(end)) {
-    drawLine(textOf(*stop, "BS_NAME"), {rect.x + kTextX, middle - 18, width - 128, 36},
+    drawLine(row_fields::text(*stop, "BS_NAME"), {rect.x + kTextX, middle - 18, width - 128, 36},
              STYLES::FONTSIZE_NORMAL, kWhite, textAlpha);
-    const std::string road = textOf(*stop, "BS_ROAD");
+    const std::string road = row_fields::text(*stop, "BS_ROAD");
     if (!road.empty()) {
       drawLine(road, {rect.x + kTextX, rect.bottom() - 26, width - 128, 20}, STYLES::FONTSIZE_TINY,
-               kRoadColor, textAlpha);
+               STYLES::kRoadTextColor, textAlpha);
     }
   }
 
@@ -776,13 +657,13 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
     Bookmarks& bookmarks = Bookmarks::instance();
     // The toast tells what was written. A change that could not be saved is taken back, so
     // the marks show what is stored.
-    const std::string number = textOf(row, "SVC_NUM");
+    const std::string number = row_fields::text(row, "SVC_NUM");
     const int direction = intOf(row, "SVC_DIR");
     const std::string code = stopCode();
     const bool hadStop = bookmarks.hasBusStop(code);
     bool saved;
     if (isBookmarked(row)) {
-      saved = bookmarks.removeBusService(number, direction, textOf(row, "BS_CODE"));
+      saved = bookmarks.removeBusService(number, direction, row_fields::text(row, "BS_CODE"));
       const bool anyLeft = std::any_of(mListData.begin(), mListData.end(),
                                        [this](const json& r) { return isBookmarked(r); });
       if (saved && !anyLeft) saved = bookmarks.removeBusStop(code);
@@ -795,7 +676,7 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
       saved = bookmarks.addBusService(row);
       if (saved) saved = bookmarks.addBusStop(code);
       if (!saved) {
-        bookmarks.removeBusService(number, direction, textOf(row, "BS_CODE"));
+        bookmarks.removeBusService(number, direction, row_fields::text(row, "BS_CODE"));
         if (!hadStop) bookmarks.removeBusStop(code);
       }
       AppExtension::getInstance().toast(saved ? "Bookmark added" : kBookmarkNotSaved);

@@ -110,6 +110,4 @@ private:
   std::set<std::string> mFrequencyLookups;
   // What the current visit scheduled; exit() cancels all of it.
   ScreenVisit mVisit;
-  // Expires with the screen object (listeners and lookups that only fill its own caches).
-  std::shared_ptr<char> mAlive = std::make_shared<char>();
 };

@@ -32,6 +32,8 @@
 #include "platform/display/tween.h"
 #include "screens/BookmarksScreen.h"
 #include "screens/NearByListScreen.h"
+#include "screens/RowFields.h"
+#include "screens/ScreenParts.h"
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
@@ -41,9 +43,9 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
-constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
-constexpr std::uint32_t kCoverColor = 0x191919;
+using namespace row_fields;
+using namespace screen_parts;
+
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 
 constexpr const char* kStations =
@@ -53,15 +55,6 @@ constexpr const char* kByNamePull = "Pull down to sort by MRT lines...";
 constexpr const char* kByNameRelease = "Release to sort by MRT lines...";
 constexpr const char* kByLinesPull = "Pull down to sort by station names...";
 constexpr const char* kByLinesRelease = "Release to sort by station names...";
-
-std::shared_ptr<display::Texture> texture(std::string_view name) {
-  return Root::assets ? Root::assets->getTexture(name) : nullptr;
-}
-
-std::string text(const json& row, const char* key) {
-  const auto found = row.find(key);
-  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
 
 std::vector<std::string> splitCodes(const std::string& full) {
   std::vector<std::string> codes;
@@ -86,17 +79,6 @@ int sequenceOf(const std::string& code) {
     if (value > 1'000'000) return 0;
   }
   return value;
-}
-
-std::shared_ptr<display::TextField> label(double width, double height, std::string value,
-                                          double size, std::uint32_t color, display::HAlign align) {
-  auto field = std::make_shared<display::TextField>(width, height, std::move(value),
-                                                    std::string(STYLES::FONT_NAME), size, color);
-  field->setHAlign(align);
-  field->setVAlign(display::VAlign::kCenter);
-  field->setWordWrap(false);
-  field->setTouchable(false);
-  return field;
 }
 
 }  // namespace
@@ -126,57 +108,29 @@ void MRTScreen::createScreen() {
   mPullDownMessage = kByNamePull;
   mPullDownReleaseMessage = kByNameRelease;
   mPullDownText = label(width, STYLES::FONTSIZE_TINY, mPullDownMessage, STYLES::FONTSIZE_TINY,
-                        kSecondaryColor, display::HAlign::kCenter);
+                        STYLES::kSecondaryTextColor, display::HAlign::kCenter);
   mPullDownText->setY(-(STYLES::FONTSIZE_TINY + 24));
   mBackgroundLayer->addChild(mPullDownText);
-  if (auto arrowTexture = texture("ICON_DOWN"); arrowTexture && arrowTexture->width() > 0) {
-    auto arrow = std::make_shared<display::Image>(arrowTexture);
-    const double size = 20;
-    arrow->setQuadSize(size, size * arrowTexture->height() / arrowTexture->width());
-    arrow->setPivot(size / 2, arrow->quadHeight() / 2);
-    arrow->setColor(kSecondaryColor);
-    arrow->setPosition(width / 2, -20);
-    arrow->setTouchable(false);
-    mPullDownArrow = arrow;
-    mBackgroundLayer->addChild(arrow);
-  }
+  mPullDownArrow = screen_parts::pullDownArrow();
+  mPullDownArrow->setPosition(width / 2, -20);
+  mBackgroundLayer->addChild(mPullDownArrow);
 
   // The header: rail mark, title, the bar's button, settings or close.
-  if (auto icon = texture("ICON_MRT"); icon && icon->width() > 0) {
-    mHeaderIcon = std::make_shared<display::Image>(icon);
-    const double iconWidth = 28;
-    mHeaderIcon->setQuadSize(iconWidth, iconWidth * icon->height() / icon->width());
-    mHeaderIcon->setColor(kMainColor);
-    mHeaderIcon->setPosition(2, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
-    mHeaderIcon->setTouchable(false);
-    mHeader->addChild(mHeaderIcon);
-  }
+  mHeaderIcon = screen_parts::headerIcon("ICON_MRT", STYLES::kMainTextColor);
+  mHeader->addChild(mHeaderIcon);
   mHeaderTitleText = label(width - 36 - 30, kHeaderHeight, "MRT/LRT", STYLES::FONTSIZE_NORMAL,
-                           kMainColor, display::HAlign::kLeft);
+                           STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeader->addChild(mHeaderTitleText);
 
-  mHeaderButton = std::make_shared<ImageButton>("", [this] { onHeaderPressed(); });
-  mHeaderButton->setWidth(width);
-  mHeaderButton->setHeight(kHeaderHeight);
-  mHeaderButton->setAlpha(0);
+  mHeaderButton = screen_parts::headerBarButton(width, [this] { onHeaderPressed(); });
   mHeaderButton->setName("header button");
   mHeader->addChild(mHeaderButton);
-
-  settingsButton = std::make_shared<ImageButton>("ICON_GEAR", [this] { onSettingsPressed(); });
-  settingsButton->setImageWidth(16);
-  settingsButton->setWidth(30);
-  settingsButton->setHeight(kHeaderHeight);
-  settingsButton->setX(width - 30);
-  settingsButton->setAlpha(0.5);
-  settingsButton->setName("settings");
+  settingsButton = screen_parts::settingsButton(width, [this] { onSettingsPressed(); });
   mHeader->addChild(settingsButton);
 
-  auto cover = std::make_shared<display::Quad>(width, height, kCoverColor);
-  cover->setX(width);
-  cover->setTouchable(false);
-  mCover = cover;
-  addChild(cover);
+  mCover = screen_parts::cover(width, height);
+  addChild(mCover);
 
   mScrollY = kHeaderHeight;
 
@@ -186,10 +140,9 @@ void MRTScreen::createScreen() {
   mMRTMap->setY(kHeaderHeight);
   addChildAt(mMRTMap, childIndex(mHeader.get()));
 
-  std::weak_ptr<char> alive = mAlive;
-  SQL::instance().run(kStations, [this, alive](const json& result) {
-    if (!alive.expired()) onStations(result);
-  });
+  // Read once for the screen's whole life: a list read while the rider is elsewhere is kept.
+  SQL::instance().run(kStations,
+                      mVisit.guardScreen([this](const json& result) { onStations(result); }));
 }
 
 void MRTScreen::stageResized() {
@@ -197,7 +150,7 @@ void MRTScreen::stageResized() {
   const double height = Application::STAGE_HEIGHT;
   mHeaderTitleText->setBoxSize(width - 36 - 30, kHeaderHeight);
   mHeaderButton->setWidth(width);
-  settingsButton->setX(width - 30);
+  settingsButton->setX(screen_parts::settingsButtonX(width));
   mPullDownText->setBoxSize(width, STYLES::FONTSIZE_TINY);
   if (mPullDownArrow) mPullDownArrow->setX(width / 2);
   if (auto cover = std::dynamic_pointer_cast<display::Quad>(mCover)) {
@@ -210,12 +163,11 @@ void MRTScreen::stageResized() {
 // Life cycle
 
 void MRTScreen::restart() {
+  mVisit.begin();
   listenForTouches();
-  std::weak_ptr<char> alive = mAlive;
-  platform::Runtime::stage().addEventListener(display::event_type::kKeyDown, this,
-                                              [this, alive](display::Event& event) {
-                                                if (!alive.expired()) onKey(event);
-                                              });
+  platform::Runtime::stage().addEventListener(
+      display::event_type::kKeyDown, this,
+      mVisit.guard([this](display::Event& event) { onKey(event); }));
   if (std::optional<std::string> code = chosenStation()) openMapAt(*code);
   updateList();
   platform::Runtime::juggler().removeTweens(mHeader.get());
@@ -226,7 +178,8 @@ void MRTScreen::restart() {
 }
 
 void MRTScreen::exit() {
-  cancelRelisten();
+  mVisit.end();
+  mRelisten = display::kNoAnimation;
   stopListeningForTouches();
   platform::Runtime::stage().removeEventListener(display::event_type::kKeyDown, this);
   // Whatever took the rider away, the map stops listening and moving with the screen.
@@ -314,12 +267,12 @@ void MRTScreen::closeMap() {
   leaveMapMode();
   // From the next frame on: the touch that pressed the button must not reach the list as
   // the end of a swipe.
-  mRelisten = platform::Runtime::juggler().delayCall(
+  mRelisten = mVisit.delayCall(
       [this] {
         mRelisten = display::kNoAnimation;
         listenForTouches();
       },
-      0, 1, this);
+      0);
   const ScreenClass* history = params.screenClass("HISTORY");
   if (history && *history) {
     const ScreenClass target = *history;
@@ -441,7 +394,7 @@ void MRTScreen::renderListItem(int index, const json& item, const display::Recta
   const double width = Application::STAGE_WIDTH;
   display::TextFormat name;
   name.size = STYLES::FONTSIZE_NORMAL;
-  name.color = kMainColor;
+  name.color = STYLES::kMainTextColor;
   name.hAlign = display::HAlign::kLeft;
   name.vAlign = display::VAlign::kTop;
   name.wordWrap = false;
@@ -450,7 +403,7 @@ void MRTScreen::renderListItem(int index, const json& item, const display::Recta
 
   display::TextFormat code;
   code.size = STYLES::FONTSIZE_TINY;
-  code.color = kMainColor;
+  code.color = STYLES::kMainTextColor;
   code.hAlign = display::HAlign::kCenter;
   code.vAlign = display::VAlign::kCenter;
   code.wordWrap = false;

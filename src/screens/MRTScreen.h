@@ -20,6 +20,7 @@
 #include "platform/display/juggler.h"
 #include "screens/AppScreen.h"
 #include "screens/ScreenClass.h"
+#include "screens/ScreenVisit.h"
 
 class ImageButton;
 class MRTMap;
@@ -100,6 +101,6 @@ private:
   // The list's touches coming back after the map closed.
   platform::display::AnimationId mRelisten = platform::display::kNoAnimation;
   bool mStationsRead = false;
-  // Expires with the screen, so a database answer that comes later finds nobody.
-  std::shared_ptr<char> mAlive = std::make_shared<char>();
+  // What the current visit scheduled; exit() cancels it.
+  ScreenVisit mVisit;
 };

@@ -37,6 +37,9 @@
 #include "screens/BookmarksScreen.h"
 #include "screens/BusStopScreen.h"
 #include "screens/MRTScreen.h"
+#include "screens/RowFields.h"
+#include "screens/ScreenParts.h"
+#include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
@@ -46,19 +49,14 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
-constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
-constexpr std::uint32_t kCoverColor = 0x191919;
-constexpr std::uint32_t kDistanceColor = 0xDDDDDD;
-constexpr std::uint32_t kCodeColor = 0xCCCCCC;
-constexpr std::uint32_t kRoadColor = 0x909090;
+using namespace row_fields;
+using namespace screen_parts;
+using namespace screen_timing;
 
 constexpr double kItemSize = STYLES::ITEM_SIZE;
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 
 constexpr double kAutoSwipeSeconds = 3;
-constexpr double kSpinSeconds = 1.5;
-constexpr double kScrollSeconds = 0.333;
 // A position that has not moved this far keeps the address already shown.
 constexpr double kAddressMoveMetres = 5;
 // The throttle: after a failed check, and after any check.
@@ -77,77 +75,6 @@ constexpr const char* kStopsInBox =
     "WHERE LATITUDE BETWEEN ?1 AND ?2 AND LONGITUDE BETWEEN ?3 AND ?4";
 
 constexpr std::string_view kAddressFound = "LOCATION_ADDRESS_FOUND";
-
-double nowMs() {
-  return platform::Runtime::clock().nowMs();
-}
-
-display::Juggler& juggler() {
-  return platform::Runtime::juggler();
-}
-
-std::shared_ptr<display::Texture> texture(std::string_view name) {
-  return Root::assets ? Root::assets->getTexture(name) : nullptr;
-}
-
-// An icon `width` wide in its texture's proportion, tinted, turning about its centre.
-std::shared_ptr<display::Image> centredIcon(std::string_view name, double width,
-                                            std::uint32_t color) {
-  auto image = std::make_shared<display::Image>(texture(name));
-  if (const auto& t = image->texture(); t && t->width() > 0) {
-    image->setQuadSize(width, width * t->height() / t->width());
-  }
-  image->setPivot(image->quadWidth() / 2, image->quadHeight() / 2);
-  image->setColor(color);
-  image->setTouchable(false);
-  return image;
-}
-
-std::shared_ptr<display::TextField> label(double width, double height, std::string text,
-                                          double size, std::uint32_t color, display::HAlign align,
-                                          display::VAlign vAlign = display::VAlign::kCenter) {
-  auto field = std::make_shared<display::TextField>(width, height, std::move(text),
-                                                    std::string(STYLES::FONT_NAME), size, color);
-  field->setHAlign(align);
-  field->setVAlign(vAlign);
-  field->setWordWrap(false);
-  field->setTouchable(false);
-  return field;
-}
-
-// A text member of a row, or empty.
-std::string text(const json& row, const char* key) {
-  const auto found = row.find(key);
-  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::optional<double> number(const json& row, const char* key) {
-  const auto found = row.find(key);
-  if (found == row.end() || !found->is_number()) return std::nullopt;
-  return found->get<double>();
-}
-
-bool isStop(const json& row) {
-  const auto found = row.find("BS_CODE");
-  return found != row.end() && found->is_string();
-}
-
-bool isStation(const json& row) {
-  const auto found = row.find("STN_CODE");
-  return found != row.end() && found->is_string();
-}
-
-// The rows of a statement's result; none for an error or no match.
-json rowsOf(const json& result) {
-  const auto found = result.find("result");
-  if (found == result.end() || !found->is_object()) return json::array();
-  const auto data = found->find("data");
-  return data != found->end() && data->is_array() ? *data : json::array();
-}
-
-bool failed(const json& result) {
-  return !result.is_object() || !result.contains("result");
-}
 
 }  // namespace
 
@@ -174,74 +101,53 @@ void NearByListScreen::createScreen() {
   const double height = Application::STAGE_HEIGHT;
 
   // The header: location mark, title, address, scroll-to-top over the bar, settings.
-  if (auto icon = texture("ICON_LOCATION")) {
-    mHeaderIcon = std::make_shared<display::Image>(icon);
-    const double iconWidth = 28;
-    mHeaderIcon->setQuadSize(iconWidth, iconWidth * icon->height() / icon->width());
-    mHeaderIcon->setColor(kMainColor);
-    mHeaderIcon->setPosition(2, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
-    mHeaderIcon->setTouchable(false);
-    mHeader->addChild(mHeaderIcon);
-  }
+  mHeaderIcon = screen_parts::headerIcon("ICON_LOCATION", STYLES::kMainTextColor);
+  mHeader->addChild(mHeaderIcon);
   mHeaderTitleText = label(width - 36 - 30, kHeaderHeight, "Near By", STYLES::FONTSIZE_NORMAL,
-                           kMainColor, display::HAlign::kLeft);
+                           STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeader->addChild(mHeaderTitleText);
-  mHeaderSubtitleText = label(width - 36 - 30, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
-                              kSecondaryColor, display::HAlign::kLeft, display::VAlign::kTop);
+  mHeaderSubtitleText =
+      label(width - 36 - 30, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
+            STYLES::kSecondaryTextColor, display::HAlign::kLeft, display::VAlign::kTop);
   mHeaderSubtitleText->setPosition(36, 30);
   mHeaderSubtitleText->setName("subtitle");
   mHeaderSubtitleText->setEllipsis(true);
   mHeader->addChild(mHeaderSubtitleText);
 
-  mHeaderButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
-  mHeaderButton->setWidth(width);
-  mHeaderButton->setHeight(kHeaderHeight);
-  mHeaderButton->setAlpha(0);
+  mHeaderButton = screen_parts::headerBarButton(width, [this] { scrollToTop(); });
   mHeader->addChild(mHeaderButton);
-
-  mSettingsButton = std::make_shared<ImageButton>("ICON_GEAR", [] {
-    Application::instance().setScreen(SettingsScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                      {{"HISTORY", NearByListScreen::screenClass()}});
-  });
-  mSettingsButton->setImageWidth(16);
-  mSettingsButton->setWidth(30);
-  mSettingsButton->setHeight(kHeaderHeight);
-  mSettingsButton->setX(width - 30);
-  mSettingsButton->setAlpha(0.5);
-  mSettingsButton->setName("settings");
+  mSettingsButton = screen_parts::settingsButton(
+      width, screen_parts::openSettings(NearByListScreen::screenClass()));
   mHeader->addChild(mSettingsButton);
 
   // Above row 0, scrolling with the content: the pull-down text and arrow.
-  mPullDownText = label(width, 24, mPullDownMessage, STYLES::FONTSIZE_TINY, kSecondaryColor,
-                        display::HAlign::kCenter);
+  mPullDownText = label(width, 24, mPullDownMessage, STYLES::FONTSIZE_TINY,
+                        STYLES::kSecondaryTextColor, display::HAlign::kCenter);
   mPullDownText->setY(-44);
   mBackgroundLayer->addChild(mPullDownText);
-  auto arrow = centredIcon("ICON_DOWN", 20, kSecondaryColor);
+  auto arrow = screen_parts::pullDownArrow();
   arrow->setPosition(width / 2, -20);
   mPullDownArrow = arrow;
   mBackgroundLayer->addChild(arrow);
 
   // The status text; the spinner and the error mark join it only while they show.
   mBusyStatusText = label(width, 36, std::string(CHECKING_LOCATION), STYLES::FONTSIZE_SMALL,
-                          kSecondaryColor, display::HAlign::kCenter);
+                          STYLES::kSecondaryTextColor, display::HAlign::kCenter);
   mBusyStatusText->setY(std::trunc((height - 36) / 2 - 36));
   mBusyStatusText->setVisible(false);
   // The longer messages are wider than a narrow stage at this size.
   mBusyStatusText->setAutoScale(true);
   mBackgroundLayer->addChild(mBusyStatusText);
-  mBusyIcon = centredIcon("ICON_SPIN", 32, kSecondaryColor);
+  mBusyIcon = screen_parts::centredPicture("ICON_SPIN", 32, STYLES::kSecondaryTextColor);
   mBusyIcon->setPosition(width / 2, height / 2);
   mBusyIcon->setName("busy");
-  mErrorIcon = centredIcon("ICON_ALERT", 32, kSecondaryColor);
+  mErrorIcon = screen_parts::centredPicture("ICON_ALERT", 32, STYLES::kSecondaryTextColor);
   mErrorIcon->setPosition(width / 2, height / 2);
   mErrorIcon->setName("error");
 
-  auto cover = std::make_shared<display::Quad>(width, height, kCoverColor);
-  cover->setX(width);
-  cover->setTouchable(false);
-  mCover = cover;
-  addChild(cover);
+  mCover = screen_parts::cover(width, height);
+  addChild(mCover);
 
   // Shown until the rider first leaves the screen.
   mSwipeHint = makeSwipeHint();
@@ -260,14 +166,14 @@ std::shared_ptr<display::Sprite> NearByListScreen::makeSwipeHint() const {
   double pictureHeight = 0;
   if (auto swipe = texture("ICON_SWIPE")) {
     auto picture = std::make_shared<display::Image>(swipe);
-    picture->setColor(kMainColor);
+    picture->setColor(STYLES::kMainTextColor);
     picture->setX(std::trunc((width - picture->quadWidth()) / 2));
     pictureHeight = picture->quadHeight();
     hint->addChild(picture);
   }
   auto hintText =
       label(width, kSwipeHintHeight - pictureHeight, "swipe to navigate", STYLES::FONTSIZE_TINY,
-            kMainColor, display::HAlign::kCenter, display::VAlign::kTop);
+            STYLES::kMainTextColor, display::HAlign::kCenter, display::VAlign::kTop);
   hintText->setY(pictureHeight);
   hint->addChild(hintText);
   return hint;
@@ -279,7 +185,7 @@ void NearByListScreen::stageResized() {
   mHeaderTitleText->setBoxSize(width - 36 - 30, kHeaderHeight);
   mHeaderSubtitleText->setBoxSize(width - 36 - 30, STYLES::FONTSIZE_TINY);
   mHeaderButton->setWidth(width);
-  mSettingsButton->setX(width - 30);
+  mSettingsButton->setX(screen_parts::settingsButtonX(width));
   mPullDownText->setBoxSize(width, 24);
   mPullDownArrow->setX(width / 2);
   mBusyStatusText->setBoxSize(width, 36);
@@ -301,17 +207,17 @@ void NearByListScreen::stageResized() {
 // Life cycle
 
 void NearByListScreen::restart() {
+  mVisit.begin();
+  // Leaving stopped the spinner; a check still on its way shows it turning again.
+  if (busyShown()) spinBusy();
   if (!SQL::instance().error().is_null()) mBusyStatusText->setText(std::string(DATABASE_ERROR));
   resumeFromSleep();
 
   juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
   listenForTouches();
-  std::weak_ptr<char> alive = mAlive;
   API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
-                                   [this, alive](display::Event&) {
-                                     if (!alive.expired()) onSQLResult();
-                                   });
+                                   mVisit.guard([this](display::Event&) { onSQLResult(); }));
 
   clampScroll(false);
   setScrollX(0);
@@ -320,10 +226,9 @@ void NearByListScreen::restart() {
   startAutoSwipe(true, TRANSIT_SLIDE_FROM_RIGHT);
 
   if (platform::Runtime::current().frameLoop) {
-    platform::Runtime::frameLoop().addEventListener(display::event_type::kActivate, this,
-                                                    [this, alive](display::Event&) {
-                                                      if (!alive.expired()) resumeFromSleep();
-                                                    });
+    platform::Runtime::frameLoop().addEventListener(
+        display::event_type::kActivate, this,
+        mVisit.guard([this](display::Event&) { resumeFromSleep(); }));
   }
 }
 
@@ -336,6 +241,10 @@ void NearByListScreen::exit() {
     platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
   }
   stopListeningForKeys();
+  // The auto-swipe, the spinner and the scroll clamp stop here; a check or search still on
+  // its way fills the rows for the next visit and schedules nothing (see guardScreen below).
+  mVisit.end();
+  mDelayAutoSwipe = display::kNoAnimation;
 }
 
 void NearByListScreen::removeSwipeHint() {
@@ -356,7 +265,7 @@ void NearByListScreen::resumeFromSleep() {
 
 void NearByListScreen::startAutoSwipe(bool onlyWhenBusy, int searchTransition) {
   cancelAutoSwipe();
-  mDelayAutoSwipe = juggler().delayCall(
+  mDelayAutoSwipe = mVisit.delayCall(
       [this, onlyWhenBusy, searchTransition] {
         mDelayAutoSwipe = display::kNoAnimation;
         // Only the shown screen moves on by itself: a search that found nothing after the
@@ -370,7 +279,7 @@ void NearByListScreen::startAutoSwipe(bool onlyWhenBusy, int searchTransition) {
           Application::instance().setScreen(SearchScreen::screenClass(), searchTransition);
         }
       },
-      kAutoSwipeSeconds, 1, this);
+      kAutoSwipeSeconds);
 }
 
 void NearByListScreen::cancelAutoSwipe() {
@@ -399,7 +308,7 @@ void NearByListScreen::clampScroll(bool animated) {
   }
   display::Tween tween(this, kScrollSeconds, display::Transition::kEaseIn);
   tween.animate([this] { return mScrollY; }, [this](double value) { setScrollY(value); }, target);
-  mScrollTween = juggler().add(std::move(tween));
+  mScrollTween = mVisit.add(std::move(tween));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -417,12 +326,9 @@ void NearByListScreen::checkLocation(bool reset) {
     setStatus(CHECKING_LOCATION);
     showStatus(true);
   }
-  std::weak_ptr<char> alive = mAlive;
-  Location::GetLocation(
-      [this, alive](const json& result) {
-        if (!alive.expired()) onLocation(result);
-      },
-      reset);
+  // The check, and the search it leads to, run to their end even when the rider leaves.
+  Location::GetLocation(mVisit.guardScreen([this](const json& result) { onLocation(result); }),
+                        reset);
 }
 
 void NearByListScreen::onLocation(const json& result) {
@@ -446,10 +352,8 @@ void NearByListScreen::getNearBy() {
   const double lat = Location::Latitude();
   const double lng = Location::Longitude();
   json box = json::array({lat - SEARCH_BOX, lat + SEARCH_BOX, lng - SEARCH_BOX, lng + SEARCH_BOX});
-  std::weak_ptr<char> alive = mAlive;
-  SQL::instance().run(kStationsInBox, std::move(box), [this, alive](const json& result) {
-    if (!alive.expired()) onStations(result);
-  });
+  SQL::instance().run(kStationsInBox, std::move(box),
+                      mVisit.guardScreen([this](const json& result) { onStations(result); }));
 }
 
 void NearByListScreen::onStations(const json& result) {
@@ -467,11 +371,9 @@ void NearByListScreen::onStations(const json& result) {
   const double lat = Location::Latitude();
   const double lng = Location::Longitude();
   json box = json::array({lat - SEARCH_BOX, lat + SEARCH_BOX, lng - SEARCH_BOX, lng + SEARCH_BOX});
-  std::weak_ptr<char> alive = mAlive;
   // Issued from inside the callback, so it runs next.
-  SQL::instance().run(kStopsInBox, std::move(box), [this, alive](const json& result) {
-    if (!alive.expired()) onStops(result);
-  });
+  SQL::instance().run(kStopsInBox, std::move(box),
+                      mVisit.guardScreen([this](const json& result) { onStops(result); }));
 }
 
 void NearByListScreen::onStops(const json& result) {
@@ -510,13 +412,12 @@ void NearByListScreen::requestAddress() {
   mAddressAskedAt.emplace(Location::Latitude(), Location::Longitude());
   mHeaderSubtitleText->setText("");
   AppExtension& extension = AppExtension::getInstance();
-  std::weak_ptr<char> alive = mAlive;
-  extension.addEventListener(kAddressFound, this, [this, alive](display::Event& event) {
-    if (alive.expired()) return;
+  // The header keeps the address for the next visit when it comes after the rider left.
+  extension.addEventListener(kAddressFound, this, mVisit.guardScreen([this](display::Event& event) {
     AppExtension::getInstance().removeEventListener(kAddressFound, this);
     const std::string* address = event.dataAs<std::string>();
     mHeaderSubtitleText->setText(address ? *address : std::string());
-  });
+  }));
   extension.getAddressFromLocation(Location::Latitude(), Location::Longitude());
 }
 
@@ -551,14 +452,12 @@ void NearByListScreen::updateList() {
   mListData = std::move(bookmarked);
   for (json& row : others) mListData.push_back(std::move(row));
 
-  std::weak_ptr<char> alive = mAlive;
   for (const json& row : mListData) {
     if (!isStop(row)) continue;
     const std::string code = row["BS_CODE"].get<std::string>();
     if (!API::GetBusRoutesAtBusStop(code)) {
-      API::queryBusRoutesAtBusStop(code, [this, alive](const json& rows) {
-        if (!alive.expired()) onSQLResult(rows);
-      });
+      API::queryBusRoutesAtBusStop(code,
+                                   mVisit.guard([this](const json& rows) { onSQLResult(rows); }));
     }
     API::instance().getBusStopInfo(code);
   }
@@ -574,6 +473,15 @@ void NearByListScreen::onSQLResult(const json& ignored) {
 // ---------------------------------------------------------------------------------------
 // Indicators
 
+void NearByListScreen::spinBusy() {
+  juggler().removeTweens(mBusyIcon.get());
+  mBusyIcon->setRotation(0);
+  display::Tween spin(*mBusyIcon, kSpinSeconds);
+  spin.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi);
+  spin.setRepeat(0);
+  mVisit.add(std::move(spin));
+}
+
 bool NearByListScreen::busyShown() const {
   return mBusyIcon && mBusyIcon->parent() != nullptr;
 }
@@ -582,11 +490,7 @@ void NearByListScreen::showBusy(bool shown) {
   if (!mBusyIcon || shown == busyShown()) return;
   if (shown) {
     mBackgroundLayer->addChild(mBusyIcon);
-    mBusyIcon->setRotation(0);
-    display::Tween spin(*mBusyIcon, kSpinSeconds);
-    spin.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi);
-    spin.setRepeat(0);
-    juggler().add(std::move(spin));
+    spinBusy();
   } else {
     juggler().removeTweens(mBusyIcon.get());
     mBusyIcon->removeFromParent();
@@ -631,28 +535,18 @@ void NearByListScreen::redraw() {
 double NearByListScreen::drawFitted(std::string_view value, const display::Rectangle& box,
                                     double size, std::uint32_t color, display::HAlign align,
                                     display::VAlign vAlign) {
-  display::TextFormat format;
-  format.size = size;
-  format.color = color;
-  format.hAlign = align;
-  format.vAlign = vAlign;
-  format.wordWrap = false;
   // A service number or line code wider than its box shrinks rather than leaving it.
-  format.autoScale = true;
-  return drawText(value, box, format);
+  return drawText(
+      value, box,
+      screen_parts::rowLine(size, color, align, vAlign, screen_parts::Overflow::kShrink));
 }
 
 double NearByListScreen::drawLine(std::string_view value, const display::Rectangle& box,
                                   double size, std::uint32_t color) {
-  display::TextFormat format;
-  format.size = size;
-  format.color = color;
-  format.hAlign = display::HAlign::kLeft;
-  format.vAlign = display::VAlign::kTop;
-  format.wordWrap = false;
   // Every name of the list at one size: the rare one too long for its box ends in "…".
-  format.ellipsis = true;
-  return drawText(value, box, format);
+  return drawText(value, box,
+                  screen_parts::rowLine(size, color, display::HAlign::kLeft, display::VAlign::kTop,
+                                        screen_parts::Overflow::kEllipsis));
 }
 
 void NearByListScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
@@ -661,7 +555,7 @@ void NearByListScreen::renderListItem(int index, const json& item, const display
     const std::string shown = distanceText(*distance);
     if (!shown.empty()) {
       drawText(shown, {rect.right() - 74, rect.y, 60, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY,
-               kDistanceColor, display::HAlign::kRight, display::VAlign::kTop);
+               STYLES::kDistanceTextColor, display::HAlign::kRight, display::VAlign::kTop);
     }
   }
   if (isStop(item)) {
@@ -676,14 +570,15 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
   const double t = rect.y;
   const std::string code = item["BS_CODE"].get<std::string>();
   if (Bookmarks::instance().hasBusStop(code)) {
-    drawIcon("ICON_BOOKMARK", width - 12, t, 12, kMainColor);
+    drawIcon("ICON_BOOKMARK", width - 12, t, 12, STYLES::kMainTextColor);
   }
   const double textWidth = width - 68;
-  drawLine(code, {2, t, textWidth, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY, kCodeColor);
+  drawLine(code, {2, t, textWidth, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY,
+           STYLES::kCodeTextColor);
   drawLine(text(item, "BS_NAME"), {2, t + 13, textWidth, STYLES::FONTSIZE_NORMAL},
-           STYLES::FONTSIZE_NORMAL, kMainColor);
+           STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor);
   drawLine(text(item, "BS_ROAD"), {2, t + 40, textWidth, STYLES::FONTSIZE_TINY},
-           STYLES::FONTSIZE_TINY, kRoadColor);
+           STYLES::FONTSIZE_TINY, STYLES::kRoadTextColor);
 
   const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
   if (!services || !services->is_array()) return;
@@ -698,8 +593,8 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
     if (x + kServiceBoxWidth > width) break;
     const display::Rectangle box{x, t + 64, kServiceBoxWidth, 18};
     drawRectangle(box, STYLES::operatorColor(text(service, "SVC_OP")));
-    drawFitted(serviceNumber, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
-               display::VAlign::kCenterCaps);
+    drawFitted(serviceNumber, box, STYLES::FONTSIZE_TINY, STYLES::kMainTextColor,
+               display::HAlign::kCenter, display::VAlign::kCenterCaps);
     x += 32;
   }
 }
@@ -708,8 +603,8 @@ void NearByListScreen::drawStationRow(const json& item, const display::Rectangle
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
   drawLine(text(item, "STN_NAME"), {28, t + 13, width - 68, STYLES::FONTSIZE_NORMAL},
-           STYLES::FONTSIZE_NORMAL, kMainColor);
-  drawIcon("ICON_MRT", 4, t + 34, 20, kMainColor);
+           STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor);
+  drawIcon("ICON_MRT", 4, t + 34, 20, STYLES::kMainTextColor);
   const std::string codes = text(item, "STN_CODE");
   double x = 30;
   std::size_t start = 0;
@@ -721,7 +616,7 @@ void NearByListScreen::drawStationRow(const json& item, const display::Rectangle
       if (x + kServiceBoxWidth > width) break;
       const display::Rectangle box{x, t + 44, kServiceBoxWidth, 18};
       drawRectangle(box, STYLES::lineColor(code));
-      drawFitted(code, box, STYLES::FONTSIZE_TINY, kMainColor, display::HAlign::kCenter,
+      drawFitted(code, box, STYLES::FONTSIZE_TINY, STYLES::kMainTextColor, display::HAlign::kCenter,
                  display::VAlign::kCenterCaps);
       x += 32;
     }
@@ -767,13 +662,11 @@ bool NearByListScreen::onGestureTapAndHold(int itemIndex) {
   stopListeningForTouches();
   // Listening before the map opens: an overlay that closes at once must find it in place.
   listenForKeys();
-  std::weak_ptr<char> alive = mAlive;
-  Maps::showMap(*lat, *lng, [this, alive] {
-    if (alive.expired()) return;
+  Maps::showMap(*lat, *lng, mVisit.guardScreen([this] {
     listenForTouches();
     stopListeningForKeys();
     clampScroll(true);
-  });
+  }));
   return true;
 }
 

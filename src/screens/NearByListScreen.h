@@ -27,6 +27,7 @@
 #include "platform/display/text_format.h"
 #include "screens/AppScreen.h"
 #include "screens/ScreenClass.h"
+#include "screens/ScreenVisit.h"
 
 class ImageButton;
 
@@ -106,6 +107,8 @@ private:
   void cancelAutoSwipe();
 
   void showBusy(bool shown);
+  // The spinner's turning, for this visit.
+  void spinBusy();
   void showError(bool shown);
   bool busyShown() const;
   void setStatus(std::string_view text);
@@ -138,6 +141,7 @@ private:
   std::shared_ptr<ImageButton> mSettingsButton;
   std::shared_ptr<platform::display::Sprite> mSwipeHint;
 
-  // Expires with the screen, so results and notices that come later find nobody.
-  std::shared_ptr<char> mAlive = std::make_shared<char>();
+  // What the current visit scheduled; exit() cancels it. Results that come after the rider
+  // left fill the rows for the next visit and arm nothing.
+  ScreenVisit mVisit;
 };

@@ -13,17 +13,21 @@ platform::display::Juggler* juggler() {
 
 }  // namespace
 
+ScreenVisit::ScreenVisit() {
+  visit_.end();
+}
+
 ScreenVisit::~ScreenVisit() {
   end();
 }
 
 void ScreenVisit::begin() {
   end();
-  alive_ = std::make_shared<char>();
+  visit_.renew();
 }
 
 void ScreenVisit::end() {
-  alive_.reset();
+  visit_.end();
   if (platform::display::Juggler* j = juggler()) {
     for (platform::display::AnimationId id : scheduled_) j->remove(id);
   }
@@ -34,7 +38,8 @@ platform::display::AnimationId ScreenVisit::delayCall(std::function<void()> call
                                                       int repeatCount) {
   platform::display::Juggler* j = juggler();
   if (!active() || !j) return platform::display::kNoAnimation;
-  platform::display::AnimationId id = j->delayCall(guard(std::move(call)), delay, repeatCount);
+  platform::display::AnimationId id =
+      j->delayCall(visit_.guard(std::move(call)), delay, repeatCount);
   keep(id);
   return id;
 }

@@ -10,32 +10,24 @@
 //               mVisit.add(std::move(tween));
 //   callbacks:  SQL::instance().run(text, params, mVisit.guard([this](const json& r) {...}));
 //   exit():     mVisit.end();
-// A reply whose data must still reach a shared cache after the screen is left passes that
-// part outside the guard: `[this, visit = mVisit.token()](...) { cache(...); if (visit.live())
-// ...}`.
+// A reply whose data must still reach a cache after the screen is left is wrapped with
+// guardScreen() instead, or passes that part outside the guard:
+// `[this, visit = mVisit.token()](...) { cache(...); if (visit.alive()) ...}`.
 
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/device/lifetime.h"
 #include "platform/display/juggler.h"
 
 class ScreenVisit {
 public:
-  // A copyable witness of one visit: live() until that visit ends.
-  class Token {
-  public:
-    Token() = default;
-    bool live() const { return !alive_.expired(); }
+  // A copyable witness of one visit: alive() until that visit ends.
+  using Token = platform::Lifetime::Token;
 
-  private:
-    friend class ScreenVisit;
-    explicit Token(std::weak_ptr<char> alive) : alive_(std::move(alive)) {}
-    std::weak_ptr<char> alive_;
-  };
-
-  ScreenVisit() = default;
+  ScreenVisit();
   ~ScreenVisit();
   ScreenVisit(const ScreenVisit&) = delete;
   ScreenVisit& operator=(const ScreenVisit&) = delete;
@@ -43,8 +35,8 @@ public:
   void begin();
   // Cancels what this visit scheduled; guarded callbacks of this visit turn into no-ops.
   void end();
-  bool active() const { return static_cast<bool>(alive_); }
-  Token token() const { return Token(alive_); }
+  bool active() const { return visit_.alive(); }
+  Token token() const { return visit_.token(); }
 
   // Scheduled on the runtime's juggler and cancelled by end(); outside a visit nothing is
   // scheduled and kNoAnimation comes back.
@@ -55,14 +47,20 @@ public:
   // Wraps `f` so that it runs only while the visit that wrapped it lasts.
   template <class F>
   auto guard(F f) const {
-    return [alive = std::weak_ptr<char>(alive_), f = std::move(f)](auto&&... args) {
-      if (!alive.expired()) f(std::forward<decltype(args)>(args)...);
-    };
+    return visit_.guard(std::move(f));
+  }
+  // Wraps `f` so that it runs as long as the screen exists, visit or not: for replies that
+  // fill what the screen keeps for its next visit. Such a reply schedules through this
+  // visit, so that outside a visit it arms nothing.
+  template <class F>
+  auto guardScreen(F f) const {
+    return screen_.guard(std::move(f));
   }
 
 private:
   void keep(platform::display::AnimationId id);
 
-  std::shared_ptr<char> alive_;
+  platform::Lifetime screen_;
+  platform::Lifetime visit_;
   std::vector<platform::display::AnimationId> scheduled_;
 };

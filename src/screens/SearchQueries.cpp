@@ -16,6 +16,8 @@
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
 #include "screens/BusStopScreen.h"
+#include "screens/RowFields.h"
+#include "screens/ScreenTiming.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchInput.h"
 #include "screens/SearchScreen.h"
@@ -24,6 +26,8 @@ namespace display = platform::display;
 using nlohmann::json;
 
 namespace {
+
+using namespace row_fields;
 
 constexpr const char* kServicesByNumber =
     "SELECT SI_SVC_NUM AS SVC_NUM, SI_SVC_DIR AS SVC_DIR, SI_BS_CODE_END AS SVC_BS_CODE_END, "
@@ -55,35 +59,6 @@ constexpr std::string_view kAddressNotFound = "ADDRESS_NOT_FOUND";
 
 constexpr double kMaxStationMetres = 1000;
 constexpr std::size_t kMaxStations = 3;
-constexpr double kBannerDelaySeconds = 1;
-
-bool failed(const json& result) {
-  return !result.is_object() || !result.contains("result");
-}
-
-// The rows of a statement's result; none for an error or no match.
-json rowsOf(const json& result) {
-  const auto found = result.find("result");
-  if (found == result.end() || !found->is_object()) return json::array();
-  const auto data = found->find("data");
-  return data != found->end() && data->is_array() ? *data : json::array();
-}
-
-std::string text(const json& row, const char* key) {
-  const auto found = row.find(key);
-  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::optional<double> number(const json& row, const char* key) {
-  const auto found = row.find(key);
-  if (found == row.end() || !found->is_number()) return std::nullopt;
-  return found->get<double>();
-}
-
-bool isStop(const json& row) {
-  const auto found = row.find("BS_CODE");
-  return found != row.end() && found->is_string();
-}
 
 // A position a search can stand on: finite and on the globe.
 bool placeable(double lat, double lng) {
@@ -111,11 +86,10 @@ bool stopCodeBefore(const json& a, const json& b) {
 }  // namespace
 
 SQL::Callback SearchScreen::current(SQL::Callback callback) {
-  std::weak_ptr<char> alive = visit();
   const std::uint64_t search = mSearchCount;
-  return [this, alive, search, callback = std::move(callback)](const json& result) {
-    if (!alive.expired() && search == mSearchCount) callback(result);
-  };
+  return mVisit.guard([this, search, callback = std::move(callback)](const json& result) {
+    if (search == mSearchCount) callback(result);
+  });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -189,13 +163,11 @@ void SearchScreen::onBusStops(const json& result) {
   setHeaderIcon("ICON_STOP");
   setTitle("Bus Stops");
   hideSearchPanel();
-  std::weak_ptr<char> alive = visit();
   for (const json& row : mListData) {
     const std::string code = text(row, "BS_CODE");
     if (!API::GetBusRoutesAtBusStop(code)) {
-      API::queryBusRoutesAtBusStop(code, [this, alive](const json& services) {
-        if (!alive.expired()) onSQLResult(services);
-      });
+      API::queryBusRoutesAtBusStop(
+          code, mVisit.guard([this](const json& services) { onSQLResult(services); }));
     }
   }
   std::stable_sort(mListData.begin(), mListData.end(), stopCodeBefore);
@@ -265,18 +237,15 @@ void SearchScreen::listenToGeocoder() {
   if (mListeningToGeocoder) return;
   mListeningToGeocoder = true;
   AppExtension& extension = AppExtension::getInstance();
-  std::weak_ptr<char> alive = mAlive;
-  extension.addEventListener(kAddressFound, this, [this, alive](display::Event& event) {
-    if (alive.expired()) return;
+  // For the screen's whole life: the answers are matched to their searches as they come.
+  extension.addEventListener(kAddressFound, this, mVisit.guardScreen([this](display::Event& event) {
     const std::string* level = event.dataAs<std::string>();
     onAddressLocation(level ? *level : std::string());
-  });
-  extension.addEventListener(kAddressNotFound, this, [this, alive](display::Event&) {
-    if (!alive.expired()) onAddressNotFound();
-  });
-  extension.addEventListener(kLocationError, this, [this, alive](display::Event&) {
-    if (!alive.expired()) onLocationError();
-  });
+  }));
+  extension.addEventListener(kAddressNotFound, this,
+                             mVisit.guardScreen([this](display::Event&) { onAddressNotFound(); }));
+  extension.addEventListener(kLocationError, this,
+                             mVisit.guardScreen([this](display::Event&) { onLocationError(); }));
 }
 
 bool SearchScreen::takeGeocoderAnswer(std::string& code, bool& current) {
@@ -398,12 +367,12 @@ void SearchScreen::onBusStopsAround(double halfSize, const json& result) {
   hideSearchPanel();
   updateList();
   if (mBannerCall != display::kNoAnimation) platform::Runtime::juggler().remove(mBannerCall);
-  mBannerCall = platform::Runtime::juggler().delayCall(
+  mBannerCall = mVisit.delayCall(
       [this] {
         mBannerCall = display::kNoAnimation;
         Ads::instance().showBanner();
       },
-      kBannerDelaySeconds, 1, this);
+      screen_timing::kBannerSeconds);
 }
 
 void SearchScreen::updateList() {
@@ -421,15 +390,13 @@ void SearchScreen::updateList() {
   std::stable_partition(mListData.begin(), mListData.end(), [&](const json& row) {
     return isStop(row) && bookmarks.hasBusStop(text(row, "BS_CODE"));
   });
-  std::weak_ptr<char> alive = visit();
   for (const json& row : mListData) {
     if (!isStop(row)) continue;
     const std::string code = text(row, "BS_CODE");
     API::instance().getBusStopInfo(code);
     if (!API::GetBusRoutesAtBusStop(code)) {
-      API::queryBusRoutesAtBusStop(code, [this, alive](const json& services) {
-        if (!alive.expired()) onSQLResult(services);
-      });
+      API::queryBusRoutesAtBusStop(
+          code, mVisit.guard([this](const json& services) { onSQLResult(services); }));
     }
   }
   mRedrawRequired = true;

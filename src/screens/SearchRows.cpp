@@ -15,6 +15,8 @@
 #include "screens/BusStopScreen.h"
 #include "screens/MRTScreen.h"
 #include "screens/NearByListScreen.h"
+#include "screens/RowFields.h"
+#include "screens/ScreenParts.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
 
@@ -23,26 +25,11 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
-constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
-constexpr std::uint32_t kCodeColor = 0xCCCCCC;
-constexpr std::uint32_t kRoadColor = 0x909090;
-constexpr std::uint32_t kDistanceColor = 0xDDDDDD;
+using namespace row_fields;
 
 constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
 constexpr double kTiny = STYLES::FONTSIZE_TINY;
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
-
-std::string text(const json& row, const char* key) {
-  const auto found = row.find(key);
-  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::optional<double> number(const json& row, const char* key) {
-  const auto found = row.find(key);
-  if (found == row.end() || !found->is_number()) return std::nullopt;
-  return found->get<double>();
-}
 
 bool has(const json& row, const char* key) {
   return row.is_object() && row.contains(key) && !row[key].is_null();
@@ -56,27 +43,19 @@ void SearchScreen::redraw() {
 
 double SearchScreen::drawLine(std::string_view value, const display::Rectangle& box, double size,
                               std::uint32_t color, display::HAlign align, double alpha) {
-  display::TextFormat format;
-  format.size = size;
-  format.color = color;
-  format.hAlign = align;
-  format.vAlign = display::VAlign::kTop;
-  format.wordWrap = false;
   // Every name of the list at one size: the rare one too long for its box ends in "…".
-  format.ellipsis = true;
-  return drawText(value, box, format, alpha);
+  return drawText(value, box,
+                  screen_parts::rowLine(size, color, align, display::VAlign::kTop,
+                                        screen_parts::Overflow::kEllipsis),
+                  alpha);
 }
 
 double SearchScreen::drawLabel(std::string_view value, const display::Rectangle& box, double size) {
-  display::TextFormat format;
-  format.size = size;
-  format.color = kMainColor;
-  format.hAlign = display::HAlign::kCenter;
-  format.vAlign = display::VAlign::kCenterCaps;
-  format.wordWrap = false;
   // A service number or line code wider than its box shrinks rather than leaving it.
-  format.autoScale = true;
-  return drawText(value, box, format);
+  return drawText(
+      value, box,
+      screen_parts::rowLine(size, STYLES::kMainTextColor, display::HAlign::kCenter,
+                            display::VAlign::kCenterCaps, screen_parts::Overflow::kShrink));
 }
 
 void SearchScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
@@ -97,7 +76,7 @@ void SearchScreen::drawLandmarkRow(int index, const json& item, const display::R
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
   const std::string name = has(item, "CAT") ? text(item, "CAT") : text(item, "PLACE");
-  drawLine(name, {2, rect.y + 26, width - 4, kNormal}, kNormal, kMainColor);
+  drawLine(name, {2, rect.y + 26, width - 4, kNormal}, kNormal, STYLES::kMainTextColor);
 }
 
 void SearchScreen::drawStopRow(int index, const json& item, const display::Rectangle& rect) {
@@ -106,15 +85,16 @@ void SearchScreen::drawStopRow(int index, const json& item, const display::Recta
   const double t = rect.y;
   const std::string code = text(item, "BS_CODE");
   if (Bookmarks::instance().hasBusStop(code))
-    drawIcon("ICON_BOOKMARK", width - 12, t, 12, kMainColor);
+    drawIcon("ICON_BOOKMARK", width - 12, t, 12, STYLES::kMainTextColor);
 
   const display::Rectangle codeBox{2, t, width - 76, kTiny};
   if (const std::optional<json> info = API::instance().getBusStopInfo(code)) {
-    drawLine(text(*info, "BS_CODE"), codeBox, kTiny, kCodeColor);
-    drawLine(text(*info, "BS_NAME"), {2, t + 12, width - 68, kNormal}, kNormal, kMainColor);
-    drawLine(text(*info, "BS_ROAD"), {2, t + 39, width - 68, kTiny}, kTiny, kRoadColor);
+    drawLine(text(*info, "BS_CODE"), codeBox, kTiny, STYLES::kCodeTextColor);
+    drawLine(text(*info, "BS_NAME"), {2, t + 12, width - 68, kNormal}, kNormal,
+             STYLES::kMainTextColor);
+    drawLine(text(*info, "BS_ROAD"), {2, t + 39, width - 68, kTiny}, kTiny, STYLES::kRoadTextColor);
   } else {
-    drawLine(code, codeBox, kTiny, kCodeColor);
+    drawLine(code, codeBox, kTiny, STYLES::kCodeTextColor);
   }
 
   const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
@@ -140,8 +120,9 @@ void SearchScreen::drawStationRow(int index, const json& item, const display::Re
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
-  drawLine(text(item, "STN_NAME"), {28, t + 13, width - 68, kNormal}, kNormal, kMainColor);
-  drawIcon("ICON_MRT", 4, t + 34, 20, kMainColor);
+  drawLine(text(item, "STN_NAME"), {28, t + 13, width - 68, kNormal}, kNormal,
+           STYLES::kMainTextColor);
+  drawIcon("ICON_MRT", 4, t + 34, 20, STYLES::kMainTextColor);
   const std::string codes = text(item, "STN_CODE");
   double x = 30;
   std::size_t start = 0;
@@ -169,20 +150,21 @@ void SearchScreen::drawServiceRow(int index, const json& item, const display::Re
   const std::string start = text(item, "SVC_BS_CODE_ST");
   const std::string end = text(item, "SVC_BS_CODE_END");
   if (start == end) {
-    drawIcon("ICON_LOOP", 22, t + 54, 16, kMainColor);
+    drawIcon("ICON_LOOP", 22, t + 54, 16, STYLES::kMainTextColor);
   } else if (number(item, "SVC_DIR") == 2.0) {
-    drawRectangle({22, t + 62, 16, 2}, kMainColor);
+    drawRectangle({22, t + 62, 16, 2}, STYLES::kMainTextColor);
   }
   drawRectangle({60, t, width - 60, 18}, color, 0.333);
   API& api = API::instance();
   if (const std::optional<json> last = api.getBusStopInfo(end)) {
-    drawLine(text(*last, "BS_NAME"), {64, t + 36, width - 68, kNormal}, kNormal, kMainColor);
+    drawLine(text(*last, "BS_NAME"), {64, t + 36, width - 68, kNormal}, kNormal,
+             STYLES::kMainTextColor);
     drawLine("Towards " + text(*last, "BS_ROAD"), {64, t + 24, width - 68, kTiny}, kTiny,
-             kSecondaryColor);
+             STYLES::kSecondaryTextColor);
   }
   if (const std::optional<json> first = api.getBusStopInfo(start)) {
-    drawLine("From " + text(*first, "BS_NAME"), {64, t, width - 68, kTiny}, kTiny, kMainColor,
-             display::HAlign::kRight, 0.6);
+    drawLine("From " + text(*first, "BS_NAME"), {64, t, width - 68, kTiny}, kTiny,
+             STYLES::kMainTextColor, display::HAlign::kRight, 0.6);
   }
 }
 
@@ -205,7 +187,8 @@ void SearchScreen::drawDistance(const json& item, const display::Rectangle& rect
   }
   if (shown.empty()) return;
   const double width = Application::STAGE_WIDTH;
-  drawLine(shown, {width - 74, rect.y, 60, kTiny}, kTiny, kDistanceColor, display::HAlign::kRight);
+  drawLine(shown, {width - 74, rect.y, 60, kTiny}, kTiny, STYLES::kDistanceTextColor,
+           display::HAlign::kRight);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -259,12 +242,10 @@ bool SearchScreen::onGestureTapAndHold(int itemIndex) {
   mHeader->setY(-kHeaderHeight);
   scrollToIndex(itemIndex, false);
   stopListeningForTouches();
-  std::weak_ptr<char> alive = visit();
-  Maps::showMap(*lat, *lng, [this, alive] {
-    if (alive.expired()) return;
+  Maps::showMap(*lat, *lng, mVisit.guard([this] {
     listenForTouches();
     clampSearchScroll(true);
-  });
+  }));
   return true;
 }
 

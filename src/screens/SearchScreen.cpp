@@ -25,6 +25,8 @@
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "platform/display/tween.h"
+#include "screens/ScreenParts.h"
+#include "screens/ScreenTiming.h"
 #include "screens/SearchInput.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
@@ -36,8 +38,9 @@ std::vector<std::string> SearchScreen::invalid_postal_codes;
 
 namespace {
 
-constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;            // 0xEFEFEF
-constexpr std::uint32_t kSecondaryColor = STYLES::kSecondaryTextColor;  // 0x999999
+using namespace screen_parts;
+using namespace screen_timing;
+
 constexpr std::uint32_t kKeyColor = 0x090909;
 constexpr std::uint32_t kKeyPressedColor = 0x333333;
 
@@ -46,42 +49,9 @@ constexpr double kItemSize = STYLES::ITEM_SIZE;
 constexpr double kKeyHeight = STYLES::FONTSIZE_BIG;
 constexpr double kKeyRows[] = {40, 88, 136, 184, 232};
 constexpr double kPanelSeconds = 0.5;
-constexpr double kScrollSeconds = 0.333;
-constexpr double kSpinSeconds = 1.5;
 // Where the first row stands on return: 46 points below its resting place, so the
 // pull-down hint shows above it.
 constexpr double kReturnScrollY = kHeaderHeight + STYLES::FONTSIZE_BIG + 6;
-
-display::Juggler& juggler() {
-  return platform::Runtime::juggler();
-}
-
-std::shared_ptr<display::Texture> texture(std::string_view name) {
-  return Root::assets ? Root::assets->getTexture(name) : nullptr;
-}
-
-std::shared_ptr<display::TextField> label(double width, double height, std::string text,
-                                          double size, std::uint32_t color, display::HAlign align,
-                                          display::VAlign vAlign = display::VAlign::kCenter) {
-  auto field = std::make_shared<display::TextField>(width, height, std::move(text),
-                                                    std::string(STYLES::FONT_NAME), size, color);
-  field->setHAlign(align);
-  field->setVAlign(vAlign);
-  field->setWordWrap(false);
-  field->setTouchable(false);
-  return field;
-}
-
-// A picture `width` wide in its texture's proportion (its natural size when width is 0).
-std::shared_ptr<display::Image> picture(std::string_view name, double width, std::uint32_t color) {
-  auto image = std::make_shared<display::Image>(texture(name));
-  if (const auto& t = image->texture(); t && t->width() > 0 && width > 0) {
-    image->setQuadSize(width, width * t->height() / t->width());
-  }
-  image->setColor(color);
-  image->setTouchable(false);
-  return image;
-}
 
 }  // namespace
 
@@ -117,8 +87,7 @@ void SearchScreen::createScreen() {
   buildPullDownHint();
   buildPanel();
 
-  mBusyIndicator = picture("ICON_SPIN", 32, kSecondaryColor);
-  mBusyIndicator->setPivot(mBusyIndicator->quadWidth() / 2, mBusyIndicator->quadHeight() / 2);
+  mBusyIndicator = screen_parts::centredPicture("ICON_SPIN", 32, STYLES::kSecondaryTextColor);
   mBusyIndicator->setPosition(Application::STAGE_WIDTH / 2, Application::STAGE_HEIGHT / 2);
   mBusyIndicator->setName(std::string(kBusyName));
 }
@@ -129,7 +98,7 @@ void SearchScreen::stageResized() {
   mHeaderTitleText->setBoxSize(width - 36 - 30, mHeaderTitleText->boxHeight());
   mHeaderSubtitleText->setBoxSize(width - 36 - 30, STYLES::FONTSIZE_TINY);
   mHeaderButton->setWidth(width);
-  mSettingsButton->setX(width - 30);
+  mSettingsButton->setX(screen_parts::settingsButtonX(width));
   mPullDownText->setBoxSize(width, STYLES::FONTSIZE_TINY);
   mPullDownArrow->setX(width / 2);
   mBusyIndicator->setPosition(width / 2, height / 2);
@@ -150,51 +119,38 @@ void SearchScreen::stageResized() {
 
 void SearchScreen::buildHeader() {
   const double width = Application::STAGE_WIDTH;
-  mHeaderIcon = picture("ICON_TARGET", 28, kMainColor);
-  mHeaderIcon->setPosition(2, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
+  mHeaderIcon = screen_parts::headerIcon("ICON_TARGET", STYLES::kMainTextColor);
   mHeaderIconName = "ICON_TARGET";
   mHeader->addChild(mHeaderIcon);
 
   // Clear of the gear at the right edge; long titles shrink rather than run under it.
   mHeaderTitleText = label(width - 36 - 30, kHeaderHeight, "Search", STYLES::FONTSIZE_NORMAL,
-                           kMainColor, display::HAlign::kLeft);
+                           STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeaderTitleText->setAutoScale(true);
   mHeader->addChild(mHeaderTitleText);
-  mHeaderSubtitleText = label(width - 36 - 30, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
-                              kSecondaryColor, display::HAlign::kLeft, display::VAlign::kTop);
+  mHeaderSubtitleText =
+      label(width - 36 - 30, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
+            STYLES::kSecondaryTextColor, display::HAlign::kLeft, display::VAlign::kTop);
   mHeaderSubtitleText->setEllipsis(true);
   mHeaderSubtitleText->setPosition(36, 30);
   mHeaderSubtitleText->setName("subtitle");
   mHeader->addChild(mHeaderSubtitleText);
 
-  mHeaderButton = std::make_shared<ImageButton>("", [this] { scrollToTop(); });
-  mHeaderButton->setWidth(width);
-  mHeaderButton->setHeight(kHeaderHeight);
-  mHeaderButton->setAlpha(0);
+  mHeaderButton = screen_parts::headerBarButton(width, [this] { scrollToTop(); });
   mHeader->addChild(mHeaderButton);
-
-  mSettingsButton = std::make_shared<ImageButton>("ICON_GEAR", [] {
-    Application::instance().setScreen(SettingsScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                      {{"HISTORY", SearchScreen::screenClass()}});
-  });
-  mSettingsButton->setImageWidth(16);
-  mSettingsButton->setWidth(30);
-  mSettingsButton->setHeight(kHeaderHeight);
-  mSettingsButton->setX(width - 30);
-  mSettingsButton->setAlpha(0.5);
-  mSettingsButton->setName("settings");
+  mSettingsButton =
+      screen_parts::settingsButton(width, screen_parts::openSettings(SearchScreen::screenClass()));
   mHeader->addChild(mSettingsButton);
 }
 
 void SearchScreen::buildPullDownHint() {
   const double width = Application::STAGE_WIDTH;
   mPullDownText = label(width, STYLES::FONTSIZE_TINY, mPullDownMessage, STYLES::FONTSIZE_TINY,
-                        kSecondaryColor, display::HAlign::kCenter);
+                        STYLES::kSecondaryTextColor, display::HAlign::kCenter);
   mPullDownText->setY(-44);
   mBackgroundLayer->addChild(mPullDownText);
-  auto arrow = picture("ICON_DOWN", 20, kSecondaryColor);
-  arrow->setPivot(arrow->quadWidth() / 2, arrow->quadHeight() / 2);
+  auto arrow = screen_parts::pullDownArrow();
   arrow->setPosition(width / 2, -20);
   mPullDownArrow = arrow;
   mBackgroundLayer->addChild(arrow);
@@ -209,15 +165,16 @@ void SearchScreen::buildPanel() {
   mSearchPanel->setName(std::string(kPanelName));
   mBackgroundLayer->addChild(mSearchPanel);
 
-  mSearchHintText = label(width, STYLES::FONTSIZE_TINY, std::string(SEARCH_HINT_TEXT),
-                          STYLES::FONTSIZE_TINY, kSecondaryColor, display::HAlign::kCenter);
+  mSearchHintText =
+      label(width, STYLES::FONTSIZE_TINY, std::string(SEARCH_HINT_TEXT), STYLES::FONTSIZE_TINY,
+            STYLES::kSecondaryTextColor, display::HAlign::kCenter);
   mSearchHintText->setY(8);
   // The default hint is wider than a narrow stage at this size.
   mSearchHintText->setAutoScale(true);
   mSearchHintText->setName(std::string(kHintName));
   mSearchPanel->addChild(mSearchHintText);
 
-  mSearchTextField = label(2 * w + 8, kKeyHeight, "", STYLES::FONTSIZE_BIG, kMainColor,
+  mSearchTextField = label(2 * w + 8, kKeyHeight, "", STYLES::FONTSIZE_BIG, STYLES::kMainTextColor,
                            display::HAlign::kCenter, display::VAlign::kCenterCaps);
   mSearchTextField->setPosition(columns[0], kKeyRows[0]);
   mSearchTextField->setName(std::string(kDigitsName));
@@ -239,7 +196,7 @@ void SearchScreen::addKey(const std::string& name, const std::string& labelText,
   Key key;
   key.name = name;
   if (name == "delete") {
-    key.picture = picture("ICON_BACKSPACE", 0, kMainColor);
+    key.picture = picture("ICON_BACKSPACE", 0, STYLES::kMainTextColor);
     key.picture->setPosition(box.x + std::trunc((box.width - key.picture->quadWidth()) / 2),
                              box.y + std::trunc((box.height - key.picture->quadHeight()) / 2));
     key.picture->setName(std::string(kKeyNamePrefix) + name);
@@ -251,8 +208,9 @@ void SearchScreen::addKey(const std::string& name, const std::string& labelText,
     key.face->setName(std::string(kKeyNamePrefix) + name);
     mSearchPanel->addChild(key.face);
     // Digits and "OK" are capitals: centred on them, they sit in the middle of the face.
-    auto text = label(box.width, box.height, labelText, STYLES::FONTSIZE_NORMAL, kMainColor,
-                      display::HAlign::kCenter, display::VAlign::kCenterCaps);
+    auto text =
+        label(box.width, box.height, labelText, STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor,
+              display::HAlign::kCenter, display::VAlign::kCenterCaps);
     text->setPosition(box.x, box.y);
     mSearchPanel->addChild(text);
   }
@@ -272,7 +230,7 @@ void SearchScreen::addKey(const std::string& name, const std::string& labelText,
 
 void SearchScreen::pressKey(Key& key, bool down) {
   if (key.face) key.face->setColor(down ? kKeyPressedColor : kKeyColor);
-  if (key.picture) key.picture->setColor(down ? kKeyPressedColor : kMainColor);
+  if (key.picture) key.picture->setColor(down ? kKeyPressedColor : STYLES::kMainTextColor);
 }
 
 void SearchScreen::showBusy(bool shown) {
@@ -296,19 +254,16 @@ void SearchScreen::showBusy(bool shown) {
 // Life cycle
 
 void SearchScreen::restart() {
+  mVisit.begin();
   mActive = true;
   juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
   listenForTouches();
-  std::weak_ptr<char> alive = visit();
   API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
-                                   [this, alive](display::Event&) {
-                                     if (!alive.expired()) onSQLResult();
-                                   });
-  platform::Runtime::stage().addEventListener(display::event_type::kKeyDown, this,
-                                              [this, alive](display::Event& event) {
-                                                if (!alive.expired()) onKeyDown(event);
-                                              });
+                                   mVisit.guard([this](display::Event&) { onSQLResult(); }));
+  platform::Runtime::stage().addEventListener(
+      display::event_type::kKeyDown, this,
+      mVisit.guard([this](display::Event& event) { onKeyDown(event); }));
   clampSearchScroll(false);
   setScrollX(0);
   if (!mListData.empty()) {
@@ -337,7 +292,7 @@ void SearchScreen::exit() {
     juggler().removeByTarget(part);
   }
   showBusy(false);
-  mVisit = std::make_shared<char>();
+  mVisit.end();
 }
 
 void SearchScreen::onKeyDown(display::Event& event) {

@@ -30,6 +30,7 @@
 #include "platform/display/text_format.h"
 #include "screens/AppScreen.h"
 #include "screens/ScreenClass.h"
+#include "screens/ScreenVisit.h"
 
 class ImageButton;
 
@@ -168,8 +169,6 @@ private:
   void updateList();
   void onLandmarks(const nlohmann::json& result);
 
-  // Callbacks of the current visit: a callback made before the rider left finds it expired.
-  std::weak_ptr<char> visit() const { return mVisit; }
   // A statement callback that runs only while the search that issued it is the latest one
   // and the rider has not left since.
   std::function<void(const nlohmann::json&)> current(
@@ -218,7 +217,7 @@ private:
 
   platform::display::AnimationId mBannerCall = platform::display::kNoAnimation;
   bool mActive = false;
-  std::shared_ptr<char> mVisit = std::make_shared<char>();
-  // Expires with the screen (the geocoder listeners last for the run).
-  std::shared_ptr<char> mAlive = std::make_shared<char>();
+  // The current visit: its delayed calls and the callbacks it handed out end with it; the
+  // geocoder listeners last for the screen's life.
+  ScreenVisit mVisit;
 };

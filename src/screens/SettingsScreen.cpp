@@ -19,6 +19,8 @@
 #include "platform/display/text_field.h"
 #include "screens/BookmarksScreen.h"
 #include "screens/NearByListScreen.h"
+#include "screens/ScreenParts.h"
+#include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "utils/AssetManager.h"
 
@@ -26,7 +28,9 @@ namespace display = platform::display;
 
 namespace {
 
-constexpr std::uint32_t kMainColor = STYLES::kMainTextColor;  // 0xEFEFEF
+using namespace screen_parts;
+using namespace screen_timing;
+
 constexpr std::uint32_t kIconColor = 0x999999;
 constexpr std::uint32_t kRowTextColor = 0x909090;
 constexpr std::uint32_t kVersionColor = 0x595959;
@@ -36,25 +40,11 @@ constexpr double kRowHeight = 48;
 constexpr double kVersionY = 240;
 constexpr double kOffAlpha = 0.5;
 
-display::Juggler& juggler() {
-  return platform::Runtime::juggler();
-}
-
-std::shared_ptr<display::Texture> texture(std::string_view name) {
-  return Root::assets ? Root::assets->getTexture(name) : nullptr;
-}
-
 // An icon `width` wide in its texture's proportion, tinted, centred on (x, y).
 std::shared_ptr<display::Image> centredIcon(std::string_view name, double width, double x, double y,
                                             std::uint32_t color) {
-  auto image = std::make_shared<display::Image>(texture(name));
-  if (const auto& t = image->texture(); t && t->width() > 0) {
-    image->setQuadSize(width, width * t->height() / t->width());
-  }
-  image->setPivot(image->quadWidth() / 2, image->quadHeight() / 2);
+  auto image = screen_parts::centredPicture(name, width, color);
   image->setPosition(x, y);
-  image->setColor(color);
-  image->setTouchable(false);
   return image;
 }
 
@@ -75,29 +65,16 @@ void SettingsScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
 
-  if (auto gear = texture("ICON_GEAR"); gear && gear->width() > 0) {
-    mHeaderIcon = std::make_shared<display::Image>(gear);
-    const double iconWidth = 28;
-    mHeaderIcon->setQuadSize(iconWidth, iconWidth * gear->height() / gear->width());
-    mHeaderIcon->setColor(kMainColor);
-    mHeaderIcon->setPosition(2, std::trunc((kHeaderHeight - mHeaderIcon->quadHeight()) / 2));
-    mHeaderIcon->setTouchable(false);
-    mHeader->addChild(mHeaderIcon);
-  }
-  mHeaderTitleText = std::make_shared<display::TextField>(width - 36, kHeaderHeight, "Settings",
-                                                          std::string(STYLES::FONT_NAME),
-                                                          STYLES::FONTSIZE_NORMAL, kMainColor);
-  mHeaderTitleText->setHAlign(display::HAlign::kLeft);
-  mHeaderTitleText->setVAlign(display::VAlign::kCenter);
-  mHeaderTitleText->setWordWrap(false);
-  mHeaderTitleText->setTouchable(false);
+  mHeaderIcon = screen_parts::headerIcon("ICON_GEAR", STYLES::kMainTextColor);
+  mHeader->addChild(mHeaderIcon);
+  mHeaderTitleText =
+      screen_parts::label(width - 36, kHeaderHeight, "Settings", STYLES::FONTSIZE_NORMAL,
+                          STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeader->addChild(mHeaderTitleText);
 
-  mHeaderButton = std::make_shared<ImageButton>("", [this] { goBack(); });
-  mHeaderButton->setWidth(width);
-  mHeaderButton->setHeight(kHeaderHeight);
-  if (mHeaderButton->image()) mHeaderButton->image()->setVisible(false);
+  mHeaderButton = screen_parts::headerBarButton(
+      width, [this] { goBack(); }, screen_parts::BarButton::kWithoutPicture);
   mHeaderButton->setName("settings.back");
   mHeader->addChild(mHeaderButton);
 

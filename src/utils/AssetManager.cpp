@@ -209,10 +209,10 @@ double AssetManager::textureScale() const {
 
 void AssetManager::loadQueue(ProgressCallback onProgress) {
   if (graphicsReady_ && !graphicsReady_()) {
-    std::weak_ptr<char> alive = life_;
+    const platform::Lifetime::Token life = life_.token();
     platform::Runtime::juggler().delayCall(
-        [this, alive, onProgress = std::move(onProgress)] {
-          if (!alive.expired()) loadQueue(onProgress);
+        [this, life, onProgress = std::move(onProgress)] {
+          if (life.alive()) loadQueue(onProgress);
         },
         kContextRetrySeconds, 1, this);
     return;
@@ -229,10 +229,10 @@ void AssetManager::processed(const std::shared_ptr<LoadSession>& session) {
                                                   static_cast<double>(session->total)
                                       : 1.0;
   if (!queue_.empty()) {
-    std::weak_ptr<char> alive = life_;
+    const platform::Lifetime::Token life = life_.token();
     platform::Runtime::juggler().delayCall(
-        [this, alive, session] {
-          if (!alive.expired()) loadNext(session);
+        [this, life, session] {
+          if (life.alive()) loadNext(session);
         },
         kFileGapSeconds, 1, this);
   } else {

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/device/lifetime.h"
 
 namespace platform::display {
 class Texture;
@@ -137,5 +138,5 @@ private:
   std::map<std::string, AtlasPtr, std::less<>> atlases_;
   std::map<std::string, SoundPtr, std::less<>> sounds_;
   // Expires with the manager, so delayed calls that outlive it do nothing.
-  std::shared_ptr<char> life_ = std::make_shared<char>();
+  platform::Lifetime life_;
 };

@@ -74,6 +74,35 @@ TEST(NearbyLeft, FindingNothingAfterTheRiderLeftDoesNotCarryThemOff) {
       << "the rider stays where they went";
 }
 
+TEST(NearbyLeft, LeavingStopsTheSpinnerAndASearchEndingAfterwardsArmsNothing) {
+  // Nothing near: the search's end clamps the scroll and starts the auto-swipe's count.
+  NearbyApp app(NearbySetup().at(kNatureReserve).bookmarking({"01012"}));
+  platform::display::DisplayObject* spinner = app.findAny("busy");
+  ASSERT_NE(spinner, nullptr) << "the premise: still checking when the rider leaves";
+  ASSERT_TRUE(app.juggler().containsTweens(spinner));
+  app.app().setScreen(SearchScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_RIGHT);
+  app.step(0.4);
+  ASSERT_TRUE(app.desktopExtension()->reportingLocation())
+      << "the premise: the check is still on its way after the slide";
+  EXPECT_FALSE(app.juggler().containsTweens(spinner)) << "the spinner stops with the visit";
+
+  ASSERT_TRUE(app.runUntil([&] { return !app.desktopExtension()->reportingLocation(); }));
+  app.settle();
+  EXPECT_FALSE(app.juggler().containsTweens(app.nearby())) << "no scroll clamp while away";
+  EXPECT_FALSE(app.juggler().containsTweens(spinner));
+  EXPECT_TRUE(app.nearby()->rows().empty());
+
+  // Shown again, the screen says what the search found and moves on 3 s after the return.
+  app.step(2);
+  app.app().setScreen(NearByListScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_LEFT);
+  app.step(0.4);
+  EXPECT_EQ(app.status(), NearByListScreen::NOTHING_FOUND);
+  app.step(2.5);
+  EXPECT_TRUE(app.nearbyActive()) << "the count starts with the return, not the search's end";
+  app.step(0.2);
+  EXPECT_EQ(app.activeScreen(), app.app().getScreen(BookmarksScreen::screenClass()));
+}
+
 class NoPosition : public testing::TestWithParam<AutoSwipeCase> {};
 
 TEST_P(NoPosition, SaysUnableToDetermineLocationThenMovesOnThreeSecondsAfterShowing) {

@@ -36,9 +36,9 @@ platform::ext::ExtensionHost* AppExtension::host() {
   if (!platform::Runtime::installed()) return nullptr;
   platform::ext::ExtensionHost* current = platform::Runtime::current().extension;
   if (current != nullptr && current != attached_) {
-    std::weak_ptr<char> alive = life_;
-    current->setStatusListener([this, alive](const std::string& code, const std::string& level) {
-      if (alive.expired()) return;
+    const platform::Lifetime::Token life = life_.token();
+    current->setStatusListener([this, life](const std::string& code, const std::string& level) {
+      if (!life.alive()) return;
       dispatchEventWith(code, false, level);
     });
   }

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "com/quorvane/googleplay/AdMob.h"
+#include "platform/device/lifetime.h"
 #include "platform/display/event_dispatcher.h"
 
 namespace platform::ext {
@@ -52,5 +53,5 @@ private:
 
   platform::ext::ExtensionHost* attached_ = nullptr;
   // Expires with this object, so a notice that arrives after it is gone is dropped.
-  std::shared_ptr<char> life_ = std::make_shared<char>();
+  platform::Lifetime life_;
 };
