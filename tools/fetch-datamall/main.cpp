@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "tools/fetch-datamall/datamall_fetcher.h"
-#include "tools/fetch-datamall/http_get.h"
 
 namespace {
 
@@ -112,7 +111,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  CurlSession curl;
   auto log = [](const std::string& line) { std::cout << "fetch-datamall: " << line << "\n"; };
   int failures = 0;
   for (const std::string& dataset : options->datasets) {
