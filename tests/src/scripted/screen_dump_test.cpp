@@ -1,7 +1,7 @@
 // Scenario steps run in-process on the real app (headless driver) with the demonstration
 // list screen: texts found where the rows draw them, the hooks the gestures reach, and the
 // dump of the data the screen drew from.
-#include "utils/ScreenDump.h"
+#include "scripted/ScreenDump.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "platform/automation/scenario_runner.h"
 #include "platform/automation/stepped_clock.h"
 #include "platform/device/clock.h"
-#include "platform/host/frame_loop.h"
 #include "platform/ext/desktop_extension.h"
+#include "platform/host/frame_loop.h"
 #include "screens/AppScreen.h"
 #include "tests/src/screens/demo_app.h"
 #include "tests/support/paths.h"
