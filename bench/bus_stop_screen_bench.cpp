@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include "Application.h"
 #include "net/API.h"
+#include "platform/sql/sqlite_db.h"
 #include "screens/BusStopScreen.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/sim_server.h"
@@ -23,22 +23,11 @@ using nlohmann::json;
 
 // The stop most services call at, read from the database the app ships.
 std::string busiestStop() {
-  std::string code;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(testing_support::builtDatabase().c_str(), &db, SQLITE_OPEN_READONLY,
-                      nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT SR_BS_CODE FROM BUS_ROUTES GROUP BY SR_BS_CODE "
-                           "ORDER BY COUNT(*) DESC LIMIT 1",
-                           -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-      code = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return code;
+  auto db = platform::sqlite::Database::open(testing_support::builtDatabase(),
+                                             platform::sqlite::OpenMode::ReadOnly);
+  auto statement = db.prepare(
+      "SELECT SR_BS_CODE FROM BUS_ROUTES GROUP BY SR_BS_CODE ORDER BY COUNT(*) DESC LIMIT 1");
+  return statement.step() ? statement.column<std::string>(0) : std::string();
 }
 
 void BM_FlingBusStopScreen(benchmark::State& state) {

@@ -9,7 +9,9 @@
 #     through platform/;
 #   - the app library (src/ but for src/main.cpp and src/scripted/) never includes the scripted
 #     runs (src/scripted/, platform/automation/): only the entry point and the tests do;
-#   - only platform/net includes libcurl (<curl/...>), anywhere in the tree.
+#   - only platform/net includes libcurl (<curl/...>), anywhere in the tree;
+#   - only platform/sql includes the SQLite header: the rest of platform/, the simulator, the
+#     tools, the tests, benchmarks and fuzz targets use its wrapper (platform/sql/sqlite_db.h).
 # Usage: cmake -DROOT=<tree> -P cmake/check_layers.cmake
 
 if(NOT ROOT)
@@ -102,9 +104,27 @@ foreach(file IN LISTS curl_files)
   endforeach()
 endforeach()
 
+# tests/layers holds the planted violations this check is shown to find.
+file(GLOB_RECURSE sqlite_users
+  "${ROOT}/platform/*.h" "${ROOT}/platform/*.cpp" "${ROOT}/sim/*.h" "${ROOT}/sim/*.cpp"
+  "${ROOT}/tools/*.h" "${ROOT}/tools/*.cpp" "${ROOT}/tests/*.h" "${ROOT}/tests/*.cpp"
+  "${ROOT}/bench/*.h" "${ROOT}/bench/*.cpp" "${ROOT}/fuzz/*.h" "${ROOT}/fuzz/*.cpp")
+foreach(file IN LISTS sqlite_users)
+  file(RELATIVE_PATH rel "${ROOT}" "${file}")
+  if(rel MATCHES "^(platform/sql|tests/layers)/")
+    continue()
+  endif()
+  includes_of("${file}" quoted angled)
+  foreach(inc IN LISTS angled quoted)
+    if(inc STREQUAL "sqlite3.h")
+      list(APPEND violations "${rel} includes <sqlite3.h>: only platform/sql speaks to SQLite directly")
+    endif()
+  endforeach()
+endforeach()
+
 if(violations)
   list(LENGTH violations count)
   list(JOIN violations "\n  " text)
   message(FATAL_ERROR "${count} include(s) across the layers:\n  ${text}")
 endif()
-message(STATUS "layers: platform/ includes no app header and no higher tier; src/ includes no system library header and its app library no scripted run; libcurl only in platform/net")
+message(STATUS "layers: platform/ includes no app header and no higher tier; src/ includes no system library header and its app library no scripted run; only platform/net includes libcurl, only platform/sql SQLite")

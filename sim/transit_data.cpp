@@ -1,32 +1,21 @@
 #include "sim/transit_data.h"
 #include "sim/well_known_addresses.h"
 
-#include <sqlite3.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <memory>
+
+#include "platform/sql/sqlite_db.h"
 
 namespace sim {
 
 namespace {
 
-struct DbCloser {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-struct StmtFinalizer {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using Db = std::unique_ptr<sqlite3, DbCloser>;
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
-
-std::string textAt(sqlite3_stmt* stmt, int column) {
-  const unsigned char* text = sqlite3_column_text(stmt, column);
-  return text ? reinterpret_cast<const char*>(text) : std::string();
-}
+using platform::sqlite::Database;
+using platform::sqlite::Statement;
 
 std::string serviceKey(std::string_view number, int direction) {
   return std::string(number) + "/" + std::to_string(direction);
@@ -56,142 +45,121 @@ std::optional<std::vector<unsigned char>> inflateAll(const std::vector<unsigned 
   return out;
 }
 
-Db openDatabase(const std::filesystem::path& path, std::string& error) {
+std::optional<Database> openDatabase(const std::filesystem::path& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read " + path.string();
-    return nullptr;
+    return std::nullopt;
   }
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
   static constexpr char kMagic[] = "SQLite format 3";
   bool plain =
       bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
-  sqlite3* raw = nullptr;
   if (plain) {
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    Db db(raw);
-    if (rc != SQLITE_OK) {
-      error = "cannot open " + path.string() + ": " + (raw ? sqlite3_errmsg(raw) : "out of memory");
-      return nullptr;
+    try {
+      return Database::open(path, platform::sqlite::OpenMode::ReadOnly);
+    } catch (const platform::sqlite::Error& e) {
+      error = "cannot open " + path.string() + ": " + e.what();
+      return std::nullopt;
     }
-    return db;
   }
   auto inflated = inflateAll(bytes);
   if (!inflated) {
     error = path.string() + " is neither an SQLite database nor a zlib stream of one";
-    return nullptr;
+    return std::nullopt;
   }
-  if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    sqlite3_close(raw);
-    error = "cannot open an in-memory database";
-    return nullptr;
+  try {
+    return Database::inMemoryCopy(*inflated);
+  } catch (const platform::sqlite::Error& e) {
+    error = "cannot load the inflated database: " + std::string(e.what());
+    return std::nullopt;
   }
-  Db db(raw);
-  auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(inflated->size()));
-  if (!copy) {
-    error = "out of memory";
-    return nullptr;
-  }
-  std::memcpy(copy, inflated->data(), inflated->size());
-  if (sqlite3_deserialize(db.get(), "main", copy, static_cast<sqlite3_int64>(inflated->size()),
-                          static_cast<sqlite3_int64>(inflated->size()),
-                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
-      SQLITE_OK) {
-    error = "cannot load the inflated database: " + std::string(sqlite3_errmsg(db.get()));
-    return nullptr;
-  }
-  return db;
 }
 
 // Runs `sql` and calls `row` for each result row; false with `error` set on failure.
 template <typename RowFn>
-bool forEachRow(sqlite3* db, const char* sql, std::string& error, RowFn row) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
-    error = std::string(sqlite3_errmsg(db)) + " in: " + sql;
-    sqlite3_finalize(raw);
+bool forEachRow(Database& db, const char* sql, std::string& error, RowFn row) {
+  try {
+    Statement stmt = db.prepare(sql);
+    while (stmt.step()) row(stmt);
+    return true;
+  } catch (const platform::sqlite::Error& e) {
+    error = std::string(e.what()) + " in: " + sql;
     return false;
   }
-  Stmt stmt(raw);
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) row(stmt.get());
-  if (rc != SQLITE_DONE) {
-    error = std::string(sqlite3_errmsg(db)) + " in: " + sql;
-    return false;
-  }
-  return true;
 }
 
-bool hasTable(sqlite3* db, const char* name) {
-  sqlite3_stmt* raw = nullptr;
-  sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1, &raw,
-                     nullptr);
-  Stmt stmt(raw);
-  if (!stmt) return false;
-  sqlite3_bind_text(stmt.get(), 1, name, -1, SQLITE_STATIC);
-  return sqlite3_step(stmt.get()) == SQLITE_ROW;
+bool hasTable(Database& db, const char* name) {
+  try {
+    return db.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?")
+        .bind(1, name)
+        .step();
+  } catch (const platform::sqlite::Error&) {
+    return false;
+  }
 }
 
 }  // namespace
 
 std::optional<TransitData> TransitData::load(const std::filesystem::path& path,
                                              std::string& error) {
-  Db db = openDatabase(path, error);
+  auto db = openDatabase(path, error);
   if (!db) return std::nullopt;
   TransitData data;
   bool ok =
-      forEachRow(db.get(), "SELECT BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE FROM BUS_STOPS",
-                 error,
-                 [&](sqlite3_stmt* s) {
-                   data.addStop({textAt(s, 0), textAt(s, 1), textAt(s, 2),
-                                 sqlite3_column_double(s, 3), sqlite3_column_double(s, 4)});
-                 }) &&
-      forEachRow(db.get(),
+      forEachRow(
+          *db, "SELECT BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE FROM BUS_STOPS", error,
+          [&](const Statement& s) {
+            data.addStop({s.column<std::string>(0), s.column<std::string>(1),
+                          s.column<std::string>(2), s.column<double>(3), s.column<double>(4)});
+          }) &&
+      forEachRow(*db,
                  "SELECT SI_SVC_NUM, SI_SVC_DIR, SI_OP, SI_SVC_CAT, SI_BS_CODE_ST, "
                  "SI_BS_CODE_END, SI_FREQ_AM_PK, SI_FREQ_AM_OF, SI_FREQ_PM_PK, SI_FREQ_PM_OF "
                  "FROM BUS_SERVICES",
                  error,
-                 [&](sqlite3_stmt* s) {
+                 [&](const Statement& s) {
                    ServiceDirection svc;
-                   svc.number = textAt(s, 0);
-                   svc.direction = sqlite3_column_int(s, 1);
-                   svc.op = textAt(s, 2);
-                   svc.category = textAt(s, 3);
-                   svc.firstStop = textAt(s, 4);
-                   svc.lastStop = textAt(s, 5);
-                   for (int i = 0; i < 4; ++i) svc.headways[i] = textAt(s, 6 + i);
+                   svc.number = s.column<std::string>(0);
+                   svc.direction = s.column<int>(1);
+                   svc.op = s.column<std::string>(2);
+                   svc.category = s.column<std::string>(3);
+                   svc.firstStop = s.column<std::string>(4);
+                   svc.lastStop = s.column<std::string>(5);
+                   for (int i = 0; i < 4; ++i) svc.headways[i] = s.column<std::string>(6 + i);
                    data.addService(std::move(svc));
                  }) &&
-      forEachRow(db.get(),
+      forEachRow(*db,
                  "SELECT SR_SVC_NUM, SR_SVC_DIR, SR_ROUT_SEQ, SR_BS_CODE, SR_DISTANCE "
                  "FROM BUS_ROUTES",
-                 error, [&](sqlite3_stmt* s) {
+                 error, [&](const Statement& s) {
                    data.addRouteStop(
-                       textAt(s, 0), sqlite3_column_int(s, 1),
-                       {sqlite3_column_int(s, 2), textAt(s, 3), sqlite3_column_double(s, 4), -1});
+                       s.column<std::string>(0), s.column<int>(1),
+                       {s.column<int>(2), s.column<std::string>(3), s.column<double>(4), -1});
                  });
   if (!ok) return std::nullopt;
   // The rail, landmark and postcode tables only feed the map labels and the geocoder.
-  if (hasTable(db.get(), "MRT_STATIONS") &&
-      !forEachRow(db.get(), "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS",
-                  error, [&](sqlite3_stmt* s) {
-                    data.addStation({textAt(s, 0), textAt(s, 1), sqlite3_column_double(s, 2),
-                                     sqlite3_column_double(s, 3)});
+  if (hasTable(*db, "MRT_STATIONS") &&
+      !forEachRow(*db, "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS", error,
+                  [&](const Statement& s) {
+                    data.addStation({s.column<std::string>(0), s.column<std::string>(1),
+                                     s.column<double>(2), s.column<double>(3)});
                   }))
     return std::nullopt;
-  if (hasTable(db.get(), "LANDMARKS") &&
-      !forEachRow(db.get(), "SELECT CAT, PLACE, POSTCODE FROM LANDMARKS", error,
-                  [&](sqlite3_stmt* s) {
-                    data.addLandmark({textAt(s, 0), textAt(s, 1), textAt(s, 2)});
-                  }))
+  if (hasTable(*db, "LANDMARKS") &&
+      !forEachRow(
+          *db, "SELECT CAT, PLACE, POSTCODE FROM LANDMARKS", error, [&](const Statement& s) {
+            data.addLandmark(
+                {s.column<std::string>(0), s.column<std::string>(1), s.column<std::string>(2)});
+          }))
     return std::nullopt;
-  if (hasTable(db.get(), "POSTCODES") &&
-      !forEachRow(db.get(), "SELECT POSTCODE, LATITUDE, LONGITUDE FROM POSTCODES", error,
-                  [&](sqlite3_stmt* s) {
-                    data.addPostcode(textAt(s, 0),
-                                     {sqlite3_column_double(s, 1), sqlite3_column_double(s, 2)});
-                  }))
+  if (hasTable(*db, "POSTCODES") &&
+      !forEachRow(
+          *db, "SELECT POSTCODE, LATITUDE, LONGITUDE FROM POSTCODES", error,
+          [&](const Statement& s) {
+            data.addPostcode(s.column<std::string>(0), {s.column<double>(1), s.column<double>(2)});
+          }))
     return std::nullopt;
   addWellKnownAddresses(data);
   data.finish();

@@ -1,12 +1,13 @@
 #include "platform/sql/database_install.h"
 
-#include <sqlite3.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include "platform/sql/sqlite_db.h"
 
 namespace platform {
 
@@ -16,10 +17,6 @@ struct CloseFile {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, CloseFile>;
-
-struct CloseDb {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
 
 bool looksLikeZlib(const std::uint8_t* head, std::size_t size) {
   // CMF: deflate with a window up to 32 KiB; the header's check bits make it a multiple of 31.
@@ -108,38 +105,25 @@ bool databaseLooksSound(const std::filesystem::path& file,
   const auto size = std::filesystem::file_size(file, ec);
   if (ec || size == 0) return false;
 
-  sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  std::unique_ptr<sqlite3, CloseDb> db(raw);
-  if (rc != SQLITE_OK) return false;
+  try {
+    auto db = sqlite::Database::open(file, sqlite::OpenMode::ReadOnly);
+    auto single = [&](const char* sql) {
+      auto statement = db.prepare(sql);
+      return statement.step() ? statement.column<std::int64_t>(0) : std::int64_t{0};
+    };
+    const std::int64_t pages = single("PRAGMA page_count");
+    const std::int64_t pageSize = single("PRAGMA page_size");
+    if (single("SELECT count(*) FROM sqlite_master WHERE type = 'table'") == 0) return false;
+    // A copy cut short has fewer bytes than its header counts pages.
+    if (pages <= 0 || static_cast<std::uintmax_t>(pages * pageSize) > size) return false;
 
-  auto single = [&](const char* sql, sqlite3_int64& value) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr) != SQLITE_OK) return false;
-    const bool ok = sqlite3_step(statement) == SQLITE_ROW;
-    if (ok) value = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return ok;
-  };
-  sqlite3_int64 pages = 0, pageSize = 0, tableCount = 0;
-  if (!single("PRAGMA page_count", pages) || !single("PRAGMA page_size", pageSize)) return false;
-  if (!single("SELECT count(*) FROM sqlite_master WHERE type = 'table'", tableCount) ||
-      tableCount == 0)
+    auto named = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    for (std::string_view table : tables) {
+      named.reset();
+      if (!named.bind(1, table).step()) return false;
+    }
+  } catch (const sqlite::Error&) {
     return false;
-  // A copy cut short has fewer bytes than its header counts pages.
-  if (pages <= 0 || static_cast<std::uintmax_t>(pages * pageSize) > size) return false;
-
-  for (std::string_view table : tables) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db.get(),
-                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1,
-                           &statement, nullptr) != SQLITE_OK)
-      return false;
-    sqlite3_bind_text(statement, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
-    const bool found = sqlite3_step(statement) == SQLITE_ROW;
-    sqlite3_finalize(statement);
-    if (!found) return false;
   }
   return true;
 }

@@ -6,8 +6,6 @@
 #include <thread>
 #include <variant>
 
-#include <sqlite3.h>
-
 #include "platform/device/main_queue.h"
 #include "platform/sql/sql_database.h"
 
@@ -94,8 +92,9 @@ std::uint64_t SqlConnection::executeAsync(std::string text, SqlParams params,
                                           StatementCallback done) {
   worker_->push([text = std::move(text), params = std::move(params), done = std::move(done),
                  alive = alive_](std::optional<SqlDatabase>& database) -> MainQueue::Task {
-    SqlOutcome outcome = database ? database->execute(text, params)
-                                  : SqlOutcome(SqlError{SQLITE_MISUSE, "the database is not open"});
+    SqlOutcome outcome = database
+                             ? database->execute(text, params)
+                             : SqlOutcome(SqlError{sqlite::kMisuse, "the database is not open"});
     return [done, alive, outcome = std::move(outcome)]() mutable {
       if (*alive && done) done(std::move(outcome));
     };

@@ -4,13 +4,11 @@
 // one thread at a time.
 
 #include <filesystem>
-#include <memory>
 #include <string_view>
 #include <variant>
 
 #include "platform/sql/sql_types.h"
-
-struct sqlite3;
+#include "platform/sql/sqlite_db.h"
 
 namespace platform {
 
@@ -30,12 +28,9 @@ public:
   SqlOutcome execute(std::string_view text, const SqlParams& params = nullptr);
 
 private:
-  struct Close {
-    void operator()(sqlite3* db) const;
-  };
-  explicit SqlDatabase(std::unique_ptr<sqlite3, Close> db);
+  explicit SqlDatabase(sqlite::Database db);
 
-  std::unique_ptr<sqlite3, Close> db_;
+  sqlite::Database db_;
 };
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ServiceConfig.h"
+#include "platform/sql/sqlite_db.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sim_server.h"
@@ -215,23 +215,12 @@ TEST_F(ScriptedRunTest, TheSimulatorAddressMustBeLoopback) {
 
 // A stop's position as the shipped database has it, written as the map request writes it.
 std::string stopCentre(const std::string& code) {
-  sqlite3* db = nullptr;
-  std::string centre;
-  if (sqlite3_open_v2(testing_support::builtDatabase().c_str(), &db, SQLITE_OPEN_READONLY,
-                      nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT LATITUDE, LONGITUDE FROM BUS_STOPS WHERE BS_CODE = ?", -1,
-                           &statement, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(statement) == SQLITE_ROW) {
-        centre = nlohmann::json(sqlite3_column_double(statement, 0)).dump() + "," +
-                 nlohmann::json(sqlite3_column_double(statement, 1)).dump();
-      }
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return centre;
+  auto db = platform::sqlite::Database::open(testing_support::builtDatabase(),
+                                             platform::sqlite::OpenMode::ReadOnly);
+  auto statement = db.prepare("SELECT LATITUDE, LONGITUDE FROM BUS_STOPS WHERE BS_CODE = ?");
+  if (!statement.bind(1, code).step()) return "";
+  return nlohmann::json(statement.column<double>(0)).dump() + "," +
+         nlohmann::json(statement.column<double>(1)).dump();
 }
 
 nlohmann::json readDump(const fs::path& file) {

@@ -1,13 +1,14 @@
 // The simulator on the database the build imports from the real transport data.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/sql/sqlite_db.h"
 #include "sim/arrival_model.h"
 #include "tests/sim/fixture.h"
 
@@ -25,28 +26,23 @@ protected:
     ASSERT_TRUE(data) << error;
     if (data->stops().empty()) GTEST_SKIP() << "the imported database is empty (no data folder)";
     data_ = std::make_unique<sim::TransitData>(std::move(*data));
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    db_.emplace(platform::sqlite::Database::open(path, platform::sqlite::OpenMode::ReadOnly));
   }
-  void TearDown() override { sqlite3_close(db_); }
 
   // The service numbers the app's services-at-a-stop statement lists for a stop.
   std::set<std::string> appServices(const std::string& stop) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db_,
-                       "SELECT SR_SVC_NUM FROM BUS_ROUTES JOIN BUS_SERVICES ON "
-                       "SR_SVC_NUM = SI_SVC_NUM AND SR_SVC_DIR = SI_SVC_DIR "
-                       "WHERE SR_BS_CODE = ? AND (SR_ROUT_SEQ = 1 OR SR_BS_CODE <> SI_BS_CODE_END)",
-                       -1, &stmt, nullptr);
-    sqlite3_bind_text(stmt, 1, stop.c_str(), -1, SQLITE_TRANSIENT);
+    auto stmt = db_->prepare(
+        "SELECT SR_SVC_NUM FROM BUS_ROUTES JOIN BUS_SERVICES ON "
+        "SR_SVC_NUM = SI_SVC_NUM AND SR_SVC_DIR = SI_SVC_DIR "
+        "WHERE SR_BS_CODE = ? AND (SR_ROUT_SEQ = 1 OR SR_BS_CODE <> SI_BS_CODE_END)");
+    stmt.bind(1, stop);
     std::set<std::string> out;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-      out.insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
+    while (stmt.step()) out.insert(stmt.column<std::string>(0));
     return out;
   }
 
   std::unique_ptr<sim::TransitData> data_;
-  sqlite3* db_ = nullptr;
+  std::optional<platform::sqlite::Database> db_;
 };
 
 TEST_F(RealDataTest, RepliesListTheServicesTheAppLists) {

@@ -1,12 +1,11 @@
 #include "tests/support/sim_server.h"
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "platform/sql/sqlite_db.h"
 #include "tests/support/paths.h"
 
 namespace testing_support {
@@ -23,18 +22,13 @@ bool buildDatabaseFromSql(const std::filesystem::path& sqlFile,
     return false;
   }
   std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) {
-    std::fprintf(stderr, "cannot create %s\n", dbPath.c_str());
-    sqlite3_close(db);
+  try {
+    platform::sqlite::Database::open(dbPath, platform::sqlite::OpenMode::Create).exec(sql);
+    return true;
+  } catch (const platform::sqlite::Error& error) {
+    std::fprintf(stderr, "%s into %s: %s\n", sqlFile.c_str(), dbPath.c_str(), error.what());
     return false;
   }
-  char* message = nullptr;
-  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-  if (rc != SQLITE_OK) std::fprintf(stderr, "%s: %s\n", sqlFile.c_str(), message ? message : "?");
-  sqlite3_free(message);
-  sqlite3_close(db);
-  return rc == SQLITE_OK;
 }
 
 SimServer::SimServer(const sim::ServerOptions& options) {

@@ -1,14 +1,13 @@
 #include "tools/import-data/database_writer.h"
 
-#include <sqlite3.h>
 #include <zlib.h>
 
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/sql/sqlite_db.h"
 #include "tools/import-data/schema_sql.h"
 
 namespace import_data {
@@ -53,107 +52,44 @@ private:
   bool committed_ = false;
 };
 
-struct CloseDatabase {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-struct FinalizeStatement {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using DatabaseHandle = std::unique_ptr<sqlite3, CloseDatabase>;
-using StatementHandle = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+using platform::sqlite::Database;
+using platform::sqlite::Statement;
 
-class Writer {
-public:
-  Writer(sqlite3* db, std::string label) : db_(db), label_(std::move(label)) {}
+template <class... Values>
+void insert(Statement& statement, const Values&... values) {
+  statement.reset();
+  statement.bindAll(values...).run();
+}
 
-  bool exec(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-      fail(message != nullptr ? message : sqlite3_errmsg(db_));
-      sqlite3_free(message);
-      return false;
-    }
-    return true;
-  }
-
-  StatementHandle prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
-      fail(sqlite3_errmsg(db_));
-    }
-    return StatementHandle(statement);
-  }
-
-  void bind(sqlite3_stmt* s, int index, const std::string& text) {
-    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-  void bind(sqlite3_stmt* s, int index, std::int64_t value) { sqlite3_bind_int64(s, index, value); }
-  void bind(sqlite3_stmt* s, int index, double value) { sqlite3_bind_double(s, index, value); }
-  void bind(sqlite3_stmt* s, int index, const std::optional<double>& value) {
-    if (value) {
-      sqlite3_bind_double(s, index, *value);
-    } else {
-      sqlite3_bind_null(s, index);
-    }
-  }
-
-  template <class... Values>
-  bool insert(sqlite3_stmt* s, const Values&... values) {
-    if (s == nullptr || failed()) return false;
-    sqlite3_reset(s);
-    int index = 0;
-    (bind(s, ++index, values), ...);
-    if (sqlite3_step(s) != SQLITE_DONE) {
-      fail(sqlite3_errmsg(db_));
-      return false;
-    }
-    return true;
-  }
-
-  bool failed() const { return error_.has_value(); }
-  const std::optional<ImportError>& error() const { return error_; }
-
-private:
-  void fail(const std::string& message) {
-    if (!error_) error_ = ImportError{label_ + ": " + message};
-  }
-
-  sqlite3* db_;
-  std::string label_;
-  std::optional<ImportError> error_;
-};
-
-void insertAll(Writer& w, const Tables& t) {
+void insertAll(Database& db, const Tables& t) {
   {
-    auto s = w.prepare("INSERT INTO BUS_STOPS VALUES (?, ?, ?, ?, ?)");
-    for (const auto& r : t.busStops) {
-      w.insert(s.get(), r.code, r.road, r.name, r.latitude, r.longitude);
-    }
+    auto s = db.prepare("INSERT INTO BUS_STOPS VALUES (?, ?, ?, ?, ?)");
+    for (const auto& r : t.busStops) insert(s, r.code, r.road, r.name, r.latitude, r.longitude);
   }
   {
-    auto s = w.prepare("INSERT INTO BUS_SERVICES VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto s = db.prepare("INSERT INTO BUS_SERVICES VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const auto& r : t.busServices) {
-      w.insert(s.get(), r.number, r.direction, r.firstStop, r.lastStop, r.op, r.category, r.amPeak,
-               r.amOffPeak, r.pmPeak, r.pmOffPeak);
+      insert(s, r.number, r.direction, r.firstStop, r.lastStop, r.op, r.category, r.amPeak,
+             r.amOffPeak, r.pmPeak, r.pmOffPeak);
     }
   }
   {
-    auto s = w.prepare("INSERT INTO BUS_ROUTES VALUES (?, ?, ?, ?, ?)");
+    auto s = db.prepare("INSERT INTO BUS_ROUTES VALUES (?, ?, ?, ?, ?)");
     for (const auto& r : t.busRoutes) {
-      w.insert(s.get(), r.number, r.direction, r.sequence, r.stop, r.distance);
+      insert(s, r.number, r.direction, r.sequence, r.stop, r.distance);
     }
   }
   {
-    auto s = w.prepare("INSERT INTO MRT_STATIONS VALUES (?, ?, ?, ?)");
-    for (const auto& r : t.stations) w.insert(s.get(), r.code, r.name, r.latitude, r.longitude);
+    auto s = db.prepare("INSERT INTO MRT_STATIONS VALUES (?, ?, ?, ?)");
+    for (const auto& r : t.stations) insert(s, r.code, r.name, r.latitude, r.longitude);
   }
   {
-    auto s = w.prepare("INSERT INTO LANDMARKS VALUES (?, ?, ?)");
-    for (const auto& r : t.landmarks) w.insert(s.get(), r.category, r.place, r.postcode);
+    auto s = db.prepare("INSERT INTO LANDMARKS VALUES (?, ?, ?)");
+    for (const auto& r : t.landmarks) insert(s, r.category, r.place, r.postcode);
   }
   {
-    auto s = w.prepare("INSERT INTO POSTCODES VALUES (?, ?, ?)");
-    for (const auto& r : t.postcodes) w.insert(s.get(), r.postcode, r.latitude, r.longitude);
+    auto s = db.prepare("INSERT INTO POSTCODES VALUES (?, ?, ?)");
+    for (const auto& r : t.postcodes) insert(s, r.postcode, r.latitude, r.longitude);
   }
 }
 
@@ -173,22 +109,28 @@ std::optional<ImportError> writeDatabase(const fs::path& target, const Tables& t
   PendingFile file(target);
   const std::string label = target.string();
   {
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.path().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
-    DatabaseHandle db(raw);
-    if (rc != SQLITE_OK) {
-      return ImportError{label + ": cannot be created: " +
-                         (raw != nullptr ? sqlite3_errmsg(raw) : "out of memory")};
+    std::optional<Database> db;
+    try {
+      db.emplace(Database::open(file.path(), platform::sqlite::OpenMode::Create));
+    } catch (const platform::sqlite::Error& error) {
+      return ImportError{label + ": cannot be created: " + error.what()};
     }
-    Writer w(db.get(), label);
-    // The file is renamed into place only when complete, so it needs no journal.
-    bool done = w.exec("PRAGMA journal_mode = OFF") && w.exec("PRAGMA synchronous = OFF") &&
-                w.exec("BEGIN") && w.exec(kSchemaSql);
-    if (done) insertAll(w, tables);
-    // Statistics let the planner weigh the indexes by the real data.
-    done = !w.failed() && w.exec("COMMIT") && w.exec("ANALYZE") && w.exec("VACUUM");
-    if (!done) return w.error();
+    try {
+      // The file is renamed into place only when complete, so it needs no journal.
+      db->exec("PRAGMA journal_mode = OFF");
+      db->exec("PRAGMA synchronous = OFF");
+      {
+        platform::sqlite::Transaction transaction(*db);
+        db->exec(kSchemaSql);
+        insertAll(*db, tables);
+        transaction.commit();
+      }
+      // Statistics let the planner weigh the indexes by the real data.
+      db->exec("ANALYZE");
+      db->exec("VACUUM");
+    } catch (const platform::sqlite::Error& error) {
+      return ImportError{label + ": " + error.what()};
+    }
   }
   return file.commit();
 }

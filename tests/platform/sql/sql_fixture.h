@@ -1,24 +1,21 @@
 #pragma once
 // Small real database files for the SQL tests.
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include "platform/sql/sqlite_db.h"
 
 namespace sql_test {
 
 // Creates `file` and runs `script` in it.
 inline void createDatabase(const std::filesystem::path& file, const std::string& script) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot create");
-  char* message = nullptr;
-  int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message);
-  std::string what = message != nullptr ? message : "";
-  sqlite3_free(message);
-  sqlite3_close(db);
-  if (rc != SQLITE_OK) throw std::runtime_error("fixture script failed: " + what);
+  try {
+    platform::sqlite::Database::open(file, platform::sqlite::OpenMode::Create).exec(script);
+  } catch (const platform::sqlite::Error& error) {
+    throw std::runtime_error(std::string("fixture script failed: ") + error.what());
+  }
 }
 
 inline const char* kStopsScript = R"(

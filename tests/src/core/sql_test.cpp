@@ -1,7 +1,6 @@
 #include "core/SQL.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <functional>
@@ -10,6 +9,7 @@
 #include "platform/device/directories.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
+#include "platform/sql/sqlite_db.h"
 #include "tests/support/main_queue_pump.h"
 #include "tests/support/paths.h"
 
@@ -38,14 +38,11 @@ void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 // A small database file of the app's postal code table.
 std::vector<std::uint8_t> smallDatabase(const TempDir& scratch) {
   fs::path file = scratch.path() / "small.db";
-  sqlite3* db = nullptr;
-  sqlite3_open(file.c_str(), &db);
-  sqlite3_exec(db,
-               "CREATE TABLE POSTCODES (POSTCODE TEXT PRIMARY KEY, LATITUDE REAL, LONGITUDE REAL);"
-               "INSERT INTO POSTCODES VALUES ('018926', 1.2762, 103.8554);"
-               "INSERT INTO POSTCODES VALUES ('238839', 1.3007, 103.8450);",
-               nullptr, nullptr, nullptr);
-  sqlite3_close(db);
+  platform::sqlite::Database::open(file, platform::sqlite::OpenMode::Create)
+      .exec(
+          "CREATE TABLE POSTCODES (POSTCODE TEXT PRIMARY KEY, LATITUDE REAL, LONGITUDE REAL);"
+          "INSERT INTO POSTCODES VALUES ('018926', 1.2762, 103.8554);"
+          "INSERT INTO POSTCODES VALUES ('238839', 1.3007, 103.8450);");
   auto bytes = readBytes(file);
   fs::remove(file);
   return bytes;

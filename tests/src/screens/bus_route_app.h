@@ -4,7 +4,6 @@
 // directly with a service row record read from the shipped database.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "net/API.h"
 #include "platform/display/image.h"
 #include "platform/display/juggler.h"
+#include "platform/sql/sqlite_db.h"
 #include "screens/BusRouteScreen.h"
 #include "screens/SettingsScreen.h"
 #include "tests/src/screens/bus_stop_app.h"
@@ -42,96 +42,59 @@ struct RouteRow {
 // Reads the shipped database the simulator answers from.
 class Database {
 public:
-  Database() {
-    sqlite3_open_v2(testing_support::builtDatabase().c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-  }
-  ~Database() { sqlite3_close(db_); }
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
+  Database()
+      : db_(platform::sqlite::Database::open(testing_support::builtDatabase(),
+                                             platform::sqlite::OpenMode::ReadOnly)) {}
 
   // The route in order, without stops missing from BUS_STOPS.
   std::vector<RouteRow> route(const std::string& service, int direction) {
     std::vector<RouteRow> rows;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db_,
-                       "SELECT SR_ROUT_SEQ, SR_BS_CODE, SR_DISTANCE FROM BUS_ROUTES JOIN BUS_STOPS "
-                       "ON BS_CODE = SR_BS_CODE WHERE SR_SVC_NUM = ? AND SR_SVC_DIR = ? "
-                       "ORDER BY SR_ROUT_SEQ",
-                       -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, service.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, direction);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      rows.push_back({sqlite3_column_int(st, 0),
-                      reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                      sqlite3_column_double(st, 2)});
+    auto st = db_.prepare(
+        "SELECT SR_ROUT_SEQ, SR_BS_CODE, SR_DISTANCE FROM BUS_ROUTES JOIN BUS_STOPS "
+        "ON BS_CODE = SR_BS_CODE WHERE SR_SVC_NUM = ? AND SR_SVC_DIR = ? "
+        "ORDER BY SR_ROUT_SEQ");
+    st.bindAll(service, direction);
+    while (st.step()) {
+      rows.push_back({st.column<int>(0), st.column<std::string>(1), st.column<double>(2)});
     }
-    sqlite3_finalize(st);
     return rows;
   }
   // The service row record of a service at a stop, as the bus stop screen passes it on.
   json serviceRow(const std::string& service, int direction, const std::string& stop) {
     json row;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db_,
-                       "SELECT SR_ROUT_SEQ, SI_OP, SI_BS_CODE_ST, SI_BS_CODE_END, SI_SVC_CAT "
-                       "FROM BUS_ROUTES JOIN BUS_SERVICES ON SR_SVC_NUM = SI_SVC_NUM AND "
-                       "SR_SVC_DIR = SI_SVC_DIR WHERE SR_SVC_NUM = ? AND SR_SVC_DIR = ? AND "
-                       "SR_BS_CODE = ?",
-                       -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, service.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, direction);
-    sqlite3_bind_text(st, 3, stop.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st) == SQLITE_ROW) {
-      auto text = [&](int i) {
-        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-      };
-      row = {{"SVC_NUM", service},
-             {"SVC_DIR", direction},
-             {"SVC_SEQ", sqlite3_column_int(st, 0)},
-             {"SVC_OP", text(1)},
-             {"BS_CODE", stop},
-             {"SVC_BS_CODE_ST", text(2)},
-             {"SVC_BS_CODE_END", text(3)},
-             {"SVC_CAT", text(4)}};
+    auto st = db_.prepare(
+        "SELECT SR_ROUT_SEQ, SI_OP, SI_BS_CODE_ST, SI_BS_CODE_END, SI_SVC_CAT "
+        "FROM BUS_ROUTES JOIN BUS_SERVICES ON SR_SVC_NUM = SI_SVC_NUM AND "
+        "SR_SVC_DIR = SI_SVC_DIR WHERE SR_SVC_NUM = ? AND SR_SVC_DIR = ? AND "
+        "SR_BS_CODE = ?");
+    if (st.bindAll(service, direction, stop).step()) {
+      auto text = [&](int i) { return st.column<std::string>(i); };
+      row = {{"SVC_NUM", service},         {"SVC_DIR", direction}, {"SVC_SEQ", st.column<int>(0)},
+             {"SVC_OP", text(1)},          {"BS_CODE", stop},      {"SVC_BS_CODE_ST", text(2)},
+             {"SVC_BS_CODE_END", text(3)}, {"SVC_CAT", text(4)}};
     }
-    sqlite3_finalize(st);
     return row;
   }
   // The first service of a category that has route rows: its number and direction.
   std::pair<std::string, int> firstServiceOf(const std::string& category) {
-    std::pair<std::string, int> found{"", 0};
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db_,
-                       "SELECT SI_SVC_NUM, SI_SVC_DIR FROM BUS_SERVICES WHERE SI_SVC_CAT = ? AND "
-                       "EXISTS (SELECT 1 FROM BUS_ROUTES WHERE SR_SVC_NUM = SI_SVC_NUM AND "
-                       "SR_SVC_DIR = SI_SVC_DIR) ORDER BY SI_SVC_NUM, SI_SVC_DIR LIMIT 1",
-                       -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, category.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st) == SQLITE_ROW)
-      found = {reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-               sqlite3_column_int(st, 1)};
-    sqlite3_finalize(st);
-    return found;
+    auto st = db_.prepare(
+        "SELECT SI_SVC_NUM, SI_SVC_DIR FROM BUS_SERVICES WHERE SI_SVC_CAT = ? AND "
+        "EXISTS (SELECT 1 FROM BUS_ROUTES WHERE SR_SVC_NUM = SI_SVC_NUM AND "
+        "SR_SVC_DIR = SI_SVC_DIR) ORDER BY SI_SVC_NUM, SI_SVC_DIR LIMIT 1");
+    if (!st.bind(1, category).step()) return {"", 0};
+    return {st.column<std::string>(0), st.column<int>(1)};
   }
   // A stop's column value.
   std::string stopText(const std::string& code, const char* column) {
-    std::string value;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(
-        db_, (std::string("SELECT ") + column + " FROM BUS_STOPS WHERE BS_CODE = ?").c_str(), -1,
-        &st, nullptr);
-    sqlite3_bind_text(st, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st) == SQLITE_ROW)
-      value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    return value;
+    auto st = db_.prepare(std::string("SELECT ") + column + " FROM BUS_STOPS WHERE BS_CODE = ?");
+    return st.bind(1, code).step() ? st.column<std::string>(0) : std::string();
   }
   std::pair<double, double> position(const std::string& code) {
     return {std::stod(stopText(code, "LATITUDE")), std::stod(stopText(code, "LONGITUDE"))};
   }
 
 private:
-  sqlite3* db_ = nullptr;
+  platform::sqlite::Database db_;
 };
 
 class BusRouteApp : public bus_stop_test::BusStopApp {

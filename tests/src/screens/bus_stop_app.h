@@ -129,6 +129,14 @@ public:
     return screen;
   }
 
+  // As openAndLoad, with the stop's services read before the screen opens: its rows are then
+  // drawn (with nothing to show yet) before any reply can come, on a machine of any speed.
+  BusStopScreen& openAndLoadRowsFirst(const std::string& stop = kStop) {
+    API::queryBusRoutesAtBusStop(stop);
+    EXPECT_TRUE(runUntil([&] { return API::GetBusRoutesAtBusStop(stop).has_value(); }, 20));
+    return openAndLoad(stop);
+  }
+
   // The first reply meets an update already pulled to a minute by the rows drawn before it
   // (they had nothing to show), so it is the next reply, a minute on, whose pacing stands:
   // waits for that one.

@@ -35,7 +35,7 @@ TEST_P(Pacing, TheEarliestBusSetsTheNextTimedUpdate) {
   const PacingCase& c = GetParam();
   BusStopApp app;
   app.reply(kStop, servicesWith(app, c.nextSeconds, "33", c.earlySeconds));
-  BusStopScreen& screen = app.openAndLoad();
+  BusStopScreen& screen = app.openAndLoadRowsFirst();
   app.awaitNextTimedReply(screen);
   std::optional<double> pending = app.pendingSeconds(screen);
   ASSERT_TRUE(pending);
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(BusStopScreen, Pacing,
 TEST(BusStopScreen, FirstReplyAfterRowsWithoutPredictionRetimesToAMinute) {
   BusStopApp app;
   app.reply(kStop, servicesWith(app, 1200, "33", 600));
-  BusStopScreen& screen = app.openAndLoad();
+  BusStopScreen& screen = app.openAndLoadRowsFirst();
   const double receipt = API::instance().BUS_ARRIVAL_INFO[kStop]["__TIMESTAMP__"].get<double>();
   std::optional<double> pending = app.pendingSeconds(screen);
   ASSERT_TRUE(pending);
@@ -77,7 +77,7 @@ TEST(BusStopScreen, FirstReplyAfterRowsWithoutPredictionRetimesToAMinute) {
 TEST(BusStopScreen, PendingUpdateWithLessTimeFiresAtOnce) {
   BusStopApp app;
   app.reply(kStop, servicesWith(app, 1200, "33", 240));
-  BusStopScreen& screen = app.openAndLoad();
+  BusStopScreen& screen = app.openAndLoadRowsFirst();
   app.awaitNextTimedReply(screen);
   const double receipt = API::instance().BUS_ARRIVAL_INFO[kStop]["__TIMESTAMP__"].get<double>();
   ASSERT_NEAR(*app.pendingSeconds(screen), 120, 1);

@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include "Application.h"
 #include "core/Bookmarks.h"
 #include "platform/device/atomic_file.h"
+#include "platform/sql/sqlite_db.h"
 #include "screens/BusRouteScreen.h"
 #include "screens/NearByListScreen.h"
 #include "screens/SearchScreen.h"
@@ -24,23 +23,12 @@ const std::string kFirstStop = "10499";
 
 // One headway column of a service, read from the database the app ships.
 std::string headway(const std::string& column, const std::string& service, int direction) {
-  sqlite3* db = nullptr;
-  std::string value;
-  if (sqlite3_open_v2(testing_support::builtDatabase().c_str(), &db, SQLITE_OPEN_READONLY,
-                      nullptr) == SQLITE_OK) {
-    const std::string sql =
-        "SELECT " + column + " FROM BUS_SERVICES WHERE SI_SVC_NUM = ?1 AND SI_SVC_DIR = ?2";
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(statement, 1, service.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(statement, 2, direction);
-      if (sqlite3_step(statement) == SQLITE_ROW)
-        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return value;
+  auto db = platform::sqlite::Database::open(testing_support::builtDatabase(),
+                                             platform::sqlite::OpenMode::ReadOnly);
+  auto statement = db.prepare("SELECT " + column +
+                              " FROM BUS_SERVICES WHERE SI_SVC_NUM = ?1 AND SI_SVC_DIR = ?2");
+  if (!statement.bindAll(service, direction).step()) return "";
+  return statement.column<std::string>(0);
 }
 
 // The numbers a headway text shows: upper (the longer gap) and lower, lower only when the

@@ -2,11 +2,10 @@
 // never opened.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <string>
 
+#include "platform/sql/sqlite_db.h"
 #include "screens/SearchScreen.h"
 #include "tests/src/screens/nearby_app.h"
 #include "tests/support/paths.h"
@@ -23,10 +22,9 @@ fs::path installWith(const testing_support::TempDir& temp, const char* script) {
   fs::create_directories(folder);
   fs::create_directory_symlink(testing_support::installDir() / "assets", folder / "assets");
   if (script) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open((folder / "20150627b.db").c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, script, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    EXPECT_NO_THROW(platform::sqlite::Database::open(folder / "20150627b.db",
+                                                     platform::sqlite::OpenMode::Create)
+                        .exec(script));
   }
   return folder;
 }
