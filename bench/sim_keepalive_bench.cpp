@@ -1,15 +1,16 @@
 // Replies per second from velombar-sim to one client, over one kept-alive connection and
-// over a fresh connection per request ("Connection: close"), with libcurl as the app's HTTP
-// client uses it. A server that lets Nagle's algorithm hold back the second write of a reply
-// until the client's delayed ACK stalls each kept-alive reply by about 40 ms.
+// over a fresh connection per request ("Connection: close"), through platform/net's blocking
+// client (libcurl, as the app's HTTP client uses it). A server that lets Nagle's algorithm hold
+// back the second write of a reply until the client's delayed ACK stalls each kept-alive reply by
+// about 40 ms.
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "platform/net/blocking_http_client.h"
 #include "sim/server.h"
 
 namespace {
@@ -29,24 +30,15 @@ sim::Server& server() {
   return *running;
 }
 
-std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
-  return size * count;
-}
-
 void replies(benchmark::State& state, bool keepAlive) {
   const std::string url = server().baseUrl() + "/ltaodataservice/BusArrival?BusStopID=08057";
-  CURL* curl = curl_easy_init();
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-  curl_slist* headers = nullptr;
-  if (!keepAlive) headers = curl_slist_append(headers, "Connection: close");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  platform::HttpRequest request(url);
+  if (!keepAlive) request.addHeader("Connection", "close");
+  platform::BlockingHttpClient client;
   long failures = 0;
   for (auto _ : state) {
-    if (curl_easy_perform(curl) != CURLE_OK) ++failures;
+    if (!client.send(request).transportOk) ++failures;
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
   if (failures > 0) state.SkipWithError("requests failed");
   state.counters["replies/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -3,9 +3,13 @@
 #   - inside platform/, a folder includes only folders of its own tier or a lower one:
 #       bottom  device codec crypto              (clocks, files, stores, encodings)
 #       middle  display render net sql web ext   (the services the app calls)
-#       top     host automation                  (the frame loop and desktop wiring; scripted runs)
+#       top     host                             (the frame loop and desktop wiring)
+#       above   automation                       (scripted runs: test tooling, not the runtime)
 #   - src/ never includes SDL, SQLite, libcurl, GTK, GDK, WebKit, X11 or OpenGL headers: it goes
-#     through platform/.
+#     through platform/;
+#   - the app library (src/ but for src/main.cpp and src/scripted/) never includes the scripted
+#     runs (src/scripted/, platform/automation/): only the entry point and the tests do;
+#   - only platform/net includes libcurl (<curl/...>), anywhere in the tree;
 #   - only platform/sql includes the SQLite header: the rest of platform/, the simulator, the
 #     tools, the tests, benchmarks and fuzz targets use its wrapper (platform/sql/sqlite_db.h).
 #   - src/ reads no file itself and parses no artwork descriptor (see "Files and XML" below).
@@ -43,7 +47,7 @@ set(tier_sql 1)
 set(tier_web 1)
 set(tier_ext 1)
 set(tier_host 2)
-set(tier_automation 2)
+set(tier_automation 3)
 
 file(GLOB_RECURSE platform_files "${ROOT}/platform/*.h" "${ROOT}/platform/*.cpp")
 foreach(file IN LISTS platform_files)
@@ -67,10 +71,36 @@ endforeach()
 file(GLOB_RECURSE app_files "${ROOT}/src/*.h" "${ROOT}/src/*.cpp")
 foreach(file IN LISTS app_files)
   includes_of("${file}" quoted angled)
+  file(RELATIVE_PATH rel "${ROOT}" "${file}")
   foreach(inc IN LISTS angled quoted)
     if(inc MATCHES "${system_headers}")
-      file(RELATIVE_PATH rel "${ROOT}" "${file}")
       list(APPEND violations "${rel} includes <${inc}>: src/ reaches this library through platform/")
+    endif()
+  endforeach()
+  if(NOT rel STREQUAL "src/main.cpp" AND NOT rel MATCHES "^src/scripted/")
+    foreach(inc IN LISTS quoted)
+      if(inc MATCHES "^(src/)?scripted/" OR inc MATCHES "^platform/automation/")
+        list(APPEND violations "${rel} includes \"${inc}\": the app library never includes the scripted runs")
+      endif()
+    endforeach()
+  endif()
+endforeach()
+
+# libcurl outside src/ (src/ is checked above): only platform/net speaks it.
+set(curl_files "")
+foreach(dir IN ITEMS platform tools sim bench fuzz tests)
+  file(GLOB_RECURSE found "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
+  list(APPEND curl_files ${found})
+endforeach()
+foreach(file IN LISTS curl_files)
+  file(RELATIVE_PATH rel "${ROOT}" "${file}")
+  if(rel MATCHES "^platform/net/" OR rel MATCHES "^tests/layers/planted/")
+    continue()
+  endif()
+  includes_of("${file}" quoted angled)
+  foreach(inc IN LISTS angled quoted)
+    if(inc MATCHES "^curl/")
+      list(APPEND violations "${rel} includes <${inc}>: only platform/net speaks libcurl")
     endif()
   endforeach()
 endforeach()
@@ -116,4 +146,4 @@ if(violations)
   list(JOIN violations "\n  " text)
   message(FATAL_ERROR "${count} include(s) across the layers:\n  ${text}")
 endif()
-message(STATUS "layers: platform/ includes no app header and no higher tier; src/ includes no system library header; only platform/sql includes SQLite; src/ reads no file itself")
+message(STATUS "layers: platform/ includes no app header and no higher tier; src/ includes no system library header and its app library no scripted run; src/ reads no file itself; only platform/net includes libcurl, only platform/sql SQLite")

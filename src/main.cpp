@@ -18,7 +18,7 @@
 #include "platform/device/clock.h"
 #include "platform/ext/desktop_options.h"
 #include "platform/host/desktop_services.h"
-#include "utils/ScriptedRun.h"
+#include "scripted/ScriptedRun.h"
 
 namespace {
 

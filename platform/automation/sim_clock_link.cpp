@@ -1,25 +1,22 @@
 #include "platform/automation/sim_clock_link.h"
 
-#include <curl/curl.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
 
-namespace platform::automation {
+#include "platform/net/blocking_http_client.h"
 
-struct SimClockLink::Handle {
-  Handle() : curl(curl_easy_init()) {}
-  ~Handle() {
-    if (curl) curl_easy_cleanup(curl);
-  }
-  CURL* curl;
-};
+namespace platform::automation {
 
 namespace {
 
-std::size_t discard(char*, std::size_t size, std::size_t count, void*) {
-  return size * count;
+platform::HttpSettings linkSettings() {
+  platform::HttpSettings settings;
+  settings.connectTimeout = std::chrono::milliseconds(10000);
+  settings.totalTimeout = std::chrono::milliseconds(10000);
+  settings.useProxy = false;  // the simulator is on this machine
+  return settings;
 }
 
 }  // namespace
@@ -43,7 +40,8 @@ bool SimClockLink::acceptable(const std::string& base) {
   return true;
 }
 
-SimClockLink::SimClockLink(std::string base) : handle_(std::make_unique<Handle>()) {
+SimClockLink::SimClockLink(std::string base)
+    : client_(std::make_unique<platform::BlockingHttpClient>(linkSettings())) {
   if (!base.empty() && base.back() == '/') base.pop_back();
   url_ = base + "/__sim/time";
 }
@@ -52,30 +50,18 @@ SimClockLink::~SimClockLink() = default;
 
 bool SimClockLink::post(double ms) {
   if (ms == lastMs_) return true;
-  CURL* curl = handle_->curl;
-  if (!curl) {
-    error_ = "cannot start an HTTP client";
-    return false;
-  }
   char body[96];
-  std::snprintf(body, sizeof body, R"({"time": %.0f, "frozen": true})", std::round(ms));
-  curl_easy_reset(curl);
-  curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  const CURLcode code = curl_easy_perform(curl);
-  curl_slist_free_all(headers);
-  if (code != CURLE_OK) {
-    error_ = "the simulator at " + url_ + " did not answer: " + curl_easy_strerror(code);
+  const int length =
+      std::snprintf(body, sizeof body, R"({"time": %.0f, "frozen": true})", std::round(ms));
+  platform::HttpRequest request(url_, "POST", {{"Content-Type", "application/json"}});
+  // snprintf says how long the text would have been; only what fits was written.
+  request.setBody({body, body + std::clamp(length, 0, static_cast<int>(sizeof body) - 1)});
+  const platform::TransferOutcome outcome = client_->send(request);
+  if (!outcome.transportOk) {
+    error_ = "the simulator at " + url_ + " did not answer: " + outcome.error;
     return false;
   }
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  const int status = outcome.head.status;
   if (status < 200 || status >= 300) {
     error_ = "the simulator at " + url_ + " answered " + std::to_string(status);
     return false;

@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class BlockingHttpClient;
+}
+
 namespace platform::automation {
 
 class SimClockLink {
@@ -30,9 +34,8 @@ public:
   const std::string& error() const { return error_; }
 
 private:
-  struct Handle;
   std::string url_;
-  std::unique_ptr<Handle> handle_;
+  std::unique_ptr<platform::BlockingHttpClient> client_;
   std::string error_;
   double lastMs_ = -1;
 };

@@ -1,8 +1,10 @@
 #include "platform/host/sdl_event_pump.h"
 
+#include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <cctype>
+#include <type_traits>
 
 #include "platform/display/input_events.h"
 #include "platform/display/stage.h"
@@ -206,7 +208,11 @@ void SdlEventPump::key(const SDL_KeyboardEvent& e, bool down) {
   }
 }
 
-int keyCodeOf(SDL_Keycode key) {
+// The header spells these two SDL types out, so that it need not include SDL.
+static_assert(std::is_same_v<SDL_FingerID, std::int64_t>);
+static_assert(std::is_same_v<SDL_Keycode, std::int32_t>);
+
+int keyCodeOf(std::int32_t key) {
   namespace k = display::key_code;
   switch (key) {
     case SDLK_ESCAPE:

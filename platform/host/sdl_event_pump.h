@@ -1,13 +1,21 @@
 #pragma once
 // Turns SDL's events into the frame loop's input: the mouse as touch 0 (with the Ctrl-drag
 // pinch), fingers as touches, the wheel, keys and window notices. Internal to the frame loop.
+// SDL's types are only declared here, so including this header does not pull SDL in.
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <map>
 
 #include "platform/display/geometry.h"
 #include "platform/web/web_view.h"
+
+struct SDL_Window;
+union SDL_Event;
+struct SDL_MouseButtonEvent;
+struct SDL_MouseMotionEvent;
+struct SDL_TouchFingerEvent;
+struct SDL_WindowEvent;
+struct SDL_KeyboardEvent;
 
 namespace platform {
 
@@ -50,12 +58,12 @@ private:
   SDL_Window* window_;
   bool mouseDown_ = false;
   bool pinching_ = false;
-  display::Point mouse_;  // stage points
-  std::map<SDL_FingerID, int> fingers_;
+  display::Point mouse_;                 // stage points
+  std::map<std::int64_t, int> fingers_;  // by SDL_FingerID
   int nextFinger_ = 10;
 };
 
-// The key code of an SDL key, or -1 for keys the app does not hear.
-int keyCodeOf(SDL_Keycode key);
+// The key code of an SDL key (an SDL_Keycode), or -1 for keys the app does not hear.
+int keyCodeOf(std::int32_t key);
 
 }  // namespace platform

@@ -23,11 +23,11 @@
 #include "platform/device/local_store.h"
 #include "platform/ext/desktop_extension.h"
 #include "platform/net/http_client.h"
+#include "scripted/ScreenDump.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/paths.h"
 #include "tests/support/sim_server.h"
-#include "utils/ScreenDump.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/fetch-datamall/http_get.h"
+#include "platform/net/blocking_http_client.h"
 
 namespace fetch_datamall {
 namespace {
@@ -20,11 +20,18 @@ std::string pageUrl(const FetchSettings& settings, const std::string& dataset, s
   return url;
 }
 
+platform::HttpSettings transportSettings() {
+  platform::HttpSettings settings;
+  settings.connectTimeout = std::chrono::seconds(20);
+  settings.totalTimeout = std::chrono::seconds(120);
+  return settings;
+}
+
 // One page's records, or why the page is not usable.
-std::variant<std::size_t, std::string> checkPage(const HttpAnswer& answer) {
-  if (answer.status == 0) return "no answer: " + answer.failure;
-  if (answer.status != 200) return "HTTP " + std::to_string(answer.status);
-  nlohmann::json page = nlohmann::json::parse(answer.body, nullptr, false);
+std::variant<std::size_t, std::string> checkPage(const platform::TransferOutcome& answer) {
+  if (!answer.transportOk || answer.head.status == 0) return "no answer: " + answer.error;
+  if (answer.head.status != 200) return "HTTP " + std::to_string(answer.head.status);
+  nlohmann::json page = nlohmann::json::parse(answer.body.text(), nullptr, false);
   if (page.is_discarded()) return std::string("the reply is not JSON");
   if (!page.is_object() || !page.contains("value") || !page["value"].is_array()) {
     return std::string("the reply has no \"value\" list");
@@ -37,8 +44,9 @@ std::variant<std::size_t, std::string> checkPage(const HttpAnswer& answer) {
 std::variant<FetchReport, FetchFailure> fetchDataset(
     const FetchSettings& settings, const std::string& dataset, const fs::path& target,
     const std::function<void(const std::string&)>& log) {
-  const std::vector<std::string> headers = {"AccountKey: " + settings.accountKey,
-                                            "accept: application/json"};
+  platform::BlockingHttpClient client(transportSettings());
+  const platform::HttpRequest pageRequest(
+      "", "GET", {{"AccountKey", settings.accountKey}, {"accept", "application/json"}});
   fs::path partial = target;
   partial += ".partial";
   std::ofstream out(partial, std::ios::binary | std::ios::trunc);
@@ -53,11 +61,11 @@ std::variant<FetchReport, FetchFailure> fetchDataset(
   FetchReport report;
   for (;;) {
     const std::size_t skip = report.records;
-    const std::string url = pageUrl(settings, dataset, skip);
+    const platform::HttpRequest request = pageRequest.withUrl(pageUrl(settings, dataset, skip));
     std::optional<std::size_t> records;
-    std::string body;
+    platform::HttpBody body;
     for (int attempt = 1; !records; ++attempt) {
-      HttpAnswer answer = httpGet(url, headers);
+      platform::TransferOutcome answer = client.send(request);
       auto checked = checkPage(answer);
       if (auto* count = std::get_if<std::size_t>(&checked)) {
         records = *count;
@@ -74,7 +82,7 @@ std::variant<FetchReport, FetchFailure> fetchDataset(
     }
     if (*records == 0) break;
     // The service's replies as they came, one after another.
-    out << body << "\n";
+    out << body.text() << "\n";
     ++report.pages;
     report.records += *records;
   }

@@ -19,7 +19,6 @@
 
 #include "tools/command_line.h"
 #include "tools/fetch-datamall/datamall_fetcher.h"
-#include "tools/fetch-datamall/http_get.h"
 
 namespace {
 
@@ -120,7 +119,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  CurlSession curl;
   auto log = [](const std::string& line) { std::cout << "fetch-datamall: " << line << "\n"; };
   int failures = 0;
   for (const std::string& dataset : options->datasets) {

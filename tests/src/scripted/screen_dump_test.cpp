@@ -1,7 +1,7 @@
 // Scenario steps run in-process on the real app (headless driver) with the demonstration
 // list screen: texts found where the rows draw them, the hooks the gestures reach, and the
 // dump of the data the screen drew from.
-#include "utils/ScreenDump.h"
+#include "scripted/ScreenDump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "utils/ScriptedRun.h"
+#include "scripted/ScriptedRun.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -18,7 +18,7 @@
 #include "platform/automation/stepped_clock.h"
 #include "platform/device/clock.h"
 #include "platform/host/desktop_services.h"
-#include "utils/ScreenDump.h"
+#include "scripted/ScreenDump.h"
 
 namespace fs = std::filesystem;
 namespace automation = platform::automation;

@@ -1,4 +1,4 @@
-#include "utils/ScreenDump.h"
+#include "scripted/ScreenDump.h"
 
 #include <string>
 

@@ -1,0 +1,2 @@
+// platform/net is where libcurl is spoken.
+#include <curl/curl.h>

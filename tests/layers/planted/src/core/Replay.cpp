@@ -1,0 +1,2 @@
+// An app-library file that reaches into the scripted runs.
+#include "scripted/ScriptedRun.h"

@@ -1,0 +1,2 @@
+// The entry point may hand over to the scripted run.
+#include "scripted/ScriptedRun.h"
