@@ -88,7 +88,7 @@ TEST(SettingsEffects, AutoRefreshOffStopsTheTimedRefreshAndOnBringsItBack) {
   for (const std::string& number : kStopServices)
     services.push_back(service(number, bus(app.in(1200)), bus(app.in(1800))));
   app.reply(kStop, services);
-  BusStopScreen& screen = app.openAndLoad();
+  BusStopScreen& screen = app.openAndLoadRowsFirst();
   app.awaitNextTimedReply(screen);
   ASSERT_TRUE(app.pendingSeconds(screen)) << "a timed refresh follows every reply";
 
