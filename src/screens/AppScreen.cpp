@@ -416,16 +416,20 @@ void AppScreen::stopListeningForTouches() {
 void AppScreen::onListTouch(display::Event& event) {
   auto* touches = dynamic_cast<display::TouchEvent*>(&event);
   if (!touches) return;
-  mContacts.clear();
+  // Taken out of the member while in use, so an event dispatched from inside a gesture hook
+  // finds its own buffer instead of clearing this one.
+  std::vector<GestureRecognizer::Contact> contacts = std::move(mContacts);
+  contacts.clear();
   for (const display::Touch& touch : touches->touches()) {
-    mContacts.push_back({.id = touch.id(),
-                         .phase = touch.phase(),
-                         .at = {touch.globalX(), touch.globalY()},
-                         .previous = {touch.previousGlobalX(), touch.previousGlobalY()},
-                         .onList = touch.isTouching(this),
-                         .onItems = touch.isTouching(mRowLayer.get())});
+    contacts.push_back({.id = touch.id(),
+                        .phase = touch.phase(),
+                        .at = {touch.globalX(), touch.globalY()},
+                        .previous = {touch.previousGlobalX(), touch.previousGlobalY()},
+                        .onList = touch.isTouching(this),
+                        .onItems = touch.isTouching(mRowLayer.get())});
   }
-  mGestures.touch(mContacts);
+  mGestures.touch(contacts);
+  mContacts = std::move(contacts);
 }
 
 void AppScreen::onScrollWheel(display::Event& event) {

@@ -47,8 +47,6 @@ class QuadBatch;
 class Sprite;
 class TextField;
 class Texture;
-class Touch;
-class TouchEvent;
 }  // namespace platform::display
 
 class AppScreen : public Screen {
