@@ -491,14 +491,23 @@ void NearByListScreen::onStops(const json& result) {
       showError(true);
       startAutoSwipe(false, TRANSIT_SLIDE_FROM_LEFT);
     } else {
-      const double moved = Location::delta();
-      if (moved >= kAddressMoveMetres || moved < 0) requestAddress();
+      if (addressIsDue()) requestAddress();
     }
   }
   updateList();
 }
 
+// Measured from where the address was last asked for, not from the previous fix: fixes that
+// come while the stops are being read would otherwise each look like no move at all.
+bool NearByListScreen::addressIsDue() const {
+  if (!mAddressAskedAt) return true;
+  return Location::distanceBetweenCoordinates(mAddressAskedAt->first, mAddressAskedAt->second,
+                                              Location::Latitude(),
+                                              Location::Longitude()) >= kAddressMoveMetres;
+}
+
 void NearByListScreen::requestAddress() {
+  mAddressAskedAt.emplace(Location::Latitude(), Location::Longitude());
   mHeaderSubtitleText->setText("");
   AppExtension& extension = AppExtension::getInstance();
   std::weak_ptr<char> alive = mAlive;

@@ -15,8 +15,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -90,6 +92,9 @@ private:
   void onStops(const nlohmann::json& result);
   // Distances, the 500 m cut, bookmarked stops first, then nearest first.
   void updateList();
+  // The address is asked for at a first position and again once the position is
+  // kAddressMoveMetres from where it was last asked for.
+  bool addressIsDue() const;
   void requestAddress();
 
   // Scrolling back within the rows: under the header when it is shown, else at the very top.
@@ -120,6 +125,8 @@ private:
 
   // The latest search's stations, kept until its stops arrive.
   nlohmann::json mMRTStations = nlohmann::json::array();
+  // Where the address was last asked for (latitude, longitude).
+  std::optional<std::pair<double, double>> mAddressAskedAt;
   double lastLocationCheck = 0;
   bool checkingLocation = false;
   platform::display::AnimationId mDelayAutoSwipe = platform::display::kNoAnimation;
