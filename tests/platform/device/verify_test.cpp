@@ -8,6 +8,7 @@
 
 #include "platform/device/verify.h"
 
+namespace verify_test {
 namespace {
 
 using platform::formatMessage;
@@ -61,3 +62,4 @@ TEST(VerifyTest, ABrokenInvariantAbortsWithItsMessageAndPlace) {
 }
 
 }  // namespace
+}  // namespace verify_test

@@ -16,6 +16,7 @@
 #include "platform/display/juggler.h"
 #include "screens/GestureRecognizer.h"
 
+namespace gesture_recognizer_test {
 namespace {
 
 namespace display = platform::display;
@@ -393,3 +394,4 @@ INSTANTIATE_TEST_SUITE_P(Sequences, GestureRecognizerTest, testing::ValuesIn(kCa
                          });
 
 }  // namespace
+}  // namespace gesture_recognizer_test
