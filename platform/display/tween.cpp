@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/device/verify.h"
 #include "platform/display/display_object.h"
 
 namespace platform::display {
@@ -16,7 +17,9 @@ Tween::Tween(DisplayObject& target, double duration, Transition transition)
 }
 
 Tween& Tween::animate(DisplayProperty property, double endValue) {
-  if (object_ == nullptr) return *this;
+  // Only a tween made for a display object has display properties to animate.
+  verify(object_ != nullptr, "a tween of a plain target cannot animate display property {}",
+         static_cast<int>(property));
   DisplayObject* object = object_;
   return animate([object, property] { return object->property(property); },
                  [object, property](double v) { object->setProperty(property, v); }, endValue);

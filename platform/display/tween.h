@@ -30,7 +30,8 @@ public:
   Tween(DisplayObject& target, double duration, Transition transition = Transition::kLinear);
 
   Tween& animate(Getter get, Setter set, double endValue);
-  // A property of the display object the tween was made for (ignored otherwise).
+  // A property of the display object the tween was made for; a tween made for a plain
+  // target has none, and asking it is a bug (verified).
   Tween& animate(DisplayProperty property, double endValue);
   Tween& setDelay(double seconds);
   // count 0 repeats forever; reverse swaps start and end at every repetition.

@@ -3,8 +3,8 @@
 //                    contentHeight, the visible-rows loop (renderList)
 //   Drawing helpers  rectangles, icons and texts into the row and text layers
 //   Scrolling        settle and header animations, scrollToIndex, scrollToTop, clampScroll
-//   Touches          the touch state machine: moves, begins, ends, releases, taps, holds
-//   The mouse wheel  notches scrolled like one drag
+//   Gestures         touches and wheel notches to the recogniser, its reports answered:
+//                    drags, scrolls, the release and its fling, swipes, taps, holds
 //   Keys             Back: the map overlay, HISTORY, else the system
 //   Gesture hooks    the defaults screens override
 
@@ -47,34 +47,26 @@ constexpr double kItemSize = STYLES::ITEM_SIZE;
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr std::uint32_t kHeaderColor = 0x050505;
 
-// A finger has to travel this far before it drags or scrolls; less is a tap or a hold.
-constexpr double kMoveThreshold = 2;
-// A horizontal drag this share of the stage wide is a swipe, whatever its speed.
-constexpr double kSwipeDistance = 0.4;
-// ... and so is a flick faster than this, in points per millisecond.
-constexpr double kSwipeSpeed = 0.3;
-// A pull-down counts when held this long and pulled this far below the header's y.
-constexpr double kPullDownMs = 500;
-constexpr double kPullDownDistance = 96;
 constexpr double kSettleSeconds = 0.5;
 constexpr double kFlingMs = 500;  // a fling travels the release speed for this long
 constexpr double kHeaderSeconds = 0.5;
 constexpr double kSpringBackSeconds = 0.5;
 constexpr double kScrollToSeconds = 0.333;
-constexpr double kHoldSeconds = 1;
 constexpr double kArrowUpSeconds = 0.5;
 constexpr double kArrowDownSeconds = 0.333;
-// The wheel arrives in notches; the list settles once they have stopped for this long.
-constexpr double kWheelQuietSeconds = 0.2;
 
 }  // namespace
 
 std::function<bool()> AppScreen::closeOverlay;
 
-AppScreen::AppScreen() {
+AppScreen::AppScreen()
+    : mGestures({.onGesture = [this](const GestureRecognizer::Gesture& g) { return onGesture(g); },
+                 .state = [this] { return listState(); },
+                 .itemAt = [this](display::Point at) { return rowAt(globalToLocal(at).y); },
+                 .target = this}) {
   updateRenderHeight();
   // Room for every finger, so following touches never allocates.
-  mTrackedTouches.reserve(10);
+  mContacts.reserve(10);
 }
 
 AppScreen::~AppScreen() {
@@ -178,7 +170,7 @@ void AppScreen::prepareFrame() {
 
 void AppScreen::updatePullDownText() {
   if (!mPullDownText) return;
-  if (mScrollY >= mHeader->y() + kPullDownDistance) {
+  if (mScrollY >= mHeader->y() + GestureRecognizer::kPullDownDistance) {
     if (mPullDownText->text() != mPullDownReleaseMessage) {
       mPullDownText->setText(mPullDownReleaseMessage);
       turnArrow(std::numbers::pi, kArrowUpSeconds, Transition::kEaseIn);
@@ -403,7 +395,7 @@ void AppScreen::clampScroll(bool animated) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Touches
+// Gestures
 
 void AppScreen::listenForTouches() {
   addEventListener(display::event_type::kTouch, this,
@@ -417,241 +409,110 @@ void AppScreen::stopListeningForTouches() {
   removeEventListener(display::event_type::kScrollWheel, this);
 }
 
-void AppScreen::cancelHoldTimer() {
-  if (mHoldTimer == display::kNoAnimation) return;
-  juggler().remove(mHoldTimer);
-  mHoldTimer = display::kNoAnimation;
-}
-
-display::Point AppScreen::movementOf(const display::Touch& touch) {
-  for (const TrackedTouch& tracked : mTrackedTouches) {
-    if (tracked.id == touch.id()) return {touch.globalX() - tracked.x, touch.globalY() - tracked.y};
-  }
-  return {touch.globalX() - touch.previousGlobalX(), touch.globalY() - touch.previousGlobalY()};
-}
-
-void AppScreen::takeMovement(const display::Touch& touch) {
-  for (TrackedTouch& tracked : mTrackedTouches) {
-    if (tracked.id == touch.id()) {
-      tracked.x = touch.globalX();
-      tracked.y = touch.globalY();
-      return;
-    }
-  }
-  mTrackedTouches.push_back({touch.id(), touch.globalX(), touch.globalY()});
-}
-
-void AppScreen::forgetTouch(int id) {
-  std::erase_if(mTrackedTouches, [id](const TrackedTouch& tracked) { return tracked.id == id; });
-}
-
 void AppScreen::onListTouch(display::Event& event) {
   auto* touches = dynamic_cast<display::TouchEvent*>(&event);
   if (!touches) return;
-
-  // A finger's movement is measured from where it was last taken into account, so that
-  // many small reports (a mouse, a slow finger) add up instead of each falling under the
-  // threshold.
-  std::erase_if(mTrackedTouches, [touches](const TrackedTouch& tracked) {
-    return std::none_of(touches->touches().begin(), touches->touches().end(),
-                        [&](const display::Touch& touch) { return touch.id() == tracked.id; });
-  });
+  // Taken out of the member while in use, so an event dispatched from inside a gesture hook
+  // finds its own buffer instead of clearing this one.
+  std::vector<GestureRecognizer::Contact> contacts = std::move(mContacts);
+  contacts.clear();
   for (const display::Touch& touch : touches->touches()) {
-    if (touch.phase() == TouchPhase::kBegan && touch.isTouching(this)) {
-      forgetTouch(touch.id());
-      takeMovement(touch);
+    contacts.push_back({.id = touch.id(),
+                        .phase = touch.phase(),
+                        .at = {touch.globalX(), touch.globalY()},
+                        .previous = {touch.previousGlobalX(), touch.previousGlobalY()},
+                        .onList = touch.isTouching(this),
+                        .onItems = touch.isTouching(mRowLayer.get())});
+  }
+  mGestures.touch(contacts);
+  mContacts = std::move(contacts);
+}
+
+void AppScreen::onScrollWheel(display::Event& event) {
+  const auto* wheel = dynamic_cast<const display::ScrollWheelEvent*>(&event);
+  if (!wheel) return;
+  mGestures.wheel(wheel->deltaY());
+}
+
+GestureRecognizer::ListState AppScreen::listState() const {
+  return {.offsetX = mScrollX,
+          .pulledBy = mScrollY - (mHeader ? mHeader->y() : 0.0),
+          .width = static_cast<double>(Application::STAGE_WIDTH),
+          .animated = mScrollTween != display::kNoAnimation};
+}
+
+bool AppScreen::onGesture(const GestureRecognizer::Gesture& gesture) {
+  using Kind = GestureRecognizer::Gesture::Kind;
+  switch (gesture.kind) {
+    case Kind::kPress:
+      // A running settle or fling stops where it is.
+      cancelScrollTween();
+      mScrollTween = display::kNoAnimation;
+      return true;
+    case Kind::kDragSideways:
+      setScrollX(mScrollX + gesture.by.x);
+      return true;
+    case Kind::kScrollStart:
+      // Rows dragged sideways do not scroll until they are back.
+      if (mScrollX != 0) {
+        mRedrawRequired = true;
+        return false;
+      }
+      setScrollY(mScrollY + gesture.by.y);
+      return true;
+    case Kind::kScroll:
+      setScrollY(mScrollY + gesture.by.y);
+      return true;
+    case Kind::kWheel:
+      cancelScrollTween();
+      setScrollY(mScrollY + gesture.by.y);
+      return true;
+    case Kind::kSwipeRight:
+      return onGestureSwipeRight();
+    case Kind::kSwipeLeft:
+      return onGestureSwipeLeft();
+    case Kind::kRelease:
+      if (mScrollX != 0) {
+        display::Tween tween(this, kSpringBackSeconds, Transition::kEaseOut);
+        tween.animate([this] { return mScrollX; }, [this](double value) { setScrollX(value); }, 0);
+        juggler().add(std::move(tween));
+      }
+      return true;
+    case Kind::kScrollEnd:
+      return releaseVerticalScroll(gesture);
+    case Kind::kHold:
+      onGestureTapAndHold(gesture.item);
+      return true;
+    case Kind::kTap: {
+      const display::Point tap = mRowLayer->globalToLocal(gesture.at);
+      onGestureTapItem(gesture.item, tap.x, tap.y);
+      return true;
     }
   }
-
-  bool stop = false;
-  onTouchMoved(*touches, stop);
-  if (stop) return;
-  onTouchBegan(*touches);
-  onTouchEnded(*touches, stop);
-  if (stop) return;
-  onRowTouchBegan(*touches);
-  onRowTouchEnded(*touches);
+  return false;
 }
 
-void AppScreen::onTouchMoved(const display::TouchEvent& touches, bool& stop) {
-  const display::Touch* touch = touches.getTouch(this, TouchPhase::kMoved);
-  if (!touch) return;
-  const display::Point movement = movementOf(*touch);
-
-  if (mIsScrolling) {
-    takeMovement(*touch);
-    setScrollY(mScrollY + movement.y);
-    stop = true;
-    return;
-  }
-  if (movement.length() <= kMoveThreshold) return;
-
-  takeMovement(*touch);
-  cancelHoldTimer();
-  if (std::abs(movement.x) > std::abs(movement.y)) {
-    setScrollX(mScrollX + movement.x);
-    mIsScrollingX = true;
-    stop = true;
-    return;
-  }
-  // Rows dragged sideways do not scroll until they are back.
-  if (mScrollX == 0) {
-    mScrollY += movement.y;
-    mIsScrolling = true;
-  }
-  mRedrawRequired = true;
-  stop = true;
-}
-
-void AppScreen::onTouchBegan(const display::TouchEvent& touches) {
-  const display::Touch* touch = touches.getTouch(this, TouchPhase::kBegan);
-  if (!touch) return;
-  mIsScrolling = false;
-  mIsScrollingX = false;
-  startDragTime = nowMs();
-  startDragX = touch->globalX();
-  startDragY = touch->globalY();
-  cancelHoldTimer();
-  // A running settle or fling stops where it is.
-  cancelScrollTween();
-  mScrollTween = display::kNoAnimation;
-  // The finger takes over from a wheel turn that has not settled yet.
-  if (mWheelSettle != display::kNoAnimation) {
-    juggler().remove(mWheelSettle);
-    mWheelSettle = display::kNoAnimation;
-  }
-}
-
-void AppScreen::onTouchEnded(const display::TouchEvent& touches, bool& stop) {
-  const display::Touch* touch = touches.getTouch(this, TouchPhase::kEnded);
-  if (!touch) return;
-  cancelHoldTimer();
-  const double duration = nowMs() - startDragTime;
-  // Speeds over a release in the very millisecond of the press: as fast as one ms allows,
-  // never a division by zero.
-  const double elapsed = std::max(duration, 1.0);
-
-  if (!mIsScrolling && mScrollTween == display::kNoAnimation) {
-    const double swipeDistance = kSwipeDistance * Application::STAGE_WIDTH;
-    if (mScrollX >= swipeDistance) {
-      if (onGestureSwipeRight()) {
-        stop = true;
-        return;
-      }
-    } else if (mScrollX <= -swipeDistance) {
-      if (onGestureSwipeLeft()) {
-        stop = true;
-        return;
-      }
-    }
-    const double speedX = (touch->globalX() - startDragX) / elapsed;
-    if (speedX > kSwipeSpeed) {
-      if (onGestureSwipeRight()) {
-        stop = true;
-        return;
-      }
-    } else if (speedX < -kSwipeSpeed) {
-      if (onGestureSwipeLeft()) {
-        stop = true;
-        return;
-      }
-    }
-  }
-
-  if (mScrollX != 0) {
-    display::Tween tween(this, kSpringBackSeconds, Transition::kEaseOut);
-    tween.animate([this] { return mScrollX; }, [this](double value) { setScrollX(value); }, 0);
-    juggler().add(std::move(tween));
-  }
-
-  if (mIsScrolling) {
-    const double speedY = (touch->globalY() - startDragY) / elapsed;
-    releaseVerticalScroll(duration, speedY, speedY < 0);
-    stop = true;
-  }
-}
-
-void AppScreen::releaseVerticalScroll(double durationMs, double speed, bool movedUp) {
-  mIsScrolling = false;
+bool AppScreen::releaseVerticalScroll(const GestureRecognizer::Gesture& release) {
   const double h = contentHeight();
   const double maxScroll = h - (Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT);
 
   if (mScrollY > 0 || h < mRenderHeight) {
     animateScrollY(listTop(), kSettleSeconds, Transition::kEaseIn);
-    if (durationMs >= kPullDownMs && mScrollY >= mHeader->y() + kPullDownDistance &&
-        onGesturePullDownAndRelease()) {
-      return;
-    }
+    if (release.pullDown && onGesturePullDownAndRelease()) return true;
   } else if (mScrollY < -maxScroll) {
     animateScrollY(-maxScroll, kSettleSeconds, Transition::kEaseIn);
   }
 
-  double target = std::max(mScrollY + speed * kFlingMs, -maxScroll);
-  if (movedUp) {
+  double target = std::max(mScrollY + release.speed * kFlingMs, -maxScroll);
+  if (release.movedUp) {
     if (target > 0) target = 0;
     if (!mAlwaysShowHeader) moveHeader(-kHeaderHeight);
   } else {
     if (target > 0) target = kHeaderHeight;
     moveHeader(0);
   }
-  // Stays set until the next touch begins, so the fling is not taken for a tap.
-  mIsScrolling = true;
   animateScrollY(target, kSettleSeconds, Transition::kEaseOut);
-}
-
-void AppScreen::onRowTouchBegan(const display::TouchEvent& touches) {
-  const std::vector<const display::Touch*> began =
-      touches.getTouches(mRowLayer.get(), TouchPhase::kBegan);
-  if (began.empty()) return;
-  cancelHoldTimer();
-  const int row = rowAt(began.front()->location(this).y);
-  if (row < 0 || began.size() != 1 || mIsScrolling || mIsScrollingX ||
-      mScrollTween != display::kNoAnimation) {
-    return;
-  }
-  mHoldTimer = juggler().delayCall(
-      [this, row] {
-        mHoldTimer = display::kNoAnimation;
-        if (!mIsScrolling) onGestureTapAndHold(row);
-      },
-      kHoldSeconds, 1, this);
-}
-
-void AppScreen::onRowTouchEnded(const display::TouchEvent& touches) {
-  const display::Touch* touch = touches.getTouch(mRowLayer.get(), TouchPhase::kEnded);
-  if (!touch) return;
-  cancelHoldTimer();
-  const int row = rowAt(touch->location(this).y);
-  if (row < 0 || mScrollX != 0) return;
-  const display::Point tap = touch->location(mRowLayer.get());
-  onGestureTapItem(row, tap.x, tap.y);
-}
-
-// ---------------------------------------------------------------------------------------
-// The mouse wheel: the notches of one turn scroll like one drag, released when they stop.
-
-void AppScreen::onScrollWheel(display::Event& event) {
-  const auto* wheel = dynamic_cast<const display::ScrollWheelEvent*>(&event);
-  if (!wheel || wheel->deltaY() == 0) return;
-  cancelScrollTween();
-  if (mWheelSettle == display::kNoAnimation) {
-    mWheelStartTime = nowMs();
-    mWheelTravel = 0;
-    cancelHoldTimer();
-  }
-  mIsScrolling = true;
-  mWheelTravel += wheel->deltaY();
-  setScrollY(mScrollY + wheel->deltaY());
-  if (mWheelSettle == display::kNoAnimation ||
-      !juggler().reschedule(mWheelSettle, kWheelQuietSeconds)) {
-    mWheelSettle = juggler().delayCall([this] { settleWheel(); }, kWheelQuietSeconds, 1, this);
-  }
-}
-
-void AppScreen::settleWheel() {
-  mWheelSettle = display::kNoAnimation;
-  // No momentum: the list stays where the wheel left it, unless it is past an edge.
-  releaseVerticalScroll(nowMs() - mWheelStartTime, 0, mWheelTravel < 0);
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // The scrolling list screen every screen is built on: a full-stage list of fixed-height rows
 // under a header bar that hides while the rider scrolls down and comes back when they scroll
 // up, with pull-down-and-release, tap, tap-and-hold and left/right swipe gestures, and a Back
-// key that returns to the screen named in `HISTORY`.
+// key that returns to the screen named in `HISTORY`. The gestures are told apart by the
+// screen's GestureRecognizer; the screen answers its reports by moving the list.
 //
 // Rows are not display objects. A redraw empties two batches, the row layer (textured
 // rectangles: backgrounds, boxes, icons) and the text layer (glyphs), and refills them for the
@@ -33,6 +34,7 @@
 #include "platform/display/geometry.h"
 #include "platform/display/juggler.h"
 #include "platform/display/text_format.h"
+#include "screens/GestureRecognizer.h"
 #include "screens/Screen.h"
 
 namespace platform::display {
@@ -45,8 +47,6 @@ class QuadBatch;
 class Sprite;
 class TextField;
 class Texture;
-class Touch;
-class TouchEvent;
 }  // namespace platform::display
 
 class AppScreen : public Screen {
@@ -121,6 +121,11 @@ protected:
   void listenForKeys();
   void stopListeningForKeys();
 
+  // Scrolling vertically, by a finger or the wheel; after a fling until the next touch.
+  bool isScrolling() const { return mGestures.scrolling(); }
+  // Drops a pending tap-and-hold.
+  void cancelHoldTimer() { mGestures.cancelHold(); }
+
   // Whether row i exists: within the list and not null.
   bool rowExists(int index) const;
   // The row whose band contains y (screen space); -1 when there is none.
@@ -177,13 +182,6 @@ protected:
   std::string mPullDownReleaseMessage = "Release to refresh...";
   std::shared_ptr<platform::display::DisplayObject> mCover;
 
-  // Gesture state.
-  bool mIsScrolling = false;   // scrolling vertically
-  bool mIsScrollingX = false;  // dragging horizontally
-  double startDragTime = 0;    // device clock, ms
-  double startDragX = 0;       // stage points
-  double startDragY = 0;
-  platform::display::AnimationId mHoldTimer = platform::display::kNoAnimation;
   // The one tracked animation of scrollY (settle, fling, scrollToIndex, clampScroll); kept
   // after it ends and forgotten when a touch begins.
   platform::display::AnimationId mScrollTween = platform::display::kNoAnimation;
@@ -195,54 +193,37 @@ private:
   std::shared_ptr<platform::display::Quad> mHeaderBar;
   std::shared_ptr<platform::display::Quad> mHeaderLine;
 
-  struct TrackedTouch {
-    int id;
-    double x, y;  // where its movement was last taken into account, stage points
-  };
-
   // The rendering rule, run every frame just before drawing, for a screen that is drawn.
   void prepareFrame();
   // On the stage, and it and its parents visible.
   bool isDrawn() const;
   void updatePullDownText();
 
-  void onTouchMoved(const platform::display::TouchEvent& touches, bool& stop);
-  void onTouchBegan(const platform::display::TouchEvent& touches);
-  void onTouchEnded(const platform::display::TouchEvent& touches, bool& stop);
-  void onRowTouchBegan(const platform::display::TouchEvent& touches);
-  void onRowTouchEnded(const platform::display::TouchEvent& touches);
+  // Answers the recogniser's reports: moves the list and calls the gesture hooks.
+  bool onGesture(const GestureRecognizer::Gesture& gesture);
+  GestureRecognizer::ListState listState() const;
   // The release of a vertical scroll: settle to the top or bottom, pull-down-and-release,
-  // then the fling to `speed` × 500 ms past the release (points per ms, signed).
-  void releaseVerticalScroll(double durationMs, double speed, bool movedUp);
+  // then the fling to `speed` × 500 ms past the release (points per ms, signed); true when
+  // a handled pull-down skipped the fling.
+  bool releaseVerticalScroll(const GestureRecognizer::Gesture& release);
   void onScrollWheel(platform::display::Event& event);
-  void settleWheel();
 
   // The y of the list's top edge: under the header when it is shown or always shown.
   double listTop() const;
   void animateScrollY(double target, double seconds, platform::display::Transition transition);
   void cancelScrollTween();
-  void cancelHoldTimer();
   void moveHeader(double y);
   void turnArrow(double rotation, double seconds, platform::display::Transition transition);
-  // The movement of a touch since it was last taken into account; `take` makes the current
-  // position the new reference.
-  platform::display::Point movementOf(const platform::display::Touch& touch);
-  void takeMovement(const platform::display::Touch& touch);
-  void forgetTouch(int id);
 
   std::shared_ptr<platform::display::BitmapFont> rowFont() const;
   const std::shared_ptr<platform::display::Texture>& quadTexture();
 
   std::optional<double> mBackgroundBottom;
   std::optional<double> mFrameNow;
-  std::vector<TrackedTouch> mTrackedTouches;
+  GestureRecognizer mGestures;
+  // The touches of one event as the recogniser takes them; kept, so a touch allocates nothing.
+  std::vector<GestureRecognizer::Contact> mContacts;
   std::shared_ptr<platform::display::Texture> mQuadTexture;
   // Reused for every icon, so filling the row layer makes no display objects.
   std::unique_ptr<platform::display::Image> mIconScratch;
-
-  // The wheel: its movement since the first notch, when that came, and the quiet-time call
-  // that then settles the list.
-  double mWheelStartTime = 0;
-  double mWheelTravel = 0;
-  platform::display::AnimationId mWheelSettle = platform::display::kNoAnimation;
 };

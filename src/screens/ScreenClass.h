@@ -32,7 +32,8 @@ public:
   bool empty() const { return qualifiedName_.empty() || !factory_; }
   explicit operator bool() const { return !empty(); }
 
-  // A new, fully built instance; null for no class.
+  // A new, fully built instance; null for no class. A factory that makes nothing is a bug
+  // (verified).
   std::shared_ptr<Screen> create() const;
 
   friend bool operator==(const ScreenClass& a, const ScreenClass& b) {

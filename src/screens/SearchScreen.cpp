@@ -285,7 +285,7 @@ void SearchScreen::exit() {
   juggler().removeByTarget(this);
   mBannerCall = display::kNoAnimation;
   mScrollTween = display::kNoAnimation;
-  mHoldTimer = display::kNoAnimation;
+  cancelHoldTimer();
   for (const void* part :
        {static_cast<const void*>(mSearchPanel.get()), static_cast<const void*>(mHeader.get()),
         static_cast<const void*>(mPullDownArrow.get())}) {

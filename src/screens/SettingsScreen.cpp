@@ -166,8 +166,7 @@ void SettingsScreen::cancelScheduled() {
   display::Juggler& clock = juggler();
   if (mScrollTween != display::kNoAnimation) clock.remove(mScrollTween);
   mScrollTween = display::kNoAnimation;
-  if (mHoldTimer != display::kNoAnimation) clock.remove(mHoldTimer);
-  mHoldTimer = display::kNoAnimation;
+  cancelHoldTimer();
   // The spring-back of a drag and the wheel's settle are this screen's; the slide that
   // carries it off is added after it has left.
   clock.removeByTarget(this);

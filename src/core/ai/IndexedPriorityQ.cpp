@@ -1,13 +1,16 @@
 #include "core/ai/IndexedPriorityQ.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
+#include "platform/device/verify.h"
+
 double IndexedPriorityQ::cost(std::size_t position) const {
-  auto idx = static_cast<std::size_t>(data[position]);
-  // An index outside the cost list sorts last rather than reading past it.
-  return idx < keys.size() ? keys[idx] : std::numeric_limits<double>::infinity();
+  // The search queues only nodes of its graph, and its cost list has one entry per node.
+  const int node = data[position];
+  platform::verify(node >= 0 && static_cast<std::size_t>(node) < keys.size(),
+                   "queued node {} has no cost: the list holds {}", node, keys.size());
+  return keys[static_cast<std::size_t>(node)];
 }
 
 void IndexedPriorityQ::insert(int idx) {

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/display_object.h"
+
 namespace {
 
 using platform::display::AnimationId;
 using platform::display::applyTransition;
+using platform::display::DisplayProperty;
 using platform::display::Juggler;
 using platform::display::Transition;
 using platform::display::Tween;
@@ -279,6 +282,13 @@ TEST(DelayedCall, PurgeFromInsideACallbackIsSafe) {
   juggler.advanceTime(2.0);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(juggler.size(), 0u);
+}
+
+TEST(Tween, ADisplayPropertyOfAPlainTargetIsABug) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  int plain = 0;
+  EXPECT_DEATH(Tween(&plain, 1.0).animate(DisplayProperty::kX, 10),
+               "a tween of a plain target cannot animate display property");
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST(AppScreenGestureTest, VerticalMovementIsIgnoredWhileTheRowsAreDraggedSidewa
   app.slide({100, rowMiddle(2)}, {160, rowMiddle(2)}, 0.5);
   app.slide({160, rowMiddle(2)}, {163, rowMiddle(2) - 70}, 0.3);
   EXPECT_DOUBLE_EQ(screen.scrollY(), 48);
-  EXPECT_FALSE(screen.mIsScrolling);
+  EXPECT_FALSE(screen.isScrolling());
   EXPECT_NEAR(screen.scrollX(), 60, 1e-9);
 }
 

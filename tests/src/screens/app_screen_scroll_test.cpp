@@ -82,7 +82,7 @@ TEST(AppScreenScrollTest, ManySmallReportsAddUpToAScroll) {
   // 2-point threshold, together they scroll the list by the whole way.
   app.press({160, 300});
   for (int i = 1; i <= 90; ++i) app.move({160, 300.0 - i});
-  EXPECT_TRUE(screen.mIsScrolling);
+  EXPECT_TRUE(screen.isScrolling());
   EXPECT_DOUBLE_EQ(screen.scrollY(), 48 - 90);
 }
 

@@ -100,13 +100,13 @@ public:
   using AppScreen::drawIcon;
   using AppScreen::drawRectangle;
   using AppScreen::drawText;
+  using AppScreen::isScrolling;
   using AppScreen::listenForKeys;
   using AppScreen::listenForTouches;
   using AppScreen::mAlwaysShowHeader;
   using AppScreen::mBackgroundLayer;
   using AppScreen::mCover;
   using AppScreen::mHeader;
-  using AppScreen::mIsScrolling;
   using AppScreen::mListData;
   using AppScreen::mPullDownArrow;
   using AppScreen::mPullDownMessage;

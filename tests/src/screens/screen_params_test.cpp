@@ -44,4 +44,10 @@ TEST(ScreenClassTest, CreateBuildsTheScreenOnceAndNamesIt) {
   EXPECT_EQ(counting, ScreenClass::of<Screen>("test::Counting"));
 }
 
+TEST(ScreenParamsTest, AFactoryThatMakesNoScreenIsABug) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const ScreenClass broken("test::Broken", [] { return std::shared_ptr<Screen>(); });
+  EXPECT_DEATH(broken.create(), "the factory of test::Broken made no screen");
+}
+
 }  // namespace

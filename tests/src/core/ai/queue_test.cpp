@@ -50,4 +50,16 @@ TEST(IndexedPriorityQ, PopOfTheOnlyEntryEmptiesTheQueue) {
   EXPECT_TRUE(queue.isEmpty());
 }
 
+TEST(IndexedPriorityQ, ANodeWithoutACostIsABug) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::vector<double> costs{4, 2};
+  EXPECT_DEATH(
+      {
+        IndexedPriorityQ queue(costs);
+        queue.insert(0);
+        queue.insert(2);
+      },
+      "queued node 2 has no cost: the list holds 2");
+}
+
 }  // namespace
