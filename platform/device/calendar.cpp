@@ -98,8 +98,7 @@ double localZoneOffsetMs(double ms) {
 
 bool isCalendarDate(int year, int month, int day) {
   // The date library keeps a day in one byte: range-check before handing it over.
-  if (month < 1 || month > 12 || day < 1 || day > 31 || year < -32767 || year > 32767)
-    return false;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < -32767 || year > 32767) return false;
   return date::year_month_day{date::year{year}, date::month{static_cast<unsigned>(month)},
                               date::day{static_cast<unsigned>(day)}}
       .ok();

@@ -127,9 +127,8 @@ std::string formatIsoMoment(double ms, double offsetMs) {
   const long long minutes = std::llround(offsetMs / 60'000.0);
   const long long east = std::llabs(minutes);
   char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld", c.year,
-                c.month, c.day, c.hour, c.minute, c.second, minutes < 0 ? '-' : '+', east / 60,
-                east % 60);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld", c.year, c.month,
+                c.day, c.hour, c.minute, c.second, minutes < 0 ? '-' : '+', east / 60, east % 60);
   return text;
 }
 

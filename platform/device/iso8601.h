@@ -14,13 +14,13 @@ namespace platform {
 
 // What an ISO 8601 text holds, as written: the fields are not checked against the calendar.
 struct IsoText {
-  CalendarTime fields;           // millisecond from the first three digits of the fraction
-  std::size_t length = 0;        // characters read
-  char timeMark = 0;             // 'T', 't' or ' ' before the time; 0 for a date alone
-  bool hasSeconds = false;       // ":SS" written
-  char fractionMark = 0;         // '.' or ',' before a fraction of the second; 0 for none
+  CalendarTime fields;      // millisecond from the first three digits of the fraction
+  std::size_t length = 0;   // characters read
+  char timeMark = 0;        // 'T', 't' or ' ' before the time; 0 for a date alone
+  bool hasSeconds = false;  // ":SS" written
+  char fractionMark = 0;    // '.' or ',' before a fraction of the second; 0 for none
   std::size_t fractionDigits = 0;
-  char zoneMark = 0;             // 'Z', 'z', '+' or '-'; 0 for no zone
+  char zoneMark = 0;                       // 'Z', 'z', '+' or '-'; 0 for no zone
   int offsetHours = 0, offsetMinutes = 0;  // of a '+' or '-' zone, as written
 
   // The zone's offset east of UTC, or `unzonedOffsetMs` for a text without a zone.

@@ -54,8 +54,8 @@ std::string render(Form form, const CalendarTime& c, bool zeroPadDay = false) {
                     c.year % 100, c.hour, c.minute, c.second);
       break;
     case Form::kAsctime:
-      std::snprintf(text, sizeof text, zeroPadDay ? " %s %02d %02d:%02d:%02d %04d" :
-                                                    " %s %d %02d:%02d:%02d %04d",
+      std::snprintf(text, sizeof text,
+                    zeroPadDay ? " %s %02d %02d:%02d:%02d %04d" : " %s %d %02d:%02d:%02d %04d",
                     month, c.day, c.hour, c.minute, c.second, c.year);
       break;
   }
