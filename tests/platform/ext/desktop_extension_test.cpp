@@ -13,7 +13,7 @@
 #include "platform/display/stage.h"
 #include "platform/net/http_client.h"
 #include "tests/support/http_server.h"
-#include "tests/support/queue_pump.h"
+#include "tests/support/main_queue_pump.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
 #include "tests/support/http_server.h"
-#include "tests/support/queue_pump.h"
+#include "tests/support/main_queue_pump.h"
 
 namespace {
 

@@ -70,11 +70,12 @@ TEST_F(WholeMap, DrawsEveryStationLineAndName) {
   }
 }
 
-struct Screen {
+struct ShotSize {
   int width, height;
 };
 
-class MapOnScreen : public mrt_map_test::MapFixture, public ::testing::WithParamInterface<Screen> {
+class MapOnScreen : public mrt_map_test::MapFixture,
+                    public ::testing::WithParamInterface<ShotSize> {
 protected:
   MapOnScreen() : MapFixture(options()) {}
   static testing_support::AppDriverOptions options() {
@@ -102,6 +103,6 @@ TEST_P(MapOnScreen, CentresDhobyGhaut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MapOnScreen,
-                         ::testing::Values(Screen{480, 800}, Screen{1440, 2560}));
+                         ::testing::Values(ShotSize{480, 800}, ShotSize{1440, 2560}));
 
 }  // namespace

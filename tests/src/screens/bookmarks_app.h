@@ -31,6 +31,11 @@
 
 namespace bookmarks_test {
 
+// Dhoby Ghaut Stn on Orchard Road.
+inline const std::string kDhobyGhaut = "08057";
+// Opp Stamford Pr Sch on Victoria Street: services 2, 12, 33 and 133.
+inline const std::string kStamford = "01129";
+
 using nlohmann::json;
 using platform::display::Point;
 using platform::display::Rectangle;

@@ -16,9 +16,6 @@
 namespace bookmarks_test {
 namespace {
 
-const std::string kStamford = "01129";
-const std::string kDhobyGhaut = "08057";
-
 class BookmarksGestures : public ::testing::Test {
 protected:
   BookmarksGestures() {

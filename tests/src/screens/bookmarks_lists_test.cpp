@@ -15,10 +15,6 @@
 namespace bookmarks_test {
 namespace {
 
-// Dhoby Ghaut Stn on Orchard Road.
-const std::string kDhobyGhaut = "08057";
-// Opp Stamford Pr Sch on Victoria Street: services 2, 12, 33 and 133.
-const std::string kStamford = "01129";
 // Hotel Grand Pacific, also on Victoria Street.
 const std::string kGrandPacific = "01012";
 
