@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-namespace {
+namespace calendar_test {
 
 class ZoneGuard {
 public:
@@ -172,4 +172,4 @@ TEST(SingaporeCalendar, TurnsTheDayAtSixteenUtc) {
   EXPECT_EQ(platform::singaporeDayNumber(-8 * 3'600'000.0 - 1), -1);
 }
 
-}  // namespace
+}  // namespace calendar_test

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace iso8601_test {
 
 using platform::IsoText;
 using platform::readIsoText;
@@ -106,4 +106,4 @@ TEST(FormatIsoMoment, WritesTheWallClockOfTheZone) {
   }
 }
 
-}  // namespace
+}  // namespace iso8601_test
