@@ -1,7 +1,7 @@
 #pragma once
 // The device clock: wall time in milliseconds since the epoch, as a real. Nothing in the app
 // reads the system time directly; tests install a FakeClock and move it by hand.
-// The device's time zone is the process's (TZ), so a test can pin it.
+// Calendar fields of its readings are in platform/device/calendar.h.
 
 namespace platform {
 
@@ -26,18 +26,5 @@ public:
 private:
   double nowMs_;
 };
-
-// Calendar fields of a moment; month 1..12.
-struct CalendarTime {
-  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
-};
-
-// Conversions in the device's own zone (follows TZ) and in UTC.
-double localCalendarToMs(const CalendarTime& fields);
-CalendarTime msToLocalCalendar(double ms);
-double utcCalendarToMs(const CalendarTime& fields);
-CalendarTime msToUtcCalendar(double ms);
-// Local time minus UTC at that moment, in ms (+8 h in Singapore).
-double localZoneOffsetMs(double ms);
 
 }  // namespace platform

@@ -1,78 +1,21 @@
 #include "platform/net/http_date.h"
 
-#include <array>
+#include <curl/curl.h>
 
-#include "platform/device/clock.h"
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/device/calendar.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// A cursor over the text that fails softly: after a miss every later read misses too.
-class Scanner {
-public:
-  explicit Scanner(std::string_view text) : text_(text) {}
-
-  bool ok() const { return ok_; }
-  bool atEnd() const { return ok_ && pos_ == text_.size(); }
-
-  void literal(std::string_view word) {
-    if (ok_ && text_.substr(pos_, word.size()) == word)
-      pos_ += word.size();
-    else
-      ok_ = false;
-  }
-  void spaces(std::size_t atLeast) {
-    std::size_t n = 0;
-    while (ok_ && pos_ < text_.size() && text_[pos_] == ' ') ++pos_, ++n;
-    if (n < atLeast) ok_ = false;
-  }
-  // Letters up to the next separator.
-  std::string_view word() {
-    std::size_t start = pos_;
-    while (
-        ok_ && pos_ < text_.size() &&
-        ((text_[pos_] >= 'A' && text_[pos_] <= 'Z') || (text_[pos_] >= 'a' && text_[pos_] <= 'z')))
-      ++pos_;
-    if (pos_ == start) ok_ = false;
-    return text_.substr(start, pos_ - start);
-  }
-  // Between minDigits and maxDigits digits.
-  int number(std::size_t minDigits, std::size_t maxDigits) {
-    int value = 0;
-    std::size_t n = 0;
-    while (ok_ && pos_ < text_.size() && n < maxDigits && text_[pos_] >= '0' &&
-           text_[pos_] <= '9') {
-      value = value * 10 + (text_[pos_] - '0');
-      ++pos_, ++n;
-    }
-    if (n < minDigits) ok_ = false;
-    return value;
-  }
-  int month() {
-    auto name = word();
-    for (std::size_t i = 0; i < kMonths.size(); ++i) {
-      if (name == kMonths[i]) return static_cast<int>(i) + 1;
-    }
-    ok_ = false;
-    return 0;
-  }
-  void timeOfDay(CalendarTime& t) {
-    t.hour = number(2, 2);
-    literal(":");
-    t.minute = number(2, 2);
-    literal(":");
-    t.second = number(2, 2);
-  }
-
-private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  bool ok_ = true;
-};
+constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<const char*, 7> kWeekdays = {"Thu", "Fri", "Sat", "Sun",
+                                                  "Mon", "Tue", "Wed"};  // from 1970-01-01
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -82,67 +25,76 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-bool plausible(const CalendarTime& t) {
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > kDays[t.month - 1]) return false;
-  bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
-  if (t.month == 2 && t.day == 29 && !leap) return false;
-  return t.hour <= 23 && t.minute <= 59 && t.second <= 60;
+bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::optional<CalendarTime> scan(std::string_view text) {
-  CalendarTime t;
-  auto comma = text.find(',');
-  Scanner in(text);
-  in.word();
-  if (comma != std::string_view::npos && comma == 3) {
-    // Sun, 06 Nov 1994 08:49:37 GMT
-    in.literal(",");
-    in.spaces(1);
-    t.day = in.number(2, 2);
-    in.spaces(1);
-    t.month = in.month();
-    in.spaces(1);
-    t.year = in.number(4, 4);
-    in.spaces(1);
-    in.timeOfDay(t);
-    in.spaces(1);
-    in.literal("GMT");
-  } else if (comma != std::string_view::npos) {
-    // Sunday, 06-Nov-94 08:49:37 GMT
-    in.literal(",");
-    in.spaces(1);
-    t.day = in.number(2, 2);
-    in.literal("-");
-    t.month = in.month();
-    in.literal("-");
-    int year = in.number(2, 2);
-    t.year = year >= 70 ? 1900 + year : 2000 + year;
-    in.spaces(1);
-    in.timeOfDay(t);
-    in.spaces(1);
-    in.literal("GMT");
-  } else {
-    // Sun Nov  6 08:49:37 1994
-    in.spaces(1);
-    t.month = in.month();
-    in.spaces(1);
-    t.day = in.number(1, 2);
-    in.spaces(1);
-    in.timeOfDay(t);
-    in.spaces(1);
-    t.year = in.number(4, 4);
+std::string collapseSpaces(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
   }
-  if (!in.atEnd() || !plausible(t)) return std::nullopt;
-  return t;
+  return out;
+}
+
+enum class Form { kPreferred, kRfc850, kAsctime };
+
+// The text after the weekday of form `form` for the UTC fields `c`; the C library's form is
+// written with the day unpadded or padded with a zero, both of which it takes.
+std::string render(Form form, const CalendarTime& c, bool zeroPadDay = false) {
+  char text[48];
+  const char* month = kMonths[(c.month - 1) % 12];
+  switch (form) {
+    case Form::kPreferred:
+      std::snprintf(text, sizeof text, ", %02d %s %04d %02d:%02d:%02d GMT", c.day, month, c.year,
+                    c.hour, c.minute, c.second);
+      break;
+    case Form::kRfc850:
+      std::snprintf(text, sizeof text, ", %02d-%s-%02d %02d:%02d:%02d GMT", c.day, month,
+                    c.year % 100, c.hour, c.minute, c.second);
+      break;
+    case Form::kAsctime:
+      std::snprintf(text, sizeof text,
+                    zeroPadDay ? " %s %02d %02d:%02d:%02d %04d" : " %s %d %02d:%02d:%02d %04d",
+                    month, c.day, c.hour, c.minute, c.second, c.year);
+      break;
+  }
+  return text;
 }
 
 }  // namespace
 
 std::optional<double> parseHttpDate(std::string_view text) {
-  auto fields = scan(trim(text));
-  if (!fields) return std::nullopt;
-  return utcCalendarToMs(*fields);
+  text = trim(text);
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  std::size_t letters = 0;
+  while (letters < text.size() && isLetter(text[letters])) ++letters;
+  if (letters == 0 || letters == text.size()) return std::nullopt;
+  // libcurl reads the date; the text must then be exactly one of the three forms of what it
+  // read, which refuses other zones, missing parts, trailing words and dates that libcurl
+  // rolled over (31 June read as 1 July).
+  const std::string rest = collapseSpaces(text.substr(letters));
+  Form form;
+  if (rest.front() == ',')
+    form = letters == 3 ? Form::kPreferred : Form::kRfc850;
+  else if (rest.front() == ' ' && rest.find(',') == std::string::npos)
+    form = Form::kAsctime;
+  else
+    return std::nullopt;
+  const time_t seconds = curl_getdate(rest.c_str(), nullptr);
+  if (seconds == -1) return std::nullopt;
+  const double ms = static_cast<double>(seconds) * 1000.0;
+  const CalendarTime c = msToUtcCalendar(ms);
+  if (c.year > 9999) return std::nullopt;
+  if (rest != render(form, c) && !(form == Form::kAsctime && rest == render(form, c, true)))
+    return std::nullopt;
+  return ms;
+}
+
+std::string formatHttpDate(double ms) {
+  const CalendarTime c = msToUtcCalendar(ms);
+  const auto days = static_cast<long long>(std::floor(ms / 86'400'000.0));
+  return kWeekdays[((days % 7) + 7) % 7] + render(Form::kPreferred, c);
 }
 
 }  // namespace platform

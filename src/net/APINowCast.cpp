@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "net/API.h"
+#include "platform/device/calendar.h"
 #include "platform/device/clock.h"
 #include "platform/device/runtime.h"
 #include "platform/net/http_client.h"

@@ -17,9 +17,6 @@
 class ArrivalTime {
 public:
   static constexpr double MINUTE_MS = 60'000.0;
-  // Singapore keeps UTC+8 all year.
-  static constexpr double SERVICE_ZONE_OFFSET_MS = 8 * 3'600'000.0;
-
   // The first "YYYY-MM-DDTHH:MM:SS" in the text, as that local date and time of the device's
   // zone with milliseconds 0; whatever follows the seconds is not read. None for none, for a
   // text without the pattern, and for fields out of range (month 13, hour 24, ...).

@@ -27,6 +27,7 @@
 #include "net/API.h"
 #include "net/ArrivalPacing.h"
 #include "net/ArrivalTime.h"
+#include "platform/device/calendar.h"
 #include "platform/device/clock.h"
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
@@ -413,10 +414,8 @@ void BusStopScreen::resumeFromSleep() {
 // Headways
 
 int BusStopScreen::singaporeTimeOfDay(double epochMs) {
-  const auto minutes = static_cast<long long>(std::floor(epochMs / 60'000.0));
-  const long long minuteOfDay = ((minutes % 1440) + 1440) % 1440;
-  const long long hours = (minuteOfDay / 60 + 8) % 24;
-  return static_cast<int>(hours * 100 + minuteOfDay % 60);
+  const int minute = platform::singaporeMinuteOfDay(epochMs);
+  return minute / 60 * 100 + minute % 60;
 }
 
 const char* BusStopScreen::frequencyColumn(int time) {

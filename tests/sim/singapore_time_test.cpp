@@ -75,3 +75,30 @@ TEST_F(ForeignZone, MinuteAndDayOfTheSingaporeClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The controls take every ISO form and let the calendar roll fields over, where scenarios
+// refuse them (tests/platform/automation/iso_time_test.cpp).
+TEST_F(ForeignZone, TakesLooseFormsAndRollsDatesOver) {
+  struct Case {
+    const char* text;
+    std::optional<double> ms;
+  } cases[] = {
+      {"2015-06-27t14:05:30z", kMoment + 8 * 3'600'000.0},
+      {"2015-06-27T14:05:30,25", kMoment + 250},
+      {"2015-06-27T14:05:30.9", kMoment + 900},
+      {"2015-06-27T14:05:30.98765", kMoment + 987},
+      {"2015-06-27Z", kMoment - (6 * 3600 + 5 * 60 + 30) * 1000.0},
+      {"2015-06-31T08:00:00Z", 1435737600000.0},
+      {"2015-06-27T14:05:60", kMoment + 30'000},
+      {"2015-06-27T14:05:30+15:00", kMoment - 7 * 3'600'000.0},
+      {"2015-06-32T08:00:00", std::nullopt},
+      {"2015-06-27T14:05:61", std::nullopt},
+      {"2015-06-27T", std::nullopt},
+      {"2015-06-27T14:05:30+08", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sim::parseMoment(c.text), c.ms) << c.text;
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 
+#include "platform/device/iso8601.h"
 #include "tools/import-data/field_reader.h"
 
 namespace import_data {
@@ -66,11 +67,9 @@ struct StationGroup {
 }  // namespace
 
 bool isIsoDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (!isDigit(text[i])) return false;
-  }
-  return true;
+  // The date alone: no time or zone after it.
+  const std::optional<platform::IsoText> iso = platform::readIsoText(text);
+  return iso && iso->length == 10 && text.size() == 10;
 }
 
 std::string joinStationCodes(std::vector<std::string> codes) {

@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "net/API.h"
 #include "net/ArrivalTime.h"
+#include "platform/device/calendar.h"
 #include "platform/device/clock.h"
 #include "tests/src/net/api_runtime.h"
 #include "tests/src/net/zone_guard.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/device/calendar.h"
 #include "platform/device/clock.h"
 #include "tests/src/net/zone_guard.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "net/API.h"
+#include "platform/device/calendar.h"
 #include "platform/device/clock.h"
 #include "tests/src/net/api_runtime.h"
 #include "tests/src/net/zone_guard.h"
