@@ -23,7 +23,12 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" "${generator[@]}" >/dev/null
 fi
-cmake --build "$build" -j"${VELOMBAR_JOBS:-2}" >/dev/null
+# Quiet when it builds; the end of the log when it does not.
+if ! cmake --build "$build" -j"${VELOMBAR_JOBS:-2}" >"$build/build.log" 2>&1; then
+  tail -n 40 "$build/build.log" >&2
+  echo "fuzz: the build failed (whole log: $build/build.log)" >&2
+  exit 1
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

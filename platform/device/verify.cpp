@@ -26,11 +26,10 @@ std::string format(std::string_view text, std::span<const Arg> args) {
   return std::move(out).str();
 }
 
-void verifyFailed(const std::source_location& where, std::string_view text,
+void verifyFailed(const char* file, unsigned line, std::string_view text,
                   std::span<const Arg> args) {
   const std::string message = format(text, args);
-  std::fprintf(stderr, "velombar: invariant broken at %s:%u: %s\n", where.file_name(),
-               static_cast<unsigned>(where.line()), message.c_str());
+  std::fprintf(stderr, "velombar: invariant broken at %s:%u: %s\n", file, line, message.c_str());
   std::fflush(stderr);
   std::abort();
 }

@@ -16,7 +16,6 @@
 
 #include <array>
 #include <ostream>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,18 +40,21 @@ std::array<Arg, sizeof...(Values)> args(const Values&... values) {
 }
 
 std::string format(std::string_view text, std::span<const Arg> args);
-[[noreturn]] void verifyFailed(const std::source_location& where, std::string_view text,
+[[noreturn]] void verifyFailed(const char* file, unsigned line, std::string_view text,
                                std::span<const Arg> args);
 
 }  // namespace format_detail
 
-// The message text of a check, with the place it was written at.
+// The message text of a check, with the place it was written at. The builtins stand in for
+// std::source_location, which clang 14 (the fuzz build) lacks with this standard library.
 struct VerifyText {
-  // Implicit, so a literal can be passed; `where` is then the caller's line.
-  VerifyText(const char* text, std::source_location where = std::source_location::current())
-      : text(text), where(where) {}
+  // Implicit, so a literal can be passed; the place is then the caller's line.
+  VerifyText(const char* text, const char* file = __builtin_FILE(),
+             unsigned line = __builtin_LINE())
+      : text(text), file(file), line(line) {}
   std::string_view text;
-  std::source_location where;
+  const char* file;
+  unsigned line;
 };
 
 // `text` with each "{}" replaced by the next value (see above).
@@ -68,7 +70,7 @@ void verify(bool condition, VerifyText text, const Values&... values) {
     return;
   }
   const auto args = format_detail::args(values...);
-  format_detail::verifyFailed(text.where, text.text, args);
+  format_detail::verifyFailed(text.file, text.line, text.text, args);
 }
 
 }  // namespace platform
