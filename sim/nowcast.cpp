@@ -9,6 +9,7 @@
 #include <limits>
 #include <numbers>
 
+#include "platform/codec/markup.h"
 #include "sim/controls.h"
 #include "sim/hash.h"
 #include "sim/sim_clock.h"
@@ -40,32 +41,6 @@ double kmBetween(double lat1, double lon1, double lat2, double lon2) {
       std::sin(dLat / 2) * std::sin(dLat / 2) +
       std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLon / 2) * std::sin(dLon / 2);
   return 2 * 6378.137 * std::asin(std::min(1.0, std::sqrt(a)));
-}
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 const char* describe(std::string_view icon) {
@@ -150,8 +125,8 @@ std::string NowcastModel::feed(double utcMs) const {
     const std::string icon = iconAt(area, utcMs);
     char position[64];
     std::snprintf(position, sizeof position, "lat=\"%.8f\" lon=\"%.8f\"", area.lat, area.lon);
-    xml += "<area name=\"" + escaped(area.name) + "\" forecast=\"" + describe(icon) + "\" icon=\"" +
-           icon + "\" " + position + "/>\n";
+    xml += "<area name=\"" + platform::escapeMarkup(area.name) + "\" forecast=\"" + describe(icon) +
+           "\" icon=\"" + icon + "\" " + position + "/>\n";
   }
   xml += "</weatherForecast></item></channel>\n";
   return xml;

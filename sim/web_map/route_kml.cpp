@@ -3,37 +3,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/codec/markup.h"
+
 namespace sim {
-
-namespace {
-
-std::string xmlText(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 const ServiceDirection* findRoute(const TransitData& data, std::string_view key) {
   const std::size_t dash = key.rfind('-');
@@ -66,8 +38,9 @@ std::optional<std::string> routeKml(const TransitData& data, std::string_view ke
   std::string kml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>\n<name>" +
-      xmlText(key) + "</name>\n<Style id=\"route\"><LineStyle><color>" + colour +
-      "</color><width>6</width></LineStyle></Style>\n<Placemark><name>" + xmlText(key) +
+      platform::escapeMarkup(key) + "</name>\n<Style id=\"route\"><LineStyle><color>" + colour +
+      "</color><width>6</width></LineStyle></Style>\n<Placemark><name>" +
+      platform::escapeMarkup(key) +
       "</name><styleUrl>#route</styleUrl><LineString><tessellate>1</tessellate><coordinates>" +
       coordinates + "</coordinates></LineString></Placemark>\n</Document></kml>\n";
   return kml;
