@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Root.h"
+#include "STYLES.h"
 #include "net/API.h"
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
@@ -27,6 +28,10 @@ using namespace arrival_parts;
 
 constexpr std::uint32_t kWhite = 0xEFEFEF;
 constexpr std::uint32_t kMinutesColor = 0xFEFEFE;
+constexpr std::uint32_t kSubtitleColor = 0x999999;
+constexpr std::uint32_t kHeadwayRowColor = 0x191919;
+constexpr std::uint32_t kTimerColor = 0x696969;
+constexpr double kRowHeight = STYLES::ITEM_SIZE;
 
 }  // namespace
 
@@ -88,4 +93,35 @@ void ArrivalScreen::drawBus(const json& bus, double minutes, double slotX,
                kWhite, alpha);
     }
   }
+}
+
+bool ArrivalScreen::drawHeadway(const std::string& text, const display::Rectangle& rect) {
+  const std::size_t dash = text.find('-');
+  const std::string first = text.substr(0, dash);
+  if (leadingInteger(first) == 0) return false;
+
+  std::string upper, lower;
+  if (dash != std::string::npos) {
+    const std::string second = text.substr(dash + 1);
+    upper = std::to_string(leadingInteger(second));
+    if (first != second) lower = std::to_string(leadingInteger(first));
+  } else {
+    upper = std::to_string(leadingInteger(first));
+  }
+
+  drawRectangle(rect, kHeadwayRowColor);
+  const double slotX = rect.right() - kSlotWidth;
+  const double iconWidth = 16;
+  std::shared_ptr<display::Texture> timer =
+      Root::assets ? Root::assets->getTexture("ICON_TIMER") : nullptr;
+  const double iconHeight =
+      timer && timer->width() > 0 ? iconWidth * timer->height() / timer->width() : iconWidth;
+  const double iconTop = rect.y + (kRowHeight - iconHeight) / 2;
+  if (timer) drawIcon(timer, slotX + (kSlotWidth - iconWidth) / 2, iconTop, iconWidth, kTimerColor);
+  const double band = (kRowHeight - iconHeight) / 2;
+  drawFitted(upper, {slotX, rect.y, kSlotWidth, band}, STYLES::FONTSIZE_SMALL, kSubtitleColor,
+             display::HAlign::kCenter);
+  drawFitted(lower, {slotX, iconTop + iconHeight, kSlotWidth, band}, STYLES::FONTSIZE_SMALL,
+             kTimerColor, display::HAlign::kCenter);
+  return true;
 }

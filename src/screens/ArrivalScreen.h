@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,10 @@ protected:
   void drawBus(const nlohmann::json& bus, double minutes, double slotX,
                const platform::display::Rectangle& rect,
                const platform::display::Rectangle& background);
+  // A headway ("8-12") on the dark row of a service without prediction: its bounds above and
+  // below the timer mark in the row's last slot. False, drawing nothing, when the headway says
+  // the service does not run now.
+  bool drawHeadway(const std::string& text, const platform::display::Rectangle& rect);
 
   // The one size of every minute count (two digits fit a slot).
   double mMinutesFontSize = 36;

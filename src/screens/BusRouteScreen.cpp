@@ -71,7 +71,6 @@ constexpr std::uint32_t kWhite = 0xEFEFEF;
 constexpr std::uint32_t kSubtitleColor = 0x999999;
 constexpr std::uint32_t kCategoryColor = 0x696969;
 constexpr std::uint32_t kDarkRowColor = 0x191919;
-constexpr std::uint32_t kTimerColor = 0x696969;
 constexpr std::uint32_t kPanelColor = 0x090909;
 constexpr std::uint32_t kArrowColor = 0x494949;
 
@@ -645,33 +644,7 @@ void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& r
     return;
   }
   const std::string text = row_fields::text(*bus_freq, "SVC_FREQ");
-  const std::size_t dash = text.find('-');
-  const std::string first = text.substr(0, dash);
-  if (leadingInteger(first) == 0) return;
-
-  std::string upper, lower;
-  if (dash != std::string::npos) {
-    const std::string second = text.substr(dash + 1);
-    upper = std::to_string(leadingInteger(second));
-    if (first != second) lower = std::to_string(leadingInteger(first));
-  } else {
-    upper = std::to_string(leadingInteger(first));
-  }
-
-  drawRectangle(rect, kDarkRowColor);
-  const double slotX = rect.right() - kSlotWidth;
-  const double iconWidth = 16;
-  std::shared_ptr<display::Texture> timer =
-      Root::assets ? Root::assets->getTexture("ICON_TIMER") : nullptr;
-  const double iconHeight =
-      timer && timer->width() > 0 ? iconWidth * timer->height() / timer->width() : iconWidth;
-  const double iconTop = rect.y + (kRowHeight - iconHeight) / 2;
-  if (timer) drawIcon(timer, slotX + (kSlotWidth - iconWidth) / 2, iconTop, iconWidth, kTimerColor);
-  const double band = (kRowHeight - iconHeight) / 2;
-  drawFitted(upper, {slotX, rect.y, kSlotWidth, band}, STYLES::FONTSIZE_SMALL, kSubtitleColor,
-             display::HAlign::kCenter);
-  drawFitted(lower, {slotX, iconTop + iconHeight, kSlotWidth, band}, STYLES::FONTSIZE_SMALL,
-             kTimerColor, display::HAlign::kCenter);
+  drawHeadway(text, rect);
 }
 
 void BusRouteScreen::drawDestination(const json& item, const display::Rectangle& rect) {
