@@ -36,8 +36,7 @@ constexpr double kRowHeight = STYLES::ITEM_SIZE;
 }  // namespace
 
 void ArrivalScreen::listenForArrivalEvents(ScreenVisit& visit, std::function<void()> onBusInfo,
-                                           std::function<void()> onActivate,
-                                           std::function<void(display::Event&)> onKey) {
+                                           std::function<void()> onActivate) {
   API::instance().addEventListener(
       API::EVENT_BUS_INFO_UPDATED, this,
       visit.guard([onBusInfo = std::move(onBusInfo)](display::Event&) { onBusInfo(); }));
@@ -47,7 +46,16 @@ void ArrivalScreen::listenForArrivalEvents(ScreenVisit& visit, std::function<voi
   // Back does what a swipe right does, so it leads somewhere even without HISTORY.
   platform::Runtime::stage().addEventListener(
       display::event_type::kKeyDown, this,
-      visit.guard([onKey = std::move(onKey)](display::Event& event) { onKey(event); }));
+      visit.guard([this](display::Event& event) { onBackKey(event); }));
+}
+
+void ArrivalScreen::onBackKey(display::Event& event) {
+  const auto* key = dynamic_cast<const display::KeyboardEvent*>(&event);
+  if (!key || key->keyCode() != display::key_code::kBack) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  if (closeOverlay && closeOverlay()) return;
+  onGestureSwipeRight();
 }
 
 double ArrivalScreen::drawFitted(std::string_view text, const display::Rectangle& box,

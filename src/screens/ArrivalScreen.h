@@ -20,10 +20,12 @@ class ScreenVisit;
 class ArrivalScreen : public AppScreen {
 protected:
   // Listens, for the visit, to the bus records' updates, the return to the foreground and the
-  // keys; every handler is guarded by the visit.
+  // Back key (onBackKey); every handler is guarded by the visit.
   void listenForArrivalEvents(ScreenVisit& visit, std::function<void()> onBusInfo,
-                              std::function<void()> onActivate,
-                              std::function<void(platform::display::Event&)> onKey);
+                              std::function<void()> onActivate);
+
+  // Back: the map overlay first, else what a swipe right does.
+  void onBackKey(platform::display::Event& event);
 
   // One line of text shrunk to fit its box, centred on its capitals.
   double drawFitted(std::string_view text, const platform::display::Rectangle& box, double fontSize,

@@ -262,8 +262,7 @@ void BusRouteScreen::restart() {
   mShown = true;
   listenForTouches();
   listenForArrivalEvents(
-      mVisit, [this] { onSQL(); }, [this] { resumeFromSleep(); },
-      [this](display::Event& event) { onKey(event); });
+      mVisit, [this] { onSQL(); }, [this] { resumeFromSleep(); });
 
   // The rows of an earlier opening are another route's.
   mListData.clear();
@@ -842,15 +841,6 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   }
   scrollToOrigin(true);
   return true;
-}
-
-void BusRouteScreen::onKey(display::Event& event) {
-  const auto* key = dynamic_cast<const display::KeyboardEvent*>(&event);
-  if (!key || key->keyCode() != display::key_code::kBack) return;
-  event.preventDefault();
-  event.stopImmediatePropagation();
-  if (closeOverlay && closeOverlay()) return;
-  onGestureSwipeRight();
 }
 
 bool BusRouteScreen::onGesturePullDownAndRelease() {

@@ -125,7 +125,6 @@ private:
   void setMapsPicture(std::string_view textureName);
   void layoutHeader(bool withCategory);
   double headerTextWidth() const;
-  void onKey(platform::display::Event& event);
   void scrollToOrigin(bool animated);
 
   // Drawing parts of a row.

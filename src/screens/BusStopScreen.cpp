@@ -165,8 +165,7 @@ void BusStopScreen::restart() {
   mVisit.begin();
   listenForTouches();
   listenForArrivalEvents(
-      mVisit, [this] { onSQLResult(); }, [this] { resumeFromSleep(); },
-      [this](display::Event& event) { onKey(event); });
+      mVisit, [this] { onSQLResult(); }, [this] { resumeFromSleep(); });
 
   fillHeader();
 
@@ -611,15 +610,6 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   Application::instance().setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
                                     {{"DATA", row}, {"HISTORY", BusStopScreen::screenClass()}});
   return true;
-}
-
-void BusStopScreen::onKey(display::Event& event) {
-  const auto* key = dynamic_cast<const display::KeyboardEvent*>(&event);
-  if (!key || key->keyCode() != display::key_code::kBack) return;
-  event.preventDefault();
-  event.stopImmediatePropagation();
-  if (closeOverlay && closeOverlay()) return;
-  onGestureSwipeRight();
 }
 
 bool BusStopScreen::onGesturePullDownAndRelease() {

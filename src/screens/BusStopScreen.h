@@ -88,8 +88,6 @@ private:
   static ArrivalReply::Intake takeIntoCache(const std::string& data,
                                             const platform::HttpHeaders& responseHeaders);
   bool isBookmarked(const nlohmann::json& row) const;
-  // Back: the map overlay first, else what a swipe right does.
-  void onKey(platform::display::Event& event);
 
   // Draws one bus into a slot of the row, its colour inset by a point at top and bottom.
   void drawBus(const nlohmann::json& bus, double minutes, double slotX,
