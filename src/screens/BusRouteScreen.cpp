@@ -68,11 +68,9 @@ constexpr double kStaleRecordMs = 120'000;
 constexpr int kMapsApiLevel = 19;
 
 constexpr std::uint32_t kWhite = 0xEFEFEF;
-constexpr std::uint32_t kMinutesColor = 0xFEFEFE;
 constexpr std::uint32_t kSubtitleColor = 0x999999;
 constexpr std::uint32_t kCategoryColor = 0x696969;
 constexpr std::uint32_t kDarkRowColor = 0x191919;
-constexpr std::uint32_t kTimerColor = 0x696969;
 constexpr std::uint32_t kPanelColor = 0x090909;
 constexpr std::uint32_t kArrowColor = 0x494949;
 
@@ -263,15 +261,8 @@ void BusRouteScreen::restart() {
   mVisit.begin();
   mShown = true;
   listenForTouches();
-  API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
-                                   mVisit.guard([this](display::Event&) { onSQL(); }));
-  platform::Runtime::frameLoop().addEventListener(
-      display::event_type::kActivate, this,
-      mVisit.guard([this](display::Event&) { resumeFromSleep(); }));
-  // Back does what a swipe right does, so it leads somewhere even without HISTORY.
-  platform::Runtime::stage().addEventListener(
-      display::event_type::kKeyDown, this,
-      mVisit.guard([this](display::Event& event) { onKey(event); }));
+  listenForArrivalEvents(
+      mVisit, [this] { onSQL(); }, [this] { resumeFromSleep(); });
 
   // The rows of an earlier opening are another route's.
   mListData.clear();
@@ -583,47 +574,9 @@ void BusRouteScreen::redraw() {
   renderList();
 }
 
-double BusRouteScreen::drawFitted(std::string_view text, const display::Rectangle& box,
-                                  double fontSize, std::uint32_t color, display::HAlign hAlign,
-                                  double alpha) {
-  return drawText(text, box,
-                  screen_parts::rowLine(fontSize, color, hAlign, display::VAlign::kCenterCaps,
-                                        screen_parts::Overflow::kShrink),
-                  alpha);
-}
-
-double BusRouteScreen::drawLine(std::string_view text, const display::Rectangle& box,
-                                double fontSize, double alpha) {
-  // A name keeps the size of its kind; one too long for its box ends in "…".
-  return drawText(text, box,
-                  screen_parts::rowLine(fontSize, kWhite, display::HAlign::kLeft,
-                                        display::VAlign::kTop, screen_parts::Overflow::kEllipsis),
-                  alpha);
-}
-
 void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
                              const display::Rectangle& rect) {
-  drawRectangle({slotX, rect.y, kSlotWidth, kRowHeight}, loadColor(bus));
-  const double alpha = minutes <= 0 ? 0.5 : 1.0;
-  if (minutes < 1) {
-    const double iconWidth = 18;
-    drawIcon("ICON_BUS", slotX + (kSlotWidth - iconWidth) / 2, rect.y + 8, iconWidth, kWhite,
-             alpha);
-  } else {
-    drawFitted(std::to_string(static_cast<long long>(minutes)),
-               {slotX + kMinutesMargin, rect.y + 1, kSlotWidth - 2 * kMinutesMargin, 40},
-               mMinutesFontSize, kMinutesColor, display::HAlign::kCenter);
-  }
-  if (row_fields::text(bus, "Feature") == "WAB") {
-    std::shared_ptr<display::Texture> texture =
-        Root::assets ? Root::assets->getTexture("ICON_ACCESSIBLE") : nullptr;
-    if (texture && texture->width() > 0) {
-      const double width = std::min(20.0, texture->width());
-      const double height = width * texture->height() / texture->width();
-      drawIcon(texture, slotX + (kSlotWidth - width) / 2, rect.bottom() - 26 - height / 2, width,
-               kWhite, alpha);
-    }
-  }
+  ArrivalScreen::drawBus(bus, minutes, slotX, rect, {slotX, rect.y, kSlotWidth, kRowHeight});
 }
 
 bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectangle& rect) {
@@ -690,33 +643,7 @@ void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& r
     return;
   }
   const std::string text = row_fields::text(*bus_freq, "SVC_FREQ");
-  const std::size_t dash = text.find('-');
-  const std::string first = text.substr(0, dash);
-  if (leadingInteger(first) == 0) return;
-
-  std::string upper, lower;
-  if (dash != std::string::npos) {
-    const std::string second = text.substr(dash + 1);
-    upper = std::to_string(leadingInteger(second));
-    if (first != second) lower = std::to_string(leadingInteger(first));
-  } else {
-    upper = std::to_string(leadingInteger(first));
-  }
-
-  drawRectangle(rect, kDarkRowColor);
-  const double slotX = rect.right() - kSlotWidth;
-  const double iconWidth = 16;
-  std::shared_ptr<display::Texture> timer =
-      Root::assets ? Root::assets->getTexture("ICON_TIMER") : nullptr;
-  const double iconHeight =
-      timer && timer->width() > 0 ? iconWidth * timer->height() / timer->width() : iconWidth;
-  const double iconTop = rect.y + (kRowHeight - iconHeight) / 2;
-  if (timer) drawIcon(timer, slotX + (kSlotWidth - iconWidth) / 2, iconTop, iconWidth, kTimerColor);
-  const double band = (kRowHeight - iconHeight) / 2;
-  drawFitted(upper, {slotX, rect.y, kSlotWidth, band}, STYLES::FONTSIZE_SMALL, kSubtitleColor,
-             display::HAlign::kCenter);
-  drawFitted(lower, {slotX, iconTop + iconHeight, kSlotWidth, band}, STYLES::FONTSIZE_SMALL,
-             kTimerColor, display::HAlign::kCenter);
+  drawHeadway(text, rect);
 }
 
 void BusRouteScreen::drawDestination(const json& item, const display::Rectangle& rect) {
@@ -843,12 +770,12 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     // Code, name and road, each in a box of its line's height: 6 + 20, 26 + 36, 62 + 20.
     const double textWidth = width - 108;
     drawLine(row_fields::text(*stop, "BS_CODE"), {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
-             STYLES::FONTSIZE_TINY, reached ? 0.75 : 0.5);
+             STYLES::FONTSIZE_TINY, kWhite, reached ? 0.75 : 0.5);
     drawLine(row_fields::text(*stop, "BS_NAME"),
-             {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL}, STYLES::FONTSIZE_NORMAL,
+             {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL}, STYLES::FONTSIZE_NORMAL, kWhite,
              reached ? 1.0 : 0.667);
     drawLine(row_fields::text(*stop, "BS_ROAD"), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
-             STYLES::FONTSIZE_TINY, reached ? 0.7 : 0.4);
+             STYLES::FONTSIZE_TINY, kWhite, reached ? 0.7 : 0.4);
     if (mDrawsArrows) drawArrow(rect);
   }
 }
@@ -914,15 +841,6 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   }
   scrollToOrigin(true);
   return true;
-}
-
-void BusRouteScreen::onKey(display::Event& event) {
-  const auto* key = dynamic_cast<const display::KeyboardEvent*>(&event);
-  if (!key || key->keyCode() != display::key_code::kBack) return;
-  event.preventDefault();
-  event.stopImmediatePropagation();
-  if (closeOverlay && closeOverlay()) return;
-  onGestureSwipeRight();
 }
 
 bool BusRouteScreen::onGesturePullDownAndRelease() {

@@ -24,7 +24,7 @@
 
 #include "platform/display/juggler.h"
 #include "platform/net/http_request.h"
-#include "screens/AppScreen.h"
+#include "screens/ArrivalScreen.h"
 #include "screens/ScreenClass.h"
 #include "screens/ScreenVisit.h"
 
@@ -36,7 +36,7 @@ class Image;
 class TextField;
 }  // namespace platform::display
 
-class BusRouteScreen : public AppScreen {
+class BusRouteScreen : public ArrivalScreen {
 public:
   static const ScreenClass& screenClass();
 
@@ -125,18 +125,12 @@ private:
   void setMapsPicture(std::string_view textureName);
   void layoutHeader(bool withCategory);
   double headerTextWidth() const;
-  void onKey(platform::display::Event& event);
   void scrollToOrigin(bool animated);
 
   // Drawing parts of a row.
-  // A label shrunk to its box's width, centred on its capitals.
-  double drawFitted(std::string_view text, const platform::display::Rectangle& box, double fontSize,
-                    std::uint32_t color, platform::display::HAlign hAlign, double alpha = 1.0);
-  // A name or road at its size, ending in "…" when too long for its box.
-  double drawLine(std::string_view text, const platform::display::Rectangle& box, double fontSize,
-                  double alpha);
   // The origin's arrivals; true when the row lacks a prediction.
   bool drawOriginArrivals(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  // Draws one bus into a slot of the row, its colour over the row's whole height.
   void drawBus(const nlohmann::json& bus, double minutes, double slotX,
                const platform::display::Rectangle& rect);
   void drawFrequency(const nlohmann::json& item, const platform::display::Rectangle& rect);
@@ -147,7 +141,6 @@ private:
   bool mShown = false;
   bool mWithMap = false;
   bool mHeaderCategoryShown = false;
-  double mMinutesFontSize = 36;
   std::shared_ptr<ImageButton> mToTopButton;
   platform::display::AnimationId mBusySpin = platform::display::kNoAnimation;
   bool mFrequencyLookup = false;

@@ -18,7 +18,7 @@
 #include "net/ArrivalReply.h"
 #include "platform/display/juggler.h"
 #include "platform/net/http_request.h"
-#include "screens/AppScreen.h"
+#include "screens/ArrivalScreen.h"
 #include "screens/ScreenClass.h"
 #include "screens/ScreenVisit.h"
 
@@ -29,7 +29,7 @@ class Image;
 
 class ImageButton;
 
-class BusStopScreen : public AppScreen {
+class BusStopScreen : public ArrivalScreen {
 public:
   static const ScreenClass& screenClass();
 
@@ -88,17 +88,8 @@ private:
   static ArrivalReply::Intake takeIntoCache(const std::string& data,
                                             const platform::HttpHeaders& responseHeaders);
   bool isBookmarked(const nlohmann::json& row) const;
-  // Back: the map overlay first, else what a swipe right does.
-  void onKey(platform::display::Event& event);
 
-  // One line of text shrunk to fit its box, centred vertically.
-  double drawFitted(std::string_view text, const platform::display::Rectangle& box, double fontSize,
-                    std::uint32_t color, platform::display::HAlign hAlign, double alpha = 1.0);
-  double drawLine(std::string_view text, const platform::display::Rectangle& box, double fontSize,
-                  std::uint32_t color, double alpha = 1.0);
-  // The one size of every minute count (two digits fit a slot).
-  double mMinutesFontSize = 36;
-  // Draws one bus into a 30-point slot of the row.
+  // Draws one bus into a slot of the row, its colour inset by a point at top and bottom.
   void drawBus(const nlohmann::json& bus, double minutes, double slotX,
                const platform::display::Rectangle& rect);
   // The headway part of a row without prediction; true when the headway says the service

@@ -1,0 +1,135 @@
+#include "screens/ArrivalScreen.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "Root.h"
+#include "STYLES.h"
+#include "net/API.h"
+#include "platform/device/runtime.h"
+#include "platform/display/event.h"
+#include "platform/display/input_events.h"
+#include "platform/display/stage.h"
+#include "platform/host/frame_loop.h"
+#include "screens/ArrivalParts.h"
+#include "screens/RowFields.h"
+#include "screens/ScreenParts.h"
+#include "screens/ScreenVisit.h"
+#include "utils/AssetManager.h"
+
+namespace display = platform::display;
+using nlohmann::json;
+
+namespace {
+
+using namespace arrival_parts;
+
+constexpr std::uint32_t kWhite = 0xEFEFEF;
+constexpr std::uint32_t kMinutesColor = 0xFEFEFE;
+constexpr std::uint32_t kSubtitleColor = 0x999999;
+constexpr std::uint32_t kHeadwayRowColor = 0x191919;
+constexpr std::uint32_t kTimerColor = 0x696969;
+constexpr double kRowHeight = STYLES::ITEM_SIZE;
+
+}  // namespace
+
+void ArrivalScreen::listenForArrivalEvents(ScreenVisit& visit, std::function<void()> onBusInfo,
+                                           std::function<void()> onActivate) {
+  API::instance().addEventListener(
+      API::EVENT_BUS_INFO_UPDATED, this,
+      visit.guard([onBusInfo = std::move(onBusInfo)](display::Event&) { onBusInfo(); }));
+  platform::Runtime::frameLoop().addEventListener(
+      display::event_type::kActivate, this,
+      visit.guard([onActivate = std::move(onActivate)](display::Event&) { onActivate(); }));
+  // Back does what a swipe right does, so it leads somewhere even without HISTORY.
+  platform::Runtime::stage().addEventListener(
+      display::event_type::kKeyDown, this,
+      visit.guard([this](display::Event& event) { onBackKey(event); }));
+}
+
+void ArrivalScreen::onBackKey(display::Event& event) {
+  const auto* key = dynamic_cast<const display::KeyboardEvent*>(&event);
+  if (!key || key->keyCode() != display::key_code::kBack) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  if (closeOverlay && closeOverlay()) return;
+  onGestureSwipeRight();
+}
+
+double ArrivalScreen::drawFitted(std::string_view text, const display::Rectangle& box,
+                                 double fontSize, std::uint32_t color, display::HAlign hAlign,
+                                 double alpha) {
+  // A label in a box: shrunk to the box's width rather than leaving it, centred on its
+  // capitals.
+  return drawText(text, box,
+                  screen_parts::rowLine(fontSize, color, hAlign, display::VAlign::kCenterCaps,
+                                        screen_parts::Overflow::kShrink),
+                  alpha);
+}
+
+double ArrivalScreen::drawLine(std::string_view text, const display::Rectangle& box,
+                               double fontSize, std::uint32_t color, double alpha) {
+  // A name keeps the size of its kind; one too long for its box ends in "…".
+  return drawText(text, box,
+                  screen_parts::rowLine(fontSize, color, display::HAlign::kLeft,
+                                        display::VAlign::kTop, screen_parts::Overflow::kEllipsis),
+                  alpha);
+}
+
+void ArrivalScreen::drawBus(const json& bus, double minutes, double slotX,
+                            const display::Rectangle& rect, const display::Rectangle& background) {
+  drawRectangle(background, loadColor(bus));
+  const double alpha = minutes <= 0 ? 0.5 : 1.0;
+  if (minutes < 1) {
+    const double iconWidth = 18;
+    drawIcon("ICON_BUS", slotX + (kSlotWidth - iconWidth) / 2, rect.y + 8, iconWidth, kWhite,
+             alpha);
+  } else {
+    drawFitted(std::to_string(static_cast<long long>(minutes)),
+               {slotX + kMinutesMargin, rect.y + 1, kSlotWidth - 2 * kMinutesMargin, 40},
+               mMinutesFontSize, kMinutesColor, display::HAlign::kCenter);
+  }
+  if (row_fields::text(bus, "Feature") == "WAB") {
+    std::shared_ptr<display::Texture> texture =
+        Root::assets ? Root::assets->getTexture("ICON_ACCESSIBLE") : nullptr;
+    if (texture && texture->width() > 0) {
+      const double width = std::min(20.0, texture->width());
+      const double height = width * texture->height() / texture->width();
+      drawIcon(texture, slotX + (kSlotWidth - width) / 2, rect.bottom() - 26 - height / 2, width,
+               kWhite, alpha);
+    }
+  }
+}
+
+bool ArrivalScreen::drawHeadway(const std::string& text, const display::Rectangle& rect) {
+  const std::size_t dash = text.find('-');
+  const std::string first = text.substr(0, dash);
+  if (leadingInteger(first) == 0) return false;
+
+  std::string upper, lower;
+  if (dash != std::string::npos) {
+    const std::string second = text.substr(dash + 1);
+    upper = std::to_string(leadingInteger(second));
+    if (first != second) lower = std::to_string(leadingInteger(first));
+  } else {
+    upper = std::to_string(leadingInteger(first));
+  }
+
+  drawRectangle(rect, kHeadwayRowColor);
+  const double slotX = rect.right() - kSlotWidth;
+  const double iconWidth = 16;
+  std::shared_ptr<display::Texture> timer =
+      Root::assets ? Root::assets->getTexture("ICON_TIMER") : nullptr;
+  const double iconHeight =
+      timer && timer->width() > 0 ? iconWidth * timer->height() / timer->width() : iconWidth;
+  const double iconTop = rect.y + (kRowHeight - iconHeight) / 2;
+  if (timer) drawIcon(timer, slotX + (kSlotWidth - iconWidth) / 2, iconTop, iconWidth, kTimerColor);
+  const double band = (kRowHeight - iconHeight) / 2;
+  drawFitted(upper, {slotX, rect.y, kSlotWidth, band}, STYLES::FONTSIZE_SMALL, kSubtitleColor,
+             display::HAlign::kCenter);
+  drawFitted(lower, {slotX, iconTop + iconHeight, kSlotWidth, band}, STYLES::FONTSIZE_SMALL,
+             kTimerColor, display::HAlign::kCenter);
+  return true;
+}
