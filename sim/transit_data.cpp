@@ -1,12 +1,11 @@
 #include "sim/transit_data.h"
 #include "sim/well_known_addresses.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
+#include "platform/codec/zlib_stream.h"
 #include "platform/device/whole_file.h"
 #include "platform/sql/sqlite_db.h"
 
@@ -19,30 +18,6 @@ using platform::sqlite::Statement;
 
 std::string serviceKey(std::string_view number, int direction) {
   return std::string(number) + "/" + std::to_string(direction);
-}
-
-// Inflates a whole zlib stream; nullopt when the bytes are not one.
-std::optional<std::vector<unsigned char>> inflateAll(const std::vector<unsigned char>& in) {
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return std::nullopt;
-  std::vector<unsigned char> out(std::max<std::size_t>(in.size() * 4, 1 << 16));
-  zs.next_in = const_cast<unsigned char*>(in.data());
-  zs.avail_in = static_cast<uInt>(in.size());
-  int rc = Z_OK;
-  for (;;) {
-    if (zs.total_out == out.size()) out.resize(out.size() * 2);
-    zs.next_out = out.data() + zs.total_out;
-    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
-    rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc == Z_STREAM_END) break;
-    // Without room left, a buffer error only asks for more output space.
-    bool full = zs.avail_out == 0;
-    if (rc != Z_OK && !(rc == Z_BUF_ERROR && full)) break;
-  }
-  out.resize(zs.total_out);
-  inflateEnd(&zs);
-  if (rc != Z_STREAM_END) return std::nullopt;
-  return out;
 }
 
 // Far above the shipped database (some tens of megabytes).
@@ -66,7 +41,7 @@ std::optional<Database> openDatabase(const std::filesystem::path& path, std::str
       return std::nullopt;
     }
   }
-  auto inflated = inflateAll(bytes);
+  auto inflated = platform::codec::inflateZlib(bytes, kMaxDatabaseBytes);
   if (!inflated) {
     error = path.string() + " is neither an SQLite database nor a zlib stream of one";
     return std::nullopt;
