@@ -159,6 +159,9 @@ TEST(BusStopScreen, UnbookmarkedServiceReturnsToItsPlace) {
   // A pull-down a minute on; its reply sorts the list again.
   auto refresh = [&] {
     app.passTime(61);
+    // A timed query the minute brought due is let finish first: a pull-down during a query
+    // does nothing.
+    ASSERT_TRUE(app.runUntil([&] { return app.status() != API::BUS_ARRIVAL_PENDING; }));
     const int before = app.arrivalRequests();
     screen.onGesturePullDownAndRelease();
     ASSERT_TRUE(app.runUntil(
