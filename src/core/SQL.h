@@ -51,8 +51,11 @@ public:
 
   bool isReady() const { return mIsReady; }
   bool isBusy() const { return mIsBusy; }
+  // A statement runs or statements wait for the database to open: answers are still to come.
+  bool hasWork() const { return mIsBusy || !mQueue.empty(); }
   // The error the connection reported when opening failed ({"code", "message"}); null when
-  // there is none. The database then never becomes ready and queued calls are never answered.
+  // there is none. The database then never becomes ready; queued and later calls are answered
+  // with the error.
   const nlohmann::json& error() const { return mError; }
 
   // Tests only: drops the instance (closing its connection, forgetting its queue) so the next

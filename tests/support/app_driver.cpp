@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include <gtest/gtest.h>
+
 #include "Application.h"
 #include "Root.h"
 #include "Startup_Mobile.h"
@@ -192,6 +194,15 @@ bool AppDriver::runUntil(const std::function<bool()>& done, double timeoutSecond
 void AppDriver::pump(std::chrono::milliseconds wait) {
   if (queue_->empty()) queue_->waitFor(wait);
   queue_->drain();
+}
+
+void AppDriver::settle() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    pump(std::chrono::milliseconds(5));
+    if (!SQL::instance().hasWork() && queue_->empty()) return;
+  } while (std::chrono::steady_clock::now() < deadline);
+  ADD_FAILURE() << "the database did not settle";
 }
 
 void AppDriver::touchBegin(int id, Point at) {

@@ -117,6 +117,10 @@ public:
   bool runUntil(const std::function<bool()>& done, double timeoutSeconds = 10);
   // Drains the main queue without moving the clocks, waiting up to `wait` for a first post.
   void pump(std::chrono::milliseconds wait = std::chrono::milliseconds(20));
+  // Lets the database and the main queue finish what the latest frame started, without
+  // moving the clocks; statements waiting for the database to open count too. Adds a test
+  // failure when they are not done within 10 s of wall time.
+  void settle();
 
   // Touches, in stage points. Each touch phase is delivered at the next frame.
   void touchBegin(int id, Point at);

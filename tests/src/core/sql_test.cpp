@@ -107,10 +107,13 @@ TEST_F(SqlTest, StatementsIssuedBeforeTheOpenRunInOrderOnceItCompletes) {
                          order.push_back(r["result"]["data"][0]["POSTCODE"].get<std::string>());
                        }));
   EXPECT_TRUE(order.empty());
+  EXPECT_FALSE(sql.isBusy()) << "nothing runs before the open";
+  EXPECT_TRUE(sql.hasWork()) << "yet answers are still to come";
   ASSERT_TRUE(pumpUntil(app.queue(), [&] { return order.size() == 3; }));
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "238839"}));
   EXPECT_TRUE(sql.isReady());
   EXPECT_FALSE(sql.isBusy());
+  EXPECT_FALSE(sql.hasWork());
 }
 
 TEST_F(SqlTest, AStatementIssuedInsideACallbackRunsBeforeThoseAlreadyWaiting) {

@@ -125,16 +125,6 @@ public:
     return field ? field->text() : std::string();
   }
 
-  // Lets the database and the main queue finish what the latest frame started, without
-  // moving the clocks.
-  void settle() {
-    for (int i = 0; i < 400; ++i) {
-      pump(std::chrono::milliseconds(5));
-      if (!SQL::instance().isBusy() && queue().empty()) return;
-    }
-    ADD_FAILURE() << "the database did not settle";
-  }
-
   // Frames until the list has rows, the last position report's search has come back and
   // the frame after it is drawn.
   bool waitForList(double seconds = 10) {

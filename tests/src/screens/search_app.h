@@ -121,15 +121,6 @@ public:
     settleAll();
   }
 
-  // Lets the database and the main queue finish what the latest frame started, without
-  // moving the clocks.
-  void settle() {
-    for (int i = 0; i < 400; ++i) {
-      pump(std::chrono::milliseconds(5));
-      if (!SQL::instance().isBusy() && queue().empty()) return;
-    }
-    ADD_FAILURE() << "the database did not settle";
-  }
   // Frames until the database, the geocoder and the stop-record batches are done.
   void settleAll(double seconds = 1.0) {
     for (double passed = 0; passed < seconds; passed += 0.1) {
