@@ -97,21 +97,28 @@ bool ScenarioRunner::waitUntilShown(const std::string& text, double timeoutSecon
   }
 }
 
+display::Point ScenarioRunner::pointOnStage(double x, double y, double width, double height) {
+  return {x < 0 ? width + x : x, y < 0 ? height + y : y};
+}
+
 bool ScenarioRunner::runStep(const Step& step, std::string& error, RunOutcome& outcome,
                              std::ostream* log) {
   const auto& n = step.numbers;
   const double width = stage_.stageWidth();
   const double height = stage_.stageHeight();
   const display::Point centre{width / 2, height / 2};
+  const auto point = [&](std::size_t first) {
+    return pointOnStage(n[first], n[first + 1], width, height);
+  };
   switch (step.kind) {
     case StepKind::kTap:
-      gestures_.tap({n[0], n[1]});
+      gestures_.tap(point(0));
       return true;
     case StepKind::kHold:
-      gestures_.hold({n[0], n[1]}, n.size() > 2 ? n[2] : kDefaultHoldSeconds);
+      gestures_.hold(point(0), n.size() > 2 ? n[2] : kDefaultHoldSeconds);
       return true;
     case StepKind::kDrag:
-      gestures_.drag({n[0], n[1]}, {n[2], n[3]}, n.size() > 4 ? n[4] : kDefaultDragSeconds);
+      gestures_.drag(point(0), point(2), n.size() > 4 ? n[4] : kDefaultDragSeconds);
       return true;
     case StepKind::kFling: {
       // A quick stroke through the middle of the stage; "up" moves the finger up.
@@ -134,7 +141,7 @@ bool ScenarioRunner::runStep(const Step& step, std::string& error, RunOutcome& o
     }
     case StepKind::kPinch: {
       const double start = 100;
-      gestures_.pinch({n[0], n[1]}, start, start * n[2]);
+      gestures_.pinch(point(0), start, start * n[2]);
       return true;
     }
     case StepKind::kWheel:

@@ -60,6 +60,10 @@ public:
   // The files a scenario writes into `outDir`, in order.
   static std::vector<std::filesystem::path> outputsOf(const Scenario& scenario,
                                                       const std::filesystem::path& outDir);
+  // A step's point on a stage of `width` x `height` points: a negative coordinate counts
+  // from the right or bottom edge (-15 is 15 points in from it), so that a step reaches a
+  // button pinned to that edge on a stage of any size.
+  static display::Point pointOnStage(double x, double y, double width, double height);
 
 private:
   // Runs one step; false with `error` set when it failed.

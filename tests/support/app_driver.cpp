@@ -205,6 +205,13 @@ void AppDriver::settle() {
   ADD_FAILURE() << "the database did not settle";
 }
 
+bool AppDriver::awaitReplies() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (http_->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) pump();
+  settle();
+  return http_->inFlight() == 0;
+}
+
 void AppDriver::touchBegin(int id, Point at) {
   gestures_->touchBegin(id, at);
 }

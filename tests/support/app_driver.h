@@ -121,6 +121,9 @@ public:
   // moving the clocks; statements waiting for the database to open count too. Adds a test
   // failure when they are not done within 10 s of wall time.
   void settle();
+  // Pumps the main queue, without moving the clocks, until no HTTP request is in flight and
+  // the database has settled; false when requests are still out after 10 s of wall time.
+  bool awaitReplies();
 
   // Touches, in stage points. Each touch phase is delivered at the next frame.
   void touchBegin(int id, Point at);

@@ -6,6 +6,7 @@
 
 #include "platform/automation/iso_time.h"
 #include "platform/automation/scenario.h"
+#include "platform/automation/scenario_runner.h"
 #include "platform/display/input_events.h"
 #include "tests/support/paths.h"
 
@@ -154,6 +155,29 @@ TEST(ScenarioParser, AFileThatCannotBeReadIsNamed) {
                 ":2: unknown step \"bogus\"; expected one of tap, hold, drag, "
                 "fling, swipe, pinch, wheel, back, key, tap-text, hold-text, wait, "
                 "wait-until, location, time, background, foreground, shot, dump");
+}
+
+struct EdgeCase {
+  double x, y;
+  double width, height;
+  double expectedX, expectedY;
+};
+
+TEST(ScenarioPoints, ANegativeCoordinateCountsFromTheFarEdge) {
+  const auto parsed = parseScenario("tap -15 24\n", "case.txt");
+  ASSERT_TRUE(parsed.scenario) << parsed.error;
+  EXPECT_EQ(parsed.scenario->steps.at(0).numbers, (std::vector<double>{-15, 24}));
+
+  // The header's right-hand button on the base stage and on a 1440 x 2560 screen's.
+  for (const EdgeCase& c :
+       {EdgeCase{-15, 24, 320, 480, 305, 24}, EdgeCase{-15, 24, 360, 640, 345, 24},
+        EdgeCase{160, -40, 320, 533, 160, 493}, EdgeCase{0, 0, 320, 480, 0, 0},
+        EdgeCase{-0.5, -0.5, 320, 480, 319.5, 479.5}}) {
+    const auto point =
+        platform::automation::ScenarioRunner::pointOnStage(c.x, c.y, c.width, c.height);
+    EXPECT_DOUBLE_EQ(point.x, c.expectedX) << c.x << " on " << c.width;
+    EXPECT_DOUBLE_EQ(point.y, c.expectedY) << c.y << " on " << c.height;
+  }
 }
 
 }  // namespace

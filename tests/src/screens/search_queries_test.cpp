@@ -296,10 +296,13 @@ TEST_F(SearchQueries, NothingAroundTheCodeSaysSo) {
 TEST_F(SearchQueries, ACodeOnlyTheGeocoderKnowsIsRememberedAndFoundLocallyNextTime) {
   const char* code = "018956";
   ASSERT_FALSE(postcodePosition(code).has_value()) << "not in the shipped table";
+  // Held back, so that the spinner is seen while the geocoder is asked on any machine.
+  app_.control("POST", "/__sim/geocode", R"({"mode": "delay", "delayMs": 500, "count": 1})");
   app_.type(code);
   app_.typeKey(platform::display::key_code::kEnter);
   app_.settle();
   EXPECT_NE(app_.find(SearchScreen::kBusyName), nullptr) << "the spinner while it is asked";
+  ASSERT_TRUE(app_.awaitReplies());
   app_.settleAll(2);
   EXPECT_EQ(app_.find(SearchScreen::kBusyName), nullptr);
   EXPECT_EQ(app_.geocoderSearches(), 1u);
