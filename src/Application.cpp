@@ -7,6 +7,7 @@
 #include "com/quorvane/googleplay/AppExtension.h"
 #include "core/AppSettings.h"
 #include "core/Bookmarks.h"
+#include "core/Maps.h"
 #include "core/SQL.h"
 #include "core/ServiceConfig.h"
 #include "platform/device/directories.h"
@@ -134,6 +135,7 @@ void Application::onLoop(platform::display::Event& event) {
 
 void Application::stageResized() {
   for (auto& [name, screen] : mScreens) screen->stageResized();
+  Maps::stageResized();
 }
 
 void Application::updateApp(double dt) {

@@ -253,6 +253,36 @@ void Maps::buildOverlay() {
   }
 }
 
+void Maps::stageResized() {
+  const double width = stageWidth();
+  const double height = stageHeight();
+  for (const auto& indicator : {mBusyIndicator, mErrorIndicator}) {
+    if (indicator) indicator->setPosition(width / 2, height / 2);
+  }
+  if (mModaLayer) {
+    mModaLayer->setWidth(width);
+    mModaLayer->setHeight(height);
+  }
+  if (mMapView) {
+    mMapView->setClipRect(layout().clip());
+    if (auto* background = dynamic_cast<display::Quad*>(mMapView->childAt(0)))
+      background->setQuadSize(width, height);
+  }
+  if (mMapImage && mMapImage->parent()) layout().fit(*mMapImage);
+  if (mOpenInMaps) {
+    // Built afresh at the new width; one on its way in lands where it was going.
+    const bool shown = mOpenInMaps->parent() != nullptr;
+    mOpenInMaps->removeFromParent();
+    cancel(sStripTween);
+    buildStrip();
+    if (shown && mMapView) {
+      mMapView->addChild(mOpenInMaps);
+      mOpenInMaps->setY(height - kStripRaise);
+    }
+  }
+  resizeWebMap();
+}
+
 void Maps::buildStrip() {
   mOpenInMaps = std::make_shared<display::Sprite>();
   mOpenInMaps->setName(std::string(kOpenInMapsName));

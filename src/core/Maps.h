@@ -54,6 +54,9 @@ public:
   static bool hideMap();
   // Whether an overlay is open: exactly while its modal layer is on the stage.
   static bool isOpen();
+  // Lays the overlay's parts out across the stage again after it changed size; an open map
+  // is fitted to the new size.
+  static void stageResized();
 
   // Opens the web map of a route key ("SVC_NUM-SVC_DIR") with the records of its start and
   // end stops (BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE; either may be absent, and then
@@ -122,6 +125,7 @@ private:
   static void buildIndicators();
   static void buildOverlay();
   static void buildStrip();
+  static void resizeWebMap();
   // Shows the overlay and, when the key's image is cached, the image; false when not.
   static bool showCachedImage(const std::string& key);
   // Starts the image request of a key; false when no request can be made.

@@ -55,6 +55,18 @@ std::optional<std::string> configured(std::string_view key) {
   return ServiceConfig::baseAddress(*Application::VELOMBAR, key);
 }
 
+// The web view's place in pixels: the stage between the header and the footer band.
+platform::WebViewport webMapViewport(double contentScale) {
+  const display::Rectangle visible = platform::Runtime::frameLoop().visibleBounds();
+  platform::WebViewport viewport;
+  viewport.x = 0;
+  viewport.y = static_cast<int>(std::lround(kHeaderPoints * contentScale));
+  viewport.width = static_cast<int>(std::lround(visible.width));
+  viewport.height = static_cast<int>(
+      std::lround(visible.height - kHeaderPoints * contentScale - kFooterPoints * contentScale));
+  return viewport;
+}
+
 }  // namespace
 
 std::optional<std::string> Maps::MAPS;
@@ -130,15 +142,7 @@ void Maps::showRoute(const std::string& route, const std::optional<nlohmann::jso
     return false;
   });
 
-  const double s = contentScale();
-  const display::Rectangle visible = platform::Runtime::frameLoop().visibleBounds();
-  platform::WebViewport viewport;
-  viewport.x = 0;
-  viewport.y = static_cast<int>(std::lround(kHeaderPoints * s));
-  viewport.width = static_cast<int>(std::lround(visible.width));
-  viewport.height =
-      static_cast<int>(std::lround(visible.height - kHeaderPoints * s - kFooterPoints * s));
-  mapWebView->setViewport(viewport);
+  mapWebView->setViewport(webMapViewport(contentScale()));
 
   if (!sMapsRead) {
     sMapsRead = true;
@@ -175,6 +179,13 @@ void Maps::onLocationLoaded() {
   for (const std::string& call : routeScriptCalls(sRoute, sStart, sEnd)) {
     mapWebView->runScript(call);
   }
+}
+
+void Maps::resizeWebMap() {
+  if (mWebMapCover) mWebMapCover->setQuadSize(Application::STAGE_WIDTH, Application::STAGE_HEIGHT);
+  // Only an open web map has a place on the screen to follow.
+  if (mapWebView && mWebMapCover && mWebMapCover->parent())
+    mapWebView->setViewport(webMapViewport(contentScale()));
 }
 
 void Maps::buildWebMap() {

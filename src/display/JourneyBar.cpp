@@ -76,7 +76,6 @@ JourneyBar::JourneyBar(double width) : width_(width) {
     arrow->setColor(kArrowColor);
     // A downward arrow turned three quarters of a turn points from the start to the end.
     arrow->setRotation(1.5 * std::numbers::pi);
-    arrow->setPosition(width / 2, 22);
     arrow->setTouchable(false);
     arrow_ = arrow;
     addChild(arrow);
@@ -89,7 +88,6 @@ JourneyBar::JourneyBar(double width) : width_(width) {
   addChild(startLabel_);
   endLabel_ = text(half, kNameHeight, STYLES::FONTSIZE_SMALL, kTextColor, display::HAlign::kRight,
                    "END_LABEL");
-  endLabel_->setPosition(width / 2 + 6, kNameY);
   addChild(endLabel_);
 
   startStation_ = std::make_shared<display::Sprite>();
@@ -109,7 +107,7 @@ JourneyBar::JourneyBar(double width) : width_(width) {
   for (int i = 0; i < 4; ++i) {
     *cells[i] = text(quarter, STYLES::FONTSIZE_TINY, STYLES::FONTSIZE_TINY, kTextColor,
                      display::HAlign::kCenter, names[i]);
-    (*cells[i])->setPosition(quarter * i, kCellY);
+    (*cells[i])->setY(kCellY);
     addChild(*cells[i]);
   }
   notice_ = text(width, STYLES::FONTSIZE_TINY, STYLES::FONTSIZE_TINY, kNoticeColor,
@@ -123,7 +121,32 @@ JourneyBar::JourneyBar(double width) : width_(width) {
   noRoute_->setPosition(4, kResultsY + (kBarHeight - STYLES::FONTSIZE_TINY) / 2);
   addChild(noRoute_);
 
+  setWidth(width);
   clear();
+}
+
+void JourneyBar::setWidth(double width) {
+  width_ = width;
+  infoBg_->setQuadSize(width, kBarHeight);
+  resultsBg_->setQuadSize(width, kBarHeight);
+  if (arrow_) arrow_->setPosition(width / 2, 22);
+  const double half = width / 2 - 10;
+  startLabel_->setBoxSize(half, kNameHeight);
+  endLabel_->setBoxSize(half, kNameHeight);
+  endLabel_->setX(width / 2 + 6);
+  placeEndStation();
+  const double quarter = width / 4;
+  const std::shared_ptr<display::TextField>* cells[] = {&distance_, &transfer_, &time_, &fare_};
+  for (int i = 0; i < 4; ++i) {
+    (*cells[i])->setBoxSize(quarter, STYLES::FONTSIZE_TINY);
+    (*cells[i])->setX(quarter * i);
+  }
+  notice_->setBoxSize(width, STYLES::FONTSIZE_TINY);
+  noRoute_->setBoxSize(width - 8, STYLES::FONTSIZE_TINY);
+}
+
+void JourneyBar::placeEndStation() {
+  endStation_->setX(width_ - 4 - kCodeWidth * static_cast<double>(endCodes_));
 }
 
 void JourneyBar::showStart(const std::string& name, const std::string& fullCode) {
@@ -136,7 +159,8 @@ void JourneyBar::showStart(const std::string& name, const std::string& fullCode)
 void JourneyBar::showEnd(const std::string& name, const std::string& fullCode) {
   endLabel_->setText(name);
   MRTMap::drawStationSprite(fullCode, *endStation_);
-  endStation_->setX(width_ - 4 - kCodeWidth * static_cast<double>(codeCount(fullCode)));
+  endCodes_ = codeCount(fullCode);
+  placeEndStation();
   endStation_->setVisible(true);
   infoBg_->setVisible(true);
   resultsBg_->setVisible(true);

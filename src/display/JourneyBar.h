@@ -8,6 +8,7 @@
 // "TIME", "FARE", "NOTICE", and "NO_ROUTE" for the line shown when no route joins the two
 // stations.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -42,8 +43,15 @@ public:
 
   platform::display::TextField& cell(const char* name) const;
 
+  // Lays the bar out across a stage `width` wide, keeping what it shows.
+  void setWidth(double width);
+
 private:
+  void placeEndStation();
+
   double width_;
+  // How many code boxes the end station has, for right-aligning them.
+  std::size_t endCodes_ = 0;
   std::shared_ptr<platform::display::Quad> infoBg_;
   std::shared_ptr<platform::display::Quad> resultsBg_;
   std::shared_ptr<platform::display::DisplayObject> arrow_;

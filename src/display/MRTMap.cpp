@@ -134,9 +134,9 @@ void MRTMap::init(const nlohmann::json& list) {
 
   const double width = Application::STAGE_WIDTH;
   const double height = Application::STAGE_HEIGHT;
-  auto background = std::make_shared<display::Quad>(width, height, BACKGROUND_COLOR);
-  background->setTouchable(false);
-  addChild(background);
+  mBackground = std::make_shared<display::Quad>(width, height, BACKGROUND_COLOR);
+  mBackground->setTouchable(false);
+  addChild(mBackground);
 
   mMapLayer = std::make_shared<display::Sprite>();
   mLineLayer = std::make_shared<display::Sprite>();

@@ -86,6 +86,8 @@ public:
   const std::optional<std::string>& end() const { return _end; }
   const std::optional<std::vector<std::string>>& paths() const { return _paths; }
   JourneyBar& journeyBar();
+  // Lays the parts that span the stage out again after it changed size.
+  void stageResized();
 
   // Lookups over what was built.
   // Top-left corner of a single code's box in the station layer; none without a box.
@@ -145,6 +147,8 @@ private:
   std::optional<std::string> _end;
   std::optional<std::vector<std::string>> _paths;
   std::shared_ptr<JourneyBar> mJourneyBar;
+  std::shared_ptr<platform::display::Quad> mBackground;
+  std::shared_ptr<platform::display::Quad> mVeil;
   bool mBuilt = false;
   bool _moved = false;
   bool mListening = false;

@@ -40,6 +40,14 @@ JourneyBar& MRTMap::journeyBar() {
   return *mJourneyBar;
 }
 
+void MRTMap::stageResized() {
+  const double width = Application::STAGE_WIDTH;
+  const double height = Application::STAGE_HEIGHT;
+  if (mBackground) mBackground->setQuadSize(width, height);
+  if (mVeil) mVeil->setQuadSize(width, height);
+  if (mJourneyBar) mJourneyBar->setWidth(width);
+}
+
 int MRTMap::getTransferCount(const std::vector<std::string>& route) {
   return _graph ? MRTRoutes::getTransferCount(*_graph, route) : 0;
 }

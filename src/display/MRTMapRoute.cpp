@@ -42,10 +42,10 @@ void MRTMap::drawPath(const std::vector<std::string>& path) {
 
   if (!mModalLayer) {
     mModalLayer = std::make_shared<display::Sprite>();
-    auto veil = std::make_shared<display::Quad>(Application::STAGE_WIDTH, Application::STAGE_HEIGHT,
-                                                0xFFFFFF);
-    veil->setAlpha(kVeilAlpha);
-    mModalLayer->addChild(veil);
+    mVeil = std::make_shared<display::Quad>(Application::STAGE_WIDTH, Application::STAGE_HEIGHT,
+                                            0xFFFFFF);
+    mVeil->setAlpha(kVeilAlpha);
+    mModalLayer->addChild(mVeil);
     mModalLayer->setTouchable(false);
   }
   // Placed once, directly below the route: moving it to the route's index again would put

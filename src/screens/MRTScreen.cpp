@@ -156,6 +156,7 @@ void MRTScreen::stageResized() {
   if (auto cover = std::dynamic_pointer_cast<display::Quad>(mCover)) {
     cover->setQuadSize(width, height);
   }
+  if (mMRTMap) mMRTMap->stageResized();
   AppScreen::stageResized();
 }
 

@@ -13,6 +13,7 @@
 #include "core/Maps.h"
 #include "platform/device/link_opener.h"
 #include "platform/display/stage.h"
+#include "platform/host/frame_loop.h"
 #include "platform/net/http_client.h"
 #include "tests/src/core/map_host.h"
 
@@ -122,6 +123,36 @@ TEST_F(MapsOverlayTest, TheStripSlidesUpAfterASecondAndOpensThePublicMap) {
   Application::VELOMBAR->emplace(Maps::MAPS_SITE, "http://127.0.0.1:9/");
   app.tap({160, kStageHeight - 70});
   EXPECT_EQ(app.links().opened().back(), "http://127.0.0.1:9/maps?z=18&q=" + key);
+}
+
+TEST_F(MapsOverlayTest, AResizedStageLaysTheOpenMapOutAgain) {
+  app.show({kHotelGrandPacific});
+  app.holdRow(0);
+  ASSERT_TRUE(app.waitForImage());
+  app.step(1.6);
+  // 720 x 960 pixels: a 360 x 480 stage at scale 2.
+  app.frameLoop().drawableResized(720, 960);
+  app.step(0.1);
+  ASSERT_EQ(Application::STAGE_WIDTH, 360);
+
+  const auto bounds = [&](std::string_view name) {
+    display::DisplayObject* part = app.findAny(name);
+    EXPECT_NE(part, nullptr) << name;
+    return part ? part->boundsIn(nullptr) : display::Rectangle{};
+  };
+  EXPECT_DOUBLE_EQ(bounds(Maps::kModalLayerName).width, 360);
+  EXPECT_DOUBLE_EQ(bounds(Maps::kModalLayerName).height, 480);
+  const display::Rectangle strip = bounds(Maps::kOpenInMapsName);
+  EXPECT_DOUBLE_EQ(strip.y, 480 - 90) << "up, above the new bottom";
+  EXPECT_DOUBLE_EQ(strip.right(), 360);
+  const display::Rectangle image = bounds(Maps::kMapImageName);
+  EXPECT_LE(image.x, 0);
+  EXPECT_GE(image.right(), 360) << "the image covers the new width";
+  EXPECT_GE(image.bottom(), 480 - 50) << "and the visible height";
+
+  // The strip's link reaches the new right end.
+  app.tap({350, 480 - 70});
+  EXPECT_EQ(app.links().opened().size(), 1u);
 }
 
 TEST_F(MapsOverlayTest, ASecondOpeningComesFromTheCacheWithoutARequest) {

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "display/JourneyBar.h"
 #include "display/MRTRoutes.h"
 #include "platform/display/text_field.h"
+#include "platform/host/frame_loop.h"
 #include "tests/src/screens/rail_app.h"
 
 namespace rail_screen_test {
@@ -84,6 +86,28 @@ TEST_F(RailJourney, AStartThenAnEndShowTheRouteAndTheResults) {
   EXPECT_NE(map().mPathLayer->childByName("START"), nullptr);
   EXPECT_NE(map().mPathLayer->childByName("END"), nullptr);
   EXPECT_TRUE(map().mModalLayer && map().mModalLayer->visible());
+}
+
+TEST_F(RailJourney, AResizedStageLaysTheBarAndTheVeilOutAgain) {
+  startAt("Dhoby Ghaut");
+  tapStation("NS22");
+  // 720 x 960 pixels: a 360 x 480 stage at scale 2.
+  app_.frameLoop().drawableResized(720, 960);
+  app_.step(0.1);
+  ASSERT_EQ(Application::STAGE_WIDTH, 360);
+  const auto bounds = [&](const char* name) {
+    platform::display::DisplayObject* part = map().journeyBar().childByName(name);
+    EXPECT_NE(part, nullptr) << name;
+    return part ? part->boundsIn(nullptr) : platform::display::Rectangle{};
+  };
+  EXPECT_DOUBLE_EQ(bounds("INFO_BG").right(), 360);
+  EXPECT_DOUBLE_EQ(bounds("RESULTS_BG").right(), 360);
+  EXPECT_DOUBLE_EQ(bounds("END_STATION").right(), 356) << "the end's codes at the new right";
+  EXPECT_DOUBLE_EQ(map().journeyBar().cell("END_LABEL").boundsIn(nullptr).right(), 356);
+  EXPECT_DOUBLE_EQ(map().journeyBar().cell("FARE").boundsIn(nullptr).x, 270);
+  EXPECT_EQ(cell("FARE"), "*S$0.79") << "what it shows is kept";
+  ASSERT_TRUE(map().mModalLayer);
+  EXPECT_DOUBLE_EQ(map().mModalLayer->boundsIn(nullptr).right(), 360);
 }
 
 struct Journey {
