@@ -64,8 +64,16 @@ void MRTMap::placeMarker(const char* name, const display::DisplayObject& group) 
   letter->setVAlign(display::VAlign::kCenter);
   letter->setAutoScale(true);
   marker->addChild(letter);
-  // Beside the code boxes: left of the group, level with its boxes.
-  marker->setPosition(group.x() - kMarkerSize, group.y() + kMarkerSize);
+  // Beside the code boxes, level with them: on the left, or on the right where the station's
+  // name lies on the left (the marker would cover the end of it).
+  double x = group.x() - kMarkerSize;
+  const double y = group.y() + kMarkerSize;
+  if (const display::TextField* label = labelOf(group.name())) {
+    const bool coversName = x < label->x() + label->width() && label->x() < x + kMarkerSize &&
+                            y < label->y() + label->height() && label->y() < y + kMarkerSize;
+    if (coversName) x = group.x() + group.width();
+  }
+  marker->setPosition(x, y);
   marker->setTouchable(false);
   marker->setName(name);
   mPathLayer->addChild(marker);

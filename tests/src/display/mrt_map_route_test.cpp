@@ -84,6 +84,31 @@ TEST_F(MapRoute, KeepsTheMarkersOnTop) {
   EXPECT_EQ(map_->mPathLayer->childIndex(start.get()), map_->mPathLayer->numChildren() - 1);
 }
 
+TEST_F(MapRoute, AStationsMarkerSitsBesideItsBoxesAndNeverOverItsName) {
+  int onTheRight = 0;
+  for (const nlohmann::json& row : rail_test::stationRows()) {
+    map_->setStartStation(row["STN_CODE"]);
+    // The group the start went to: a station drawn twice starts at one of its groups.
+    ASSERT_TRUE(map_->start()) << row["STN_CODE"];
+    const std::string code = *map_->start();
+    const display::Sprite* group = map_->stationGroup(code);
+    const display::TextField* label = map_->labelOf(code);
+    ASSERT_TRUE(group && label) << code;
+    const display::DisplayObject* marker = map_->mPathLayer->childByName("START");
+    ASSERT_NE(marker, nullptr) << code;
+    const display::Rectangle at{marker->x(), marker->y(), 16, 16};
+    const display::Rectangle name{label->x(), label->y(), label->width(), label->height()};
+    const bool overlaps =
+        at.x < name.right() && name.x < at.right() && at.y < name.bottom() && name.y < at.bottom();
+    EXPECT_FALSE(overlaps) << code << " at " << at.x << "," << at.y;
+    const bool left = std::abs(at.right() - group->x()) < 1e-9;
+    const bool right = std::abs(at.x - (group->x() + group->width())) < 1e-9;
+    EXPECT_TRUE(left || right) << code << ": beside its boxes";
+    if (right) ++onTheRight;
+  }
+  EXPECT_GT(onTheRight, 0) << "the data has names on the left of their boxes";
+}
+
 TEST_F(MapRoute, PansAlongTheRouteToItsLastStation) {
   const Path route{"NE1", "NE3", "NE4", "NE5", "NE6"};
   map_->drawPath(route);
