@@ -24,11 +24,6 @@ std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
-FileStatus writeText(const fs::path& file, const std::string& text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  return writeFileAtomically(file, std::span<const std::uint8_t>(bytes, text.size()));
-}
-
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(SteppedClock& clock, Gestures& gestures, FrameLoop& frameLoop,
@@ -219,7 +214,7 @@ bool ScenarioRunner::runStep(const Step& step, std::string& error, RunOutcome& o
         error = "this run cannot dump the screen";
         return false;
       }
-      const FileStatus status = writeText(file, hooks_.dump().dump(2) + "\n");
+      const FileStatus status = writeTextAtomically(file, hooks_.dump().dump(2) + "\n");
       if (!status) {
         error = "cannot write " + file.string() + ": " + status.error;
         return false;

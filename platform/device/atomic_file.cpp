@@ -134,6 +134,11 @@ FileStatus writeFileAtomically(const std::filesystem::path& target,
   return writer.commit();
 }
 
+FileStatus writeTextAtomically(const std::filesystem::path& target, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  return writeFileAtomically(target, std::span<const std::uint8_t>(bytes, text.size()));
+}
+
 SaveFaultScope::SaveFaultScope(SaveFault fault) : previous_(gSaveFault.exchange(fault)) {}
 
 SaveFaultScope::~SaveFaultScope() {

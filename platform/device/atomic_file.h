@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -57,6 +58,8 @@ private:
 // Replaces target with bytes atomically.
 FileStatus writeFileAtomically(const std::filesystem::path& target,
                                std::span<const std::uint8_t> bytes);
+// The same for a text, written as its bytes.
+FileStatus writeTextAtomically(const std::filesystem::path& target, std::string_view text);
 
 // Test-only fault injection. While a SaveFaultScope lives, every atomic save (a key-value
 // store's flush, Directories::writeFile and copyFile) stops after the temporary file has

@@ -1,5 +1,7 @@
 #include "tests/support/files.h"
 
+#include <algorithm>
+
 #include "platform/device/whole_file.h"
 
 namespace testing_support {
@@ -19,6 +21,15 @@ std::string readText(const std::filesystem::path& file) {
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
   auto bytes = platform::readFileBytes(file, kMaxTestFileBytes);
   return bytes ? std::move(*bytes) : std::vector<std::uint8_t>();
+}
+
+std::vector<std::string> fileNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace testing_support

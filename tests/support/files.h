@@ -12,5 +12,7 @@ namespace testing_support {
 
 std::string readText(const std::filesystem::path& file);
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
+// The names of what a folder holds, sorted; empty when it cannot be listed.
+std::vector<std::string> fileNames(const std::filesystem::path& folder);
 
 }  // namespace testing_support

@@ -10,12 +10,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "platform/codec/object_encoding.h"
+#include "platform/device/atomic_file.h"
 #include "src/display/MRTLines.h"
 #include "tools/build-rail/rail_network.h"
 #include "tools/build-rail/resources.h"
@@ -70,23 +71,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   return options;
 }
 
-bool writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  fs::path partial = path;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
-  }
-  std::error_code error;
-  fs::rename(partial, path, error);
-  return !error;
-}
-
-void writePreview(const fs::path& path, const RailNetwork& network, const SchematicLayout& layout,
+bool writePreview(const fs::path& path, const RailNetwork& network, const SchematicLayout& layout,
                   const TextWidths& widths) {
-  std::ofstream out(path);
+  std::ostringstream out;
   for (const import_data::StationRow& station : network.stations) {
     const MapPoint& g = layout.groups.at(station.code);
     const MapPoint& l = layout.labels.at(station.code);
@@ -94,6 +81,7 @@ void writePreview(const fs::path& path, const RailNetwork& network, const Schema
     out << "label " << station.code << ' ' << l.x << ' ' << l.y << ' '
         << widths.width(station.name, kLabelSize) << '\n';
   }
+  return platform::writeTextAtomically(path, out.str()).ok();
 }
 
 }  // namespace
@@ -121,14 +109,21 @@ int main(int argc, char** argv) {
 
   std::error_code error;
   fs::create_directories(options->out, error);
-  if (!writeFile(options->out / "mrt_graph",
-                 platform::codec::writeCompressedObject(graphObject(*network))) ||
-      !writeFile(options->out / "mrt_map",
-                 platform::codec::writeCompressedObject(mapObject(layout)))) {
-    std::cerr << "build-rail: cannot write into " << options->out << '\n';
+  // Each written beside its target and renamed: a failed run never leaves half a resource.
+  for (const auto& [name, bytes] :
+       {std::pair{"mrt_graph", platform::codec::writeCompressedObject(graphObject(*network))},
+        std::pair{"mrt_map", platform::codec::writeCompressedObject(mapObject(layout))}}) {
+    if (const platform::FileStatus written =
+            platform::writeFileAtomically(options->out / name, bytes);
+        !written) {
+      std::cerr << "build-rail: " << written.error << '\n';
+      return 1;
+    }
+  }
+  if (options->preview && !writePreview(*options->preview, *network, layout, widths)) {
+    std::cerr << "build-rail: cannot write the preview " << *options->preview << '\n';
     return 1;
   }
-  if (options->preview) writePreview(*options->preview, *network, layout, widths);
 
   const LayoutFigures& f = layout.figures;
   std::cout << "build-rail: " << network->nodes.size() << " nodes, " << network->links.size()

@@ -1,10 +1,13 @@
 #include "tools/fetch-datamall/datamall_fetcher.h"
 
-#include <fstream>
+#include <cstdint>
+#include <span>
+#include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device/atomic_file.h"
 #include "platform/net/blocking_http_client.h"
 
 namespace fetch_datamall {
@@ -47,16 +50,8 @@ std::variant<FetchReport, FetchFailure> fetchDataset(
   platform::BlockingHttpClient client(transportSettings());
   const platform::HttpRequest pageRequest(
       "", "GET", {{"AccountKey", settings.accountKey}, {"accept", "application/json"}});
-  fs::path partial = target;
-  partial += ".partial";
-  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-  if (!out) return FetchFailure{partial.string() + ": cannot be written"};
-  auto fail = [&](std::string message) {
-    out.close();
-    std::error_code ec;
-    fs::remove(partial, ec);
-    return FetchFailure{std::move(message)};
-  };
+  // Nothing shows at the target until every page is in; a failed fetch leaves no file.
+  platform::AtomicFileWriter out(target);
 
   FetchReport report;
   for (;;) {
@@ -74,23 +69,23 @@ std::variant<FetchReport, FetchFailure> fetchDataset(
       }
       const std::string why = std::get<std::string>(checked);
       if (attempt >= settings.attempts) {
-        return fail(dataset + " page at $skip=" + std::to_string(skip) + " failed after " +
-                    std::to_string(attempt) + " attempts: " + why);
+        return FetchFailure{dataset + " page at $skip=" + std::to_string(skip) + " failed after " +
+                            std::to_string(attempt) + " attempts: " + why};
       }
       log(dataset + " page at $skip=" + std::to_string(skip) + ": " + why + ", asking again");
       std::this_thread::sleep_for(settings.retryDelay * attempt);
     }
     if (*records == 0) break;
     // The service's replies as they came, one after another.
-    out << body.text() << "\n";
+    std::string page(body.text());
+    page += '\n';
+    if (!out.append(std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size())))
+      break;
     ++report.pages;
     report.records += *records;
   }
-  out.close();
-  if (!out) return fail(partial.string() + ": write failed");
-  std::error_code ec;
-  fs::rename(partial, target, ec);
-  if (ec) return fail(target.string() + ": cannot be written: " + ec.message());
+  if (const platform::FileStatus written = out.commit(); !written)
+    return FetchFailure{written.error};
   return report;
 }
 

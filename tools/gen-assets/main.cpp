@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -16,6 +15,7 @@
 #include "codepoints.h"
 #include "font_face.h"
 #include "icon_atlas.h"
+#include "platform/device/atomic_file.h"
 #include "startup_picture.h"
 #include "tools/command_line.h"
 
@@ -34,10 +34,8 @@ constexpr std::string_view kFontBaseName = "font";
 constexpr std::string_view kAtlasBaseName = "icons";
 
 Status writeText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) return Error{"cannot write '" + path.string() + "'"};
+  if (const platform::FileStatus written = platform::writeTextAtomically(path, text); !written)
+    return Error{written.error};
   return success();
 }
 

@@ -2,11 +2,11 @@
 
 #include <zlib.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/device/atomic_file.h"
 #include "platform/device/whole_file.h"
 #include "platform/sql/sqlite_db.h"
 #include "tools/import-data/schema_sql.h"
@@ -146,16 +146,13 @@ std::optional<ImportError> writeCompressedCopy(const fs::path& plain, const fs::
                 static_cast<uLong>(bytes->size()), Z_BEST_COMPRESSION) != Z_OK) {
     return ImportError{plain.string() + ": compression failed"};
   }
+  compressed.resize(size);
   std::error_code ec;
   if (shipped.has_parent_path()) fs::create_directories(shipped.parent_path(), ec);
-  PendingFile file(shipped);
-  {
-    std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(compressed.data()), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out) return ImportError{shipped.string() + ": cannot be written"};
-  }
-  return file.commit();
+  if (const platform::FileStatus written = platform::writeFileAtomically(shipped, compressed);
+      !written)
+    return ImportError{written.error};
+  return std::nullopt;
 }
 
 }  // namespace import_data

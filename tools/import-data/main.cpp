@@ -13,12 +13,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "platform/device/atomic_file.h"
 #include "tools/command_line.h"
 #include "tools/import-data/bus_network.h"
 #include "tools/import-data/database_writer.h"
@@ -161,10 +161,10 @@ int main(int argc, char** argv) {
   if (!options->empty) std::cout << " (rail network as at " << options->date << ")";
   std::cout << "\n" << report.text();
   if (options->report) {
-    std::ofstream out(*options->report, std::ios::trunc);
-    out << report.text();
-    if (!out) {
-      std::cerr << "import-data: " << options->report->string() << ": cannot be written\n";
+    if (const platform::FileStatus written =
+            platform::writeTextAtomically(*options->report, report.text());
+        !written) {
+      std::cerr << "import-data: " << written.error << "\n";
       return 1;
     }
   }

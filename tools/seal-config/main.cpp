@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ServiceConfig.h"
+#include "platform/device/atomic_file.h"
 #include "platform/device/whole_file.h"
 #include "tools/seal-config/config_check.h"
 #include "tools/seal-config/options.h"
@@ -33,24 +33,6 @@ std::optional<std::string> readInput(const std::string& input) {
   auto text = platform::readFileText(input, ServiceConfig::kMaxResourceBytes);
   if (!text) return std::nullopt;
   return std::move(*text);
-}
-
-// Writes beside the target and renames, so a failed run never leaves half a resource.
-bool writeAtomically(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  auto temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
 }
 
 int verify(const std::string& file, const std::string& keyText) {
@@ -112,8 +94,11 @@ int main(int argc, char** argv) {
   // Verify before writing: what is shipped must open with the same key text.
   if (ServiceConfig::open(sealed.bytes, keyText) != config)
     return fail("the sealed resource did not open again; nothing written");
-  if (!writeAtomically(options.output, sealed.bytes))
-    return fail("cannot write " + options.output + ": " + std::strerror(errno));
+  // Written beside the target and renamed: a failed run never leaves half a resource.
+  if (const platform::FileStatus written =
+          platform::writeFileAtomically(options.output, sealed.bytes);
+      !written)
+    return fail(written.error);
   std::cerr << "seal-config: wrote " << options.output << " (" << sealed.bytes.size()
             << " bytes)\n";
   return 0;

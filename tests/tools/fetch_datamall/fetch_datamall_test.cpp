@@ -244,10 +244,9 @@ TEST_F(FetchDatamall, APageThatKeepsFailingLeavesNoFileForItsDataset) {
               std::string::npos)
         << c.name << "\n"
         << run.output;
-    EXPECT_FALSE(fs::exists(out / "BusRoutes.json")) << c.name;
-    EXPECT_FALSE(fs::exists(out / "BusRoutes.json.partial")) << c.name;
-    // The next dataset is still fetched.
-    EXPECT_TRUE(fs::exists(out / "BusServices.json")) << c.name;
+    // Neither the failed dataset nor a part of it is left; the next one is still fetched.
+    EXPECT_EQ(testing_support::fileNames(out), std::vector<std::string>{"BusServices.json"})
+        << c.name;
   }
 }
 

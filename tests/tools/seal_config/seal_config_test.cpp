@@ -82,7 +82,9 @@ TEST_F(SealConfigTool, SealsAFileWithTheKeyTextFromTheEnvironment) {
   ASSERT_TRUE(opened.has_value());
   EXPECT_EQ(*opened, nlohmann::json::parse(configText()));
   EXPECT_EQ(testing_support::readText(path("app_data")).find(kSecretKey), std::string::npos);
-  EXPECT_FALSE(fs::exists(path("app_data.tmp")));
+  EXPECT_EQ(testing_support::fileNames(dir_.path()),
+            (std::vector<std::string>{"app_data", "config.json", "err.txt", "out.txt"}))
+      << "no temporary file left beside it";
 }
 
 TEST_F(SealConfigTool, ReadsStandardInputAndTakesTheKeyTextOption) {
