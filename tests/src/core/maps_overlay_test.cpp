@@ -23,6 +23,8 @@ namespace {
 constexpr double kStageHeight = 533;  // 800 pixels at content scale 1.5
 // A reply the simulator holds back long enough for the test to act before it lands.
 const nlohmann::json kSlowReply = {{"mode", "delay"}, {"delayMs", 3000}, {"count", 1}};
+// Held back long enough that what shows before the image lands is seen on any machine.
+const nlohmann::json kHeldReply = {{"mode", "delay"}, {"delayMs", 800}, {"count", 1}};
 
 class MapsOverlayTest : public ::testing::Test {
 protected:
@@ -40,6 +42,7 @@ bool similar(std::uint32_t a, std::uint32_t b, int tolerance) {
 }
 
 TEST_F(MapsOverlayTest, HoldingAStopShowsTheSimulatorsImageUnderTheHeldRow) {
+  app.mapFault(kHeldReply);
   MapHostScreen& screen = app.show({kDhobyGhaut, kHotelGrandPacific});
   app.holdRow(1);
   ASSERT_EQ(screen.opened, 1);
@@ -179,6 +182,7 @@ TEST_F(MapsOverlayTest, ASecondOpeningComesFromTheCacheWithoutARequest) {
 
   // Another stop is another key: a request of its own.
   ASSERT_TRUE(app.back());
+  app.mapFault(kHeldReply);
   app.show({kHotelGrandPacific, kDhobyGhaut});
   app.holdRow(1);
   EXPECT_EQ(app.mapImage(), nullptr);
@@ -244,6 +248,7 @@ TEST_F(MapsOverlayTest, AFailedRequestShowsTheErrorAndTheStripAndIsAskedAgainLat
   ASSERT_TRUE(app.back());
   EXPECT_EQ(app.error(), nullptr);
   EXPECT_EQ(screen.closed, 1);
+  app.mapFault(kHeldReply);
   app.show({kHotelGrandPacific});
   app.holdRow(0);
   EXPECT_EQ(app.error(), nullptr);
