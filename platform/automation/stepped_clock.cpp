@@ -19,8 +19,9 @@ SteppedClock::SteppedClock(FakeClock& clock, FrameLoop& frameLoop, MainQueue& qu
 void SteppedClock::settle() {
   if (!pending_) return;
   const auto deadline = std::chrono::steady_clock::now() + options_.settleLimit;
-  while (queue_.empty() && pending_() && std::chrono::steady_clock::now() < deadline) {
-    queue_.waitFor(std::chrono::milliseconds(5));
+  while (pending_() && std::chrono::steady_clock::now() < deadline) {
+    if (queue_.empty()) queue_.waitFor(std::chrono::milliseconds(5));
+    queue_.drain();
   }
 }
 

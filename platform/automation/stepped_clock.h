@@ -4,9 +4,11 @@
 // unless real-time pacing is asked for (a windowed run someone watches).
 //
 // Before each frame the clock lets outstanding work land: while the predicate says work is
-// pending (a database statement, an HTTP request) and nothing has reached the main queue,
-// it waits in real time (bounded), so replies arrive in the frame after they were asked for
-// however slow the machine, and a run gives the same result every time.
+// pending (a database statement, an HTTP request), it waits in real time (bounded) and runs
+// what reaches the main queue. Work may answer in steps (an HTTP reply's head, then its body;
+// a statement that issues the next), so it keeps on until nothing is pending: replies have
+// landed before the frame after the one that asked for them however slow the machine, and
+// a run gives the same result every time.
 //
 // An observer hears every device-clock change before the frame that follows it runs (the
 // scripted run tells the simulator, so both keep one clock).

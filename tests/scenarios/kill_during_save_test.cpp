@@ -44,7 +44,9 @@ std::string scenario() {
       "time 2015-06-27T08:05:00+08:00\n"
       "wait-until \"Dhoby Ghaut Stn\" 20\n"
       "tap-text \"Dhoby Ghaut Stn\"\n"
-      "wait-until \"Towards\" 20\n";
+      "wait-until \"Towards\" 20\n"
+      // Once the screen has slid in: a box that moves under the finger takes no tap.
+      "wait 1\n";
   // The number boxes of the first rows: each tap adds or removes a bookmark and saves.
   for (int i = 0; i < 80; ++i) {
     text += "tap 30 " + std::to_string(48 + 44 + 88 * (i % 3)) + "\nwait 0.05\n";

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,25 @@ TEST_F(SteppedClockTest, PendingWorkLandsInTheNextFrameHoweverSlow) {
   stepped_.frame(1.0 / 30);
   worker.join();
   EXPECT_TRUE(landed);
+  EXPECT_EQ(loop_.frameCount(), 1u);
+}
+
+TEST_F(SteppedClockTest, WorkThatAnswersInStepsHasLandedWholeBeforeTheNextFrame) {
+  // As an HTTP reply does: its head reaches the queue first, its body a while later.
+  std::atomic<bool> pending{true};
+  std::vector<std::string> landed;
+  stepped_.setWorkPending([&] { return pending.load(); });
+  std::thread worker([&] {
+    queue_.post([&] { landed.push_back("head"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    queue_.post([&] {
+      landed.push_back("body");
+      pending = false;
+    });
+  });
+  stepped_.frame(1.0 / 30);
+  worker.join();
+  EXPECT_EQ(landed, (std::vector<std::string>{"head", "body"}));
   EXPECT_EQ(loop_.frameCount(), 1u);
 }
 
