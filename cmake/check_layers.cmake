@@ -86,38 +86,24 @@ foreach(file IN LISTS app_files)
   endif()
 endforeach()
 
-# libcurl outside src/ (src/ is checked above): only platform/net speaks it.
-set(curl_files "")
+# libcurl and SQLite outside src/ (src/ is checked above): only platform/net speaks libcurl and
+# only platform/sql speaks to SQLite directly. tests/layers holds the planted violations this
+# check is shown to find.
+set(outside_files "")
 foreach(dir IN ITEMS platform tools sim bench fuzz tests)
   file(GLOB_RECURSE found "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
-  list(APPEND curl_files ${found})
+  list(APPEND outside_files ${found})
 endforeach()
-foreach(file IN LISTS curl_files)
+foreach(file IN LISTS outside_files)
   file(RELATIVE_PATH rel "${ROOT}" "${file}")
-  if(rel MATCHES "^platform/net/" OR rel MATCHES "^tests/layers/planted/")
+  if(rel MATCHES "^tests/layers/")
     continue()
   endif()
   includes_of("${file}" quoted angled)
   foreach(inc IN LISTS angled quoted)
-    if(inc MATCHES "^curl/")
+    if(inc MATCHES "^curl/" AND NOT rel MATCHES "^platform/net/")
       list(APPEND violations "${rel} includes <${inc}>: only platform/net speaks libcurl")
-    endif()
-  endforeach()
-endforeach()
-
-# tests/layers holds the planted violations this check is shown to find.
-file(GLOB_RECURSE sqlite_users
-  "${ROOT}/platform/*.h" "${ROOT}/platform/*.cpp" "${ROOT}/sim/*.h" "${ROOT}/sim/*.cpp"
-  "${ROOT}/tools/*.h" "${ROOT}/tools/*.cpp" "${ROOT}/tests/*.h" "${ROOT}/tests/*.cpp"
-  "${ROOT}/bench/*.h" "${ROOT}/bench/*.cpp" "${ROOT}/fuzz/*.h" "${ROOT}/fuzz/*.cpp")
-foreach(file IN LISTS sqlite_users)
-  file(RELATIVE_PATH rel "${ROOT}" "${file}")
-  if(rel MATCHES "^(platform/sql|tests/layers)/")
-    continue()
-  endif()
-  includes_of("${file}" quoted angled)
-  foreach(inc IN LISTS angled quoted)
-    if(inc STREQUAL "sqlite3.h")
+    elseif(inc STREQUAL "sqlite3.h" AND NOT rel MATCHES "^platform/sql/")
       list(APPEND violations "${rel} includes <sqlite3.h>: only platform/sql speaks to SQLite directly")
     endif()
   endforeach()
