@@ -8,6 +8,7 @@
 
 #include "Application.h"
 #include "core/AppSettings.h"
+#include "screens/ScreenTiming.h"
 #include "tests/src/screens/bus_stop_app.h"
 #include "tests/support/paths.h"
 
@@ -109,8 +110,12 @@ TEST(BusStopScreen, PassedBusesLeaveTheRowAndDropTheRecord) {
   std::optional<platform::Bitmap> picture = app.screenshot();
   ASSERT_TRUE(picture);
   EXPECT_EQ(app.colourAt(*picture, app.stageWidth() - 15, row->y + 80), 0x608B32u);
-  // Once it is more than 10 s late the record goes at the next redraw.
-  app.passTime(12);
+  // Once it is more than 10 s late the record goes at the next redraw, which comes within one
+  // redraw period. A timed query's reply still on its way brings the record back until the
+  // redraw it asks for: let it land first.
+  app.passTime(12 + screen_timing::kRedrawSeconds);
+  ASSERT_TRUE(app.awaitReplies());
+  app.frame();
   EXPECT_FALSE(API::instance().BUS_ARRIVAL_INFO[kStop].contains("33"));
   std::optional<double> pending = app.pendingSeconds(screen);
   ASSERT_TRUE(pending);
