@@ -20,12 +20,12 @@ struct Screen {
 };
 
 // The texture measures 640 points up to content scale 2 (asked at that scale) and 320 at
-// scale 4 (asked at 2). The visible map is the stage's height less the top row and the
-// footer band: 342, 395 and 502 points.
+// scale 4 (asked at 2). The map is the stage's height less the top row, down to the stage's
+// bottom under the strip: 392, 445 and 552 points.
 const Screen kScreens[] = {
-    {320, 480, "1", 1, 342.0 / 640},
-    {480, 800, "1.5", 1, 395.0 / 640},
-    {1280, 2560, "2", 502.0 / 320, 502.0 / 320},
+    {320, 480, "1", 1, 392.0 / 640},
+    {480, 800, "1.5", 1, 445.0 / 640},
+    {1280, 2560, "2", 552.0 / 320, 552.0 / 320},
 };
 
 std::string describe(const Screen& screen) {
@@ -33,19 +33,14 @@ std::string describe(const Screen& screen) {
 }
 
 // The image covers the stage's width and the map from the top of the clip (y 88) down to
-// the footer band at least; an image lower than the clip sits at the clip's top.
+// the stage's bottom, under the strip's footer band too.
 void expectCoversMap(const display::Image& image, const std::string& context) {
   const display::Rectangle bounds = image.boundsIn(nullptr);
   constexpr double kSlack = 1e-9;
   EXPECT_LE(bounds.x, kSlack) << context;
   EXPECT_GE(bounds.x + bounds.width, Application::STAGE_WIDTH - kSlack) << context;
   EXPECT_LE(bounds.y, 88 + kSlack) << context;
-  EXPECT_GE(bounds.y + bounds.height, Application::STAGE_HEIGHT - 50 - kSlack) << context;
-  if (bounds.height < Application::STAGE_HEIGHT - 88) {
-    EXPECT_NEAR(bounds.y, 88, kSlack) << context;
-  } else {
-    EXPECT_GE(bounds.y + bounds.height, Application::STAGE_HEIGHT - kSlack) << context;
-  }
+  EXPECT_GE(bounds.y + bounds.height, Application::STAGE_HEIGHT - kSlack) << context;
 }
 
 TEST(MapsGestureTest, PinchStopsAtThreeTimesAndReturnsToTheCoveringSize) {

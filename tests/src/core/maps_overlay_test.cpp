@@ -345,5 +345,43 @@ TEST_F(MapsOverlayTest, AnUnplacedStopOpensNothingAndRestoresTheListAtOnce) {
   EXPECT_EQ(app.http().inFlight(), 0u);
 }
 
+// Portrait at 1.5x and 4x (where the image is smaller than the map), and a landscape window.
+struct WindowCase {
+  const char* name;
+  int width;
+  int height;
+};
+const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
+                               {"Portrait1440x2560", 1440, 2560},
+                               {"Landscape1280x720", 1280, 720}};
+
+class MapsOverlayAtSize : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(MapsOverlayAtSize, TheImageReachesTheStagesBottomUnderTheStrip) {
+  MapApp sized(GetParam().width, GetParam().height);
+  sized.show({kHotelGrandPacific});
+  sized.holdRow(0);
+  ASSERT_TRUE(sized.waitForImage());
+  sized.step(1.6);  // faded in, the strip raised
+  const double scale = sized.stage().contentScaleFactor();
+  const double width = Application::STAGE_WIDTH;
+  const double height = Application::STAGE_HEIGHT;
+  std::optional<platform::Bitmap> picture = sized.screenshot();
+  ASSERT_TRUE(picture);
+  // Under the strip's footer band the light map shows through, darkened; the bare map
+  // ground (0x272727) under it would be nearly black.
+  int light = 0, samples = 0;
+  for (double x = 10; x < width; x += 20) {
+    ++samples;
+    const std::uint32_t pixel =
+        picture->pixel(static_cast<int>(x * scale), static_cast<int>((height - 3) * scale));
+    if (((pixel >> 16) & 0xFF) > 40) ++light;
+  }
+  EXPECT_GE(light, samples * 9 / 10) << light << " of " << samples << " columns show the map";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MapsOverlayAtSize, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace maps_test
