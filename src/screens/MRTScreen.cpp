@@ -406,7 +406,8 @@ void MRTScreen::renderListItem(int index, const json& item, const display::Recta
   code.size = STYLES::FONTSIZE_TINY;
   code.color = STYLES::kMainTextColor;
   code.hAlign = display::HAlign::kCenter;
-  code.vAlign = display::VAlign::kCenter;
+  // Codes are capitals and digits: centred on them, as the Nearby screen's boxes are.
+  code.vAlign = display::VAlign::kCenterCaps;
   code.wordWrap = false;
   code.autoScale = true;
   double x = 1;

@@ -142,6 +142,50 @@ TEST_F(RailList, ARowShowsTheNameAndOneBoxPerCode) {
   }
 }
 
+// Portrait at 1.5x and 4x, and a landscape window.
+struct WindowCase {
+  const char* name;
+  int width;
+  int height;
+};
+const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
+                               {"Portrait1440x2560", 1440, 2560},
+                               {"Landscape1280x720", 1280, 720}};
+
+class RailCodeBoxes : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(RailCodeBoxes, CentreTheirCodesAsTheNearbyBoxesDo) {
+  nearby_test::NearbySetup setup;
+  setup.width = GetParam().width;
+  setup.height = GetParam().height;
+  RailApp app(setup);
+  ASSERT_TRUE(app.waitForList());
+  ASSERT_TRUE(app.openByRing());
+  const std::vector<json> listed = app.rail()->rows();
+  int index = -1;
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    if (listed[i]["STN_NAME"] == "Dhoby Ghaut") index = static_cast<int>(i);
+  ASSERT_GE(index, 0);
+  app.rail()->scrollToIndex(index);
+  app.step(0.1);
+  // The row's boxes: 18 high, their bottom 26 above the row's.
+  const double boxTop = 48 + 88 - 44;
+  const double boxBottom = boxTop + 18;
+  for (const char* code : {"NS24", "NE6", "CC1"}) {
+    SCOPED_TRACE(code);
+    const auto ink = app.textBounds(code);
+    ASSERT_TRUE(ink.has_value());
+    const double above = ink->y - boxTop;
+    const double below = boxBottom - (ink->y + ink->height);
+    EXPECT_GT(above, 0);
+    EXPECT_GT(below, 0);
+    EXPECT_NEAR(above, below, 1) << "as much room above the code as below it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RailCodeBoxes, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct SwipeCase {
   const char* name;
   bool bookmark;
