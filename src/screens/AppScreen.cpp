@@ -354,6 +354,24 @@ void AppScreen::moveHeader(double y) {
   juggler().add(std::move(tween));
 }
 
+void AppScreen::showHeaderWithWholeRows() {
+  if (!mHeader) return;
+  juggler().removeTweens(mHeader.get());
+  const double hidden = -mHeader->y();
+  mHeader->setY(0);
+  if (mListData.empty()) return;
+  // The rows move down with the header, and the top one, cut by the header or by the
+  // stage's edge, moves down until it shows whole.
+  double target = mScrollY + std::max(0.0, hidden);
+  if (target < kHeaderHeight) {
+    target = kHeaderHeight - std::floor((kHeaderHeight - target) / kItemSize) * kItemSize;
+  }
+  if (target != mScrollY) {
+    cancelScrollTween();
+    setScrollY(target);
+  }
+}
+
 void AppScreen::scrollToIndex(int itemIndex, bool animated) {
   if (mListData.empty()) return;
   const int last = static_cast<int>(mListData.size()) - 1;
@@ -498,7 +516,15 @@ bool AppScreen::releaseVerticalScroll(const GestureRecognizer::Gesture& release)
 
   if (mScrollY > 0 || h < mRenderHeight) {
     animateScrollY(listTop(), kSettleSeconds, Transition::kEaseIn);
-    if (release.pullDown && onGesturePullDownAndRelease()) return true;
+    if (release.pullDown && onGesturePullDownAndRelease()) {
+      // A pull-down brings the header back like any release that did not end above its
+      // start, also when it began with the header hidden; the list settles under it.
+      if (Application::instance().getScreen() == this && mHeader && mHeader->y() != 0) {
+        moveHeader(0);
+        animateScrollY(kHeaderHeight, kSettleSeconds, Transition::kEaseIn);
+      }
+      return true;
+    }
   } else if (mScrollY < -maxScroll) {
     animateScrollY(-maxScroll, kSettleSeconds, Transition::kEaseIn);
   }

@@ -87,6 +87,9 @@ public:
   void scrollToTop(const std::any& ignored = {});
   // Brings scrollY back within the content.
   void clampScroll(bool animated = true);
+  // Shows the header at once (a screen coming back); the rows move down with it, and the
+  // top row shows whole below it.
+  void showHeaderWithWholeRows();
 
   // The touch handler (see listenForTouches).
   void onListTouch(platform::display::Event& event);

@@ -191,8 +191,7 @@ void BookmarksScreen::restart() {
       API::EVENT_BUS_INFO_UPDATED, this,
       mVisit.guard([this](display::Event&) { mRedrawRequired = true; }));
   updateList();
-  juggler().removeTweens(mHeader.get());
-  mHeader->setY(0);
+  showHeaderWithWholeRows();
   // Shown afresh: the list starts where it belongs, not where an animation would take it.
   if (mScrollTween != display::kNoAnimation) juggler().remove(mScrollTween);
   mScrollTween = display::kNoAnimation;

@@ -171,8 +171,7 @@ void MRTScreen::restart() {
       mVisit.guard([this](display::Event& event) { onKey(event); }));
   if (std::optional<std::string> code = chosenStation()) openMapAt(*code);
   updateList();
-  platform::Runtime::juggler().removeTweens(mHeader.get());
-  mHeader->setY(0);
+  showHeaderWithWholeRows();
   clampScroll(false);
   setScrollX(0);
   mRedrawRequired = true;

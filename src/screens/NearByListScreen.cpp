@@ -213,8 +213,7 @@ void NearByListScreen::restart() {
   if (!SQL::instance().error().is_null()) mBusyStatusText->setText(std::string(DATABASE_ERROR));
   resumeFromSleep();
 
-  juggler().removeTweens(mHeader.get());
-  mHeader->setY(0);
+  showHeaderWithWholeRows();
   listenForTouches();
   API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
                                    mVisit.guard([this](display::Event&) { onSQLResult(); }));
