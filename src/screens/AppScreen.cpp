@@ -253,8 +253,12 @@ std::shared_ptr<display::BitmapFont> AppScreen::rowFont() const {
 }
 
 const std::shared_ptr<display::Texture>& AppScreen::quadTexture() {
-  // Looked up until found: the atlas may arrive after the screen was made.
-  if (!mQuadTexture && Root::assets) mQuadTexture = Root::assets->getTexture("QUAD");
+  // Looked up until found (the atlas may arrive after the screen was made), and again
+  // when another scale's registry replaced the one it came from.
+  if (Root::assets && (!mQuadTexture || mQuadAssets != Root::assets.get())) {
+    mQuadTexture = Root::assets->getTexture("QUAD");
+    mQuadAssets = mQuadTexture ? Root::assets.get() : nullptr;
+  }
   return mQuadTexture;
 }
 

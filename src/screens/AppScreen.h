@@ -37,6 +37,8 @@
 #include "screens/GestureRecognizer.h"
 #include "screens/Screen.h"
 
+class AssetManager;
+
 namespace platform::display {
 class BitmapFont;
 class DisplayObject;
@@ -227,6 +229,7 @@ private:
   // The touches of one event as the recogniser takes them; kept, so a touch allocates nothing.
   std::vector<GestureRecognizer::Contact> mContacts;
   std::shared_ptr<platform::display::Texture> mQuadTexture;
+  const AssetManager* mQuadAssets = nullptr;  // the registry mQuadTexture came from
   // Reused for every icon, so filling the row layer makes no display objects.
   std::unique_ptr<platform::display::Image> mIconScratch;
 };
