@@ -20,6 +20,7 @@
 #include "core/Bookmarks.h"
 #include "core/SQL.h"
 #include "display/ImageButton.h"
+#include "display/MRTLineNames.h"
 #include "display/MRTMap.h"
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
@@ -148,7 +149,8 @@ void MRTScreen::createScreen() {
 void MRTScreen::stageResized() {
   const double width = Application::STAGE_WIDTH;
   const double height = Application::STAGE_HEIGHT;
-  mHeaderTitleText->setBoxSize(width - 36 - 30, kHeaderHeight);
+  mHeaderTitleText->setBoxSize(width - 36 - 30, mHeaderTitleText->boxHeight());
+  if (mHeaderSubtitleText) mHeaderSubtitleText->setBoxSize(width - 36 - 30, STYLES::FONTSIZE_TINY);
   mHeaderButton->setWidth(width);
   settingsButton->setX(screen_parts::settingsButtonX(width));
   mPullDownText->setBoxSize(width, STYLES::FONTSIZE_TINY);
@@ -251,6 +253,7 @@ void MRTScreen::showMap(const std::string& code) {
   stopListeningForTouches();
   platform::Runtime::juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
+  showLineHeading();
   settingsButton->setTexture(texture("ICON_NO"));
   settingsButton->setImageWidth(16);
 }
@@ -261,6 +264,8 @@ void MRTScreen::leaveMapMode() {
   settingsButton->setImageWidth(16);
   mMRTMap->hide();
   mMapShown = false;
+  // The line heading comes back with the list.
+  mRedrawRequired = true;
 }
 
 void MRTScreen::closeMap() {
@@ -386,7 +391,32 @@ std::vector<json> MRTScreen::joinGroups(
 // Rows
 
 void MRTScreen::redraw() {
-  renderList();
+  if (renderList()) showLineHeading();
+}
+
+std::string MRTScreen::lineOfRow(int index) const {
+  if (!rowExists(index)) return {};
+  const std::vector<std::string> codes =
+      splitCodes(text(mListData[static_cast<std::size_t>(index)], "STN_CODE"));
+  return codes.empty() ? std::string() : codes.front().substr(0, 2);
+}
+
+void MRTScreen::showLineHeading() {
+  std::string heading;
+  if (mSortByLines && !mMapShown && !mListData.empty()) {
+    // The row at the list's top edge, under the header while it shows; row 0 while the list
+    // is pulled down below its top.
+    int top = rowAt(std::max(0.0, mHeader->y() + kHeaderHeight));
+    if (top < 0 && mScrollY > 0) top = 0;
+    if (const std::string line = lineOfRow(top); !line.empty()) heading = mrt_lines::lineName(line);
+  }
+  if (!mHeaderSubtitleText) {
+    if (heading.empty()) return;
+    // Made on first use, under the bar's button so that a tap on it still scrolls to the top.
+    mHeaderSubtitleText = screen_parts::headerSubtitle(Application::STAGE_WIDTH);
+    mHeader->addChildAt(mHeaderSubtitleText, mHeader->childIndex(mHeaderButton.get()));
+  }
+  screen_parts::setHeaderSubtitle(*mHeaderTitleText, *mHeaderSubtitleText, heading);
 }
 
 void MRTScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
@@ -415,6 +445,13 @@ void MRTScreen::renderListItem(int index, const json& item, const display::Recta
     drawRectangle(box, STYLES::lineColor(single));
     drawText(single, box, code);
     x += 32;
+  }
+  // By line, each line's first row carries a rule of the line's colour along its top.
+  if (mSortByLines) {
+    const std::string line = lineOfRow(index);
+    if (!line.empty() && line != lineOfRow(index - 1)) {
+      drawRectangle({0, rect.y, width, 2}, STYLES::lineColor(line));
+    }
   }
 }
 

@@ -186,6 +186,49 @@ TEST_P(RailCodeBoxes, CentreTheirCodesAsTheNearbyBoxesDo) {
 INSTANTIATE_TEST_SUITE_P(Windows, RailCodeBoxes, testing::ValuesIn(kWindows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class RailLineHeadings : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(RailLineHeadings, NameTheLineOfTheTopRowInTheHeaderByLineOnly) {
+  nearby_test::NearbySetup setup;
+  setup.width = GetParam().width;
+  setup.height = GetParam().height;
+  RailApp app(setup);
+  ASSERT_TRUE(app.waitForList());
+  ASSERT_TRUE(app.openByRing());
+  EXPECT_EQ(app.textBounds("Circle Line"), std::nullopt) << "no heading by name";
+  app.drag({160, 20}, {160, 170}, 0.8);
+  app.step(1.0);
+  ASSERT_TRUE(app.rail()->mSortByLines);
+  const std::vector<json> listed = app.rail()->rows();
+  // At the top, then with the first North South row at the top.
+  for (const auto& [prefix, name] :
+       {std::pair<std::string, std::string>{"CC", "Circle Line"}, {"NS", "North South Line"}}) {
+    SCOPED_TRACE(name);
+    int first = -1;
+    for (std::size_t i = 0; i < listed.size() && first < 0; ++i)
+      if (app.rail()->lineOfRow(static_cast<int>(i)) == prefix) first = static_cast<int>(i);
+    ASSERT_GE(first, 0);
+    app.rail()->scrollToIndex(first);
+    app.step(0.1);
+    const auto title = app.textBounds("MRT/LRT");
+    const auto heading = app.textBounds(name);
+    ASSERT_TRUE(title.has_value());
+    ASSERT_TRUE(heading.has_value()) << "the header names the line";
+    EXPECT_LE(title->y + title->height, heading->y) << "below the title, not over it";
+    EXPECT_LE(heading->y + heading->height, 48) << "inside the header";
+    EXPECT_LE(heading->x + heading->width, Application::STAGE_WIDTH - 30) << "clear of the gear";
+  }
+  app.rail()->scrollToIndex(0);
+  app.step(0.1);
+  app.drag({160, 20}, {160, 170}, 0.8);
+  app.step(1.0);
+  ASSERT_FALSE(app.rail()->mSortByLines);
+  EXPECT_EQ(app.textBounds("North South Line"), std::nullopt) << "by name again: no heading";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RailLineHeadings, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct SwipeCase {
   const char* name;
   bool bookmark;
