@@ -143,6 +143,9 @@ void BookmarksScreen::createScreen() {
                                          STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeader->addChild(mHeaderTitleText);
+  // Which of the two lists shows: the pull-down switches between them.
+  mHeaderSubtitleText = screen_parts::headerSubtitle(width);
+  mHeader->addChild(mHeaderSubtitleText);
 
   mHeaderButton = screen_parts::headerBarButton(width, [this] { scrollToTop(); });
   mHeader->addChild(mHeaderButton);
@@ -232,6 +235,10 @@ void BookmarksScreen::updateList() {
     updateStopsList();
   } else {
     updateServicesList();
+  }
+  if (mHeaderTitleText && mHeaderSubtitleText) {
+    screen_parts::setHeaderSubtitle(*mHeaderTitleText, *mHeaderSubtitleText,
+                                    mShowingBusStops ? STOPS_LIST_NAME : SERVICES_LIST_NAME);
   }
   showEmptyState();
   clampScroll(true);
