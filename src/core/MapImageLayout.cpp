@@ -17,6 +17,18 @@ display::Rectangle MapImageLayout::clip() const {
   return {0, kMapTop, stageWidth_, stageHeight_ - kMapTop};
 }
 
+MapImageLayout::RequestSize MapImageLayout::requestSize() const {
+  const display::Rectangle area = clip();
+  double width = std::max(1.0, std::floor(area.width));
+  double height = std::max(1.0, std::floor(area.height));
+  const double over = std::max(width, height) / kMaxRequestSide;
+  if (over > 1) {
+    width = std::max(1.0, std::floor(width / over));
+    height = std::max(1.0, std::floor(height / over));
+  }
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
 double MapImageLayout::visibleHeight() const {
   return stageHeight_ - kMapTop - STYLES::FOOTER_HEIGHT;
 }

@@ -22,8 +22,19 @@ public:
   static constexpr double kMapTop = STYLES::ITEM_SIZE;
   static constexpr double kMaxScale = 3;
 
+  // The largest image size a static-map request may ask for, each way.
+  static constexpr int kMaxRequestSide = 640;
+
   // The stage below the map's top.
   platform::display::Rectangle clip() const;
+  // The size to ask the image at: the clip's, in points, made smaller in proportion when a
+  // side is over the service's limit. An image of the map's own proportions covers it
+  // without being cut at the sides, so the credit line in its corner stays whole.
+  struct RequestSize {
+    int width;
+    int height;
+  };
+  RequestSize requestSize() const;
   // The map's height above the footer band.
   double visibleHeight() const;
 

@@ -31,6 +31,28 @@ TEST(MapImageLayoutTest, TheMapIsTheStageBelowTheTopRow) {
   EXPECT_DOUBLE_EQ(layout.visibleHeight(), 342);
 }
 
+TEST(MapImageLayoutTest, TheImageIsAskedInTheMapsProportionsWithinTheServicesLimit) {
+  struct Case {
+    double stageWidth, stageHeight;
+    int width, height;
+  } cases[] = {
+      {320, 480, 320, 392},   // the clip itself
+      {320, 533, 320, 445},   // 480 x 800 pixels
+      {360, 640, 360, 552},   // 1440 x 2560 pixels
+      {320, 1000, 224, 640},  // taller than the limit: both sides smaller in proportion
+      {800, 400, 640, 249},   // wider than the limit
+      {320, 180, 320, 92},    // a landscape window's stage
+      {320, 88, 320, 1},      // no map left: still a size the service takes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stageWidth) + "x" + std::to_string(c.stageHeight));
+    const MapImageLayout::RequestSize size =
+        MapImageLayout(c.stageWidth, c.stageHeight).requestSize();
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
+  }
+}
+
 TEST(MapImageLayoutTest, FitCoversTheWidthAndTheClipDownToTheStagesBottom) {
   struct Case {
     int width, height;  // the texture
