@@ -162,8 +162,8 @@ void Startup_Mobile::swapAssets(int assetScale) {
   Root::assets = mAssets;
   // The new font replaced the old one under the same name as it loaded.
   Application::font = platform::Runtime::fonts().find("font");
-  // Rows and parts built from the old registry are drawn afresh from this one.
-  Application::instance().stageResized();
+  // Rows drawn from the old registry are drawn afresh from this one.
+  Application::instance().assetsReplaced();
   // A resize during the load may have crossed another step.
   loadAssetsForScale();
 }

@@ -70,6 +70,8 @@ public:
   // The base's parts follow the new stage size (touch area, header bar, render height, the
   // cover's place); screens with parts of their own lay them out too, then call this.
   void stageResized() override;
+  // The rows are drawn afresh, from the new registry's pictures and font.
+  void assetsReplaced() override { mRedrawRequired = true; }
 
   // The y of row 0's top edge relative to the screen's top: 48 with the header shown and the
   // list at its start, negative once scrolled down. Setting it marks the screen for redraw.
