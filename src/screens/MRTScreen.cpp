@@ -38,6 +38,7 @@
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
+#include "utils/Contrast.h"
 
 namespace display = platform::display;
 using nlohmann::json;
@@ -443,6 +444,7 @@ void MRTScreen::renderListItem(int index, const json& item, const display::Recta
   for (const std::string& single : splitCodes(text(item, "STN_CODE"))) {
     const display::Rectangle box{x, rect.bottom() - 18 - 26, 30, 18};
     drawRectangle(box, STYLES::lineColor(single));
+    code.color = contrast::textColorOn(STYLES::lineColor(single));
     drawText(single, box, code);
     x += 32;
   }

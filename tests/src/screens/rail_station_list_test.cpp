@@ -2,6 +2,7 @@
 // by-line list and back, the rows as drawn, the ring's swipes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "screens/NearByListScreen.h"
 #include "screens/SearchScreen.h"
 #include "tests/src/screens/rail_app.h"
+#include "utils/Contrast.h"
 
 namespace rail_screen_test {
 namespace {
@@ -180,6 +182,42 @@ TEST_P(RailCodeBoxes, CentreTheirCodesAsTheNearbyBoxesDo) {
     EXPECT_GT(above, 0);
     EXPECT_GT(below, 0);
     EXPECT_NEAR(above, below, 1) << "as much room above the code as below it";
+  }
+}
+
+TEST_P(RailCodeBoxes, DrawTheirCodesReadablyOnTheLinesColours) {
+  nearby_test::NearbySetup setup;
+  setup.width = GetParam().width;
+  setup.height = GetParam().height;
+  RailApp app(setup);
+  ASSERT_TRUE(app.waitForList());
+  ASSERT_TRUE(app.openByRing());
+  const std::vector<json> listed = app.rail()->rows();
+  int index = -1;
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    if (listed[i]["STN_NAME"] == "Dhoby Ghaut") index = static_cast<int>(i);
+  ASSERT_GE(index, 0);
+  app.rail()->scrollToIndex(index);
+  app.step(0.1);
+  auto picture = app.screenshot();
+  ASSERT_TRUE(picture.has_value());
+  const double scale = app.stage().contentScaleFactor();
+  const auto at = [&](double x, double y) {
+    return picture->pixel(static_cast<int>(x * scale), static_cast<int>(y * scale)) >> 8;
+  };
+  const double boxTop = 48 + 88 - 44;
+  // Orange, red and purple boxes: the glyphs' colour against the box's, as drawn.
+  for (const char* code : {"CC1", "NS24", "NE6"}) {
+    SCOPED_TRACE(code);
+    const auto ink = app.textBounds(code);
+    ASSERT_TRUE(ink.has_value());
+    // The box's colour just inside its top edge, above the code.
+    const std::uint32_t box = at(ink->x + ink->width / 2, boxTop + 1);
+    double best = 1;
+    for (double y = ink->y; y < ink->bottom(); y += 0.25)
+      for (double x = ink->x; x < ink->right(); x += 0.25)
+        best = std::max(best, contrast::ratio(at(x, y), box));
+    EXPECT_GE(best, contrast::kTextRatio) << std::hex << "on 0x" << box;
   }
 }
 
