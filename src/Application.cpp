@@ -133,6 +133,10 @@ void Application::onLoop(platform::display::Event& event) {
   updateApp(frame ? frame->passedTime() : 0.0);
 }
 
+void Application::assetsReplaced() {
+  for (auto& [name, screen] : mScreens) screen->assetsReplaced();
+}
+
 void Application::stageResized() {
   for (auto& [name, screen] : mScreens) screen->stageResized();
   Maps::stageResized();

@@ -80,6 +80,8 @@ public:
   // The stage took a new size: every screen made so far lays itself out again (those out of
   // sight too, so that they are right when they come back).
   void stageResized();
+  // Another scale's assets replaced the registry: every screen made so far draws afresh.
+  void assetsReplaced();
 
   int state() const { return mState; }
   // The display container the screens live in; null before startApp.

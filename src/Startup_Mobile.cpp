@@ -10,10 +10,12 @@
 #include "platform/device/directories.h"
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
+#include "platform/display/font_registry.h"
 #include "platform/display/stage.h"
 #include "platform/display/texture.h"
 #include "platform/host/frame_loop.h"
 #include "utils/AssetManager.h"
+#include "utils/AssetRescale.h"
 
 namespace display = platform::display;
 
@@ -66,6 +68,7 @@ Startup_Mobile::Startup_Mobile(Options options) {
   Application::STAGE_WIDTH = mLayout.stageWidth;
   Application::STAGE_HEIGHT = mLayout.stageHeight;
 
+  mLoadedAssetScale = mLayout.assetScale;
   mAssets = std::make_shared<AssetManager>(mLayout.scale);
   mAssets->setVerbose(options.verbose);
   for (const std::string& folder : assetFolders(mLayout.assetScale)) {
@@ -77,7 +80,7 @@ Startup_Mobile::Startup_Mobile(Options options) {
                      static_cast<double>(mLayout.viewportHeight)});
   stage.setColor(kLaunchColor);
 
-  // A new drawable size: the stage is measured afresh; the asset folders stay those loaded.
+  // A new drawable size: the stage is measured afresh, and a new scale step loads its folders.
   stage.addEventListener(display::event_type::kResize, this,
                          [this](display::Event&) { onResize(); });
   frameLoop.addEventListener(display::event_type::kActivate, this,
@@ -113,17 +116,56 @@ void Startup_Mobile::onResize() {
   Layout layout = computeLayout(frameLoop.screenWidth(), frameLoop.screenHeight(),
                                 static_cast<int>(visible.width), static_cast<int>(visible.height));
   if (layout.stageWidth <= 0 || layout.stageHeight <= 0) return;
-  layout.assetScale = mLayout.assetScale;
   const bool sameStage =
       layout.stageWidth == mLayout.stageWidth && layout.stageHeight == mLayout.stageHeight;
   mLayout = layout;
   stage.setStageSize(mLayout.stageWidth, mLayout.stageHeight);
   stage.setViewport({0, 0, static_cast<double>(mLayout.viewportWidth),
                      static_cast<double>(mLayout.viewportHeight)});
-  if (sameStage) return;
-  Application::STAGE_WIDTH = mLayout.stageWidth;
-  Application::STAGE_HEIGHT = mLayout.stageHeight;
-  Application::instance().stageResized();
+  if (!sameStage) {
+    Application::STAGE_WIDTH = mLayout.stageWidth;
+    Application::STAGE_HEIGHT = mLayout.stageHeight;
+    Application::instance().stageResized();
+  }
+  loadAssetsForScale();
+}
+
+void Startup_Mobile::loadAssetsForScale() {
+  // Until the first folders are in, the start-up goes on at the scale it began with.
+  if (!Application::font) return;
+  const int wanted = mLayout.assetScale;
+  if (wanted == mLoadedAssetScale || wanted == mLoadingAssetScale) return;
+  // The shown pictures stay until the new folder is in whole, so no frame misses one.
+  mLoadingAssetScale = wanted;
+  auto next = std::make_shared<AssetManager>(mLayout.scale);
+  next->setVerbose(mAssets ? mAssets->verbose() : false);
+  platform::Directories& directories = platform::Runtime::directories();
+  for (const std::string& folder : assetFolders(wanted)) {
+    next->enqueue(directories.installDir() / folder);
+  }
+  mPendingAssets = next;
+  const platform::Lifetime::Token life = mLife.token();
+  next->loadQueue([this, life, wanted, loading = next.get()](double ratio) {
+    if (!life.alive() || ratio != 1.0 || mPendingAssets.get() != loading) return;
+    swapAssets(wanted);
+  });
+}
+
+void Startup_Mobile::swapAssets(int assetScale) {
+  std::shared_ptr<AssetManager> next = std::move(mPendingAssets);
+  mLoadingAssetScale = 0;
+  if (mAssets && next) {
+    asset_rescale::retexture(platform::Runtime::stage(), *mAssets, *next);
+  }
+  mAssets = next;
+  mLoadedAssetScale = assetScale;
+  Root::assets = mAssets;
+  // The new font replaced the old one under the same name as it loaded.
+  Application::font = platform::Runtime::fonts().find("font");
+  // Rows drawn from the old registry are drawn afresh from this one.
+  Application::instance().assetsReplaced();
+  // A resize during the load may have crossed another step.
+  loadAssetsForScale();
 }
 
 void Startup_Mobile::onActivate() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/lifetime.h"
+
 class AssetManager;
 class Root;
 
@@ -49,12 +51,24 @@ public:
   Root& root() const { return *mRoot; }
   const std::shared_ptr<AssetManager>& assets() const { return mAssets; }
 
+  // The asset folders' scale of the registry in use.
+  int loadedAssetScale() const { return mLoadedAssetScale; }
+
 private:
   void onResize();
+  // Loads the folders of the layout's asset scale beside the registry in use, when it
+  // differs, and swaps them in once they are all in.
+  void loadAssetsForScale();
+  void swapAssets(int assetScale);
   void onActivate();
   void onDeactivate();
 
   Layout mLayout;
   std::shared_ptr<AssetManager> mAssets;
+  std::shared_ptr<AssetManager> mPendingAssets;
+  int mLoadedAssetScale = 1;
+  int mLoadingAssetScale = 0;  // 0: nothing loading
   std::shared_ptr<Root> mRoot;
+  // Expires with this object, so a load finishing after it is gone does nothing.
+  platform::Lifetime mLife;
 };

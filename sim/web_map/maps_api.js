@@ -110,10 +110,24 @@
     if (options.zoom !== undefined) this.setZoom(options.zoom);
   };
   Map.prototype.getDiv = function () { return this._l.getContainer(); };
-  Map.prototype.fitBounds = function (bounds) { this._l.fitBounds(bounds._l, {animate: false}); };
+  // padding: pixels kept free inside the map's edges, a number or {top, right, bottom, left}.
+  Map.prototype.fitBounds = function (bounds, padding) {
+    var p = typeof padding === 'number'
+        ? {top: padding, right: padding, bottom: padding, left: padding} : padding || {};
+    this._l.fitBounds(bounds._l, {
+      animate: false,
+      paddingTopLeft: [p.left || 0, p.top || 0],
+      paddingBottomRight: [p.right || 0, p.bottom || 0]
+    });
+  };
 
   function LatLngBounds() { this._l = L.latLngBounds([]); }
   LatLngBounds.prototype.extend = function (p) { this._l.extend(toLeaflet(p)); return this; };
+  LatLngBounds.prototype.union = function (other) {
+    if (other && other._l.isValid()) this._l.extend(other._l);
+    return this;
+  };
+  LatLngBounds.prototype.isEmpty = function () { return !this._l.isValid(); };
   LatLngBounds.prototype.getCenter = function () { return fromLeaflet(this._l.getCenter()); };
 
   // Icons are drawn for a pin 32 x 48 points whose tip marks the position.
@@ -207,6 +221,14 @@
   KmlLayer.prototype.setUrl = function (url) { this._url = url; if (this._map) this._load(); };
   KmlLayer.prototype.getUrl = function () { return this._url; };
   KmlLayer.prototype.getStatus = function () { return this._status; };
+  // The bounds of what the layer draws, once loaded; null before.
+  KmlLayer.prototype.getDefaultViewport = function () {
+    var bounds = this._l.getBounds();
+    if (!bounds.isValid()) return null;
+    var out = new LatLngBounds();
+    out._l.extend(bounds);
+    return out;
+  };
   KmlLayer.prototype._finish = function (status) {
     this._status = status;
     event.trigger(this, 'status_changed');

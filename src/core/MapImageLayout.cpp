@@ -17,6 +17,18 @@ display::Rectangle MapImageLayout::clip() const {
   return {0, kMapTop, stageWidth_, stageHeight_ - kMapTop};
 }
 
+MapImageLayout::RequestSize MapImageLayout::requestSize() const {
+  const display::Rectangle area = clip();
+  double width = std::max(1.0, std::floor(area.width));
+  double height = std::max(1.0, std::floor(area.height));
+  const double over = std::max(width, height) / kMaxRequestSide;
+  if (over > 1) {
+    width = std::max(1.0, std::floor(width / over));
+    height = std::max(1.0, std::floor(height / over));
+  }
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
 double MapImageLayout::visibleHeight() const {
   return stageHeight_ - kMapTop - STYLES::FOOTER_HEIGHT;
 }
@@ -26,14 +38,17 @@ void MapImageLayout::fit(display::Image& image) const {
   image.setScale(1);
   const double textureWidth = image.quadWidth();
   const double textureHeight = image.quadHeight();
+  // The whole clip, down to the stage's bottom: the strip over the footer band is
+  // translucent, so an image that stopped above the band would leave it dark.
+  const double mapHeight = clip().height;
   if (textureWidth > 0 && textureHeight > 0) {
     if (textureWidth < stageWidth_) image.setScale(stageWidth_ / textureWidth);
-    if (image.height() < visibleHeight()) image.setScale(visibleHeight() / textureHeight);
+    if (image.height() < mapHeight) image.setScale(mapHeight / textureHeight);
   }
   const double width = image.width();
   const double height = image.height();
   double y = (stageHeight_ - height) / 2;
-  if (y + height < kMapTop + visibleHeight()) y = kMapTop + visibleHeight() - height;
+  if (y + height < stageHeight_) y = stageHeight_ - height;
   if (y > kMapTop) y = kMapTop;
   image.setPosition((stageWidth_ - width) / 2, y);
 }
@@ -59,7 +74,7 @@ void MapImageLayout::pinch(display::Image& image, const display::Touch& a,
   const double textureHeight = image.quadHeight();
   if (textureWidth > 0 && textureHeight > 0) {
     if (textureWidth * scale < stageWidth_) scale = stageWidth_ / textureWidth;
-    if (textureHeight * scale < visibleHeight()) scale = visibleHeight() / textureHeight;
+    if (textureHeight * scale < clip().height) scale = clip().height / textureHeight;
   }
   image.setScale(std::min(scale, kMaxScale));
 }

@@ -36,7 +36,6 @@ namespace display = platform::display;
 
 namespace {
 
-constexpr std::string_view kImageSize = "640x640";
 constexpr double kMaxRequestScale = 2;
 constexpr std::uint32_t kMapBackgroundColor = 0x272727;
 constexpr std::uint32_t kStripColor = 0x050505;
@@ -128,11 +127,11 @@ std::string Maps::locationKey(double lat, double lng) {
 }
 
 std::string Maps::staticMapAddress(std::string_view prefix, std::string_view key,
-                                   double contentScale) {
+                                   double contentScale, int width, int height) {
   std::string address(prefix);
   address += queryValue(key);
   address += "&size=";
-  address += kImageSize;
+  address += std::to_string(width) + "x" + std::to_string(height);
   address += "&scale=";
   address += shortestDecimal(std::min(kMaxRequestScale, contentScale));
   return address;
@@ -371,8 +370,11 @@ bool Maps::requestImage(const std::string& key) {
   };
   // Marked before sending, so that the mark is there whenever the reply comes.
   mapCache[key] = CacheEntry{};
-  const platform::HttpRequestId id = platform::Runtime::http().send(
-      platform::HttpRequest(staticMapAddress(*prefix, key, contentScale())), std::move(handlers));
+  const MapImageLayout::RequestSize size = layout().requestSize();
+  const platform::HttpRequestId id =
+      platform::Runtime::http().send(platform::HttpRequest(staticMapAddress(
+                                         *prefix, key, contentScale(), size.width, size.height)),
+                                     std::move(handlers));
   if (const auto entry = mapCache.find(key); entry != mapCache.end() && !entry->second.image)
     entry->second.requestId = id;
   return true;

@@ -81,10 +81,10 @@ public:
   // The text naming a position: each coordinate as the shortest decimal that reads back to
   // the same double, joined by ",".
   static std::string locationKey(double lat, double lng);
-  // The image address: prefix, key, "&size=640x640&scale=" and the lesser of 2 and the
-  // content scale as the shortest decimal.
+  // The image address: prefix, key, "&size=WxH&scale=" and the lesser of 2 and the
+  // content scale as the shortest decimal; the size is the map's (MapImageLayout).
   static std::string staticMapAddress(std::string_view prefix, std::string_view key,
-                                      double contentScale);
+                                      double contentScale, int width, int height);
   // The public maps site's address of a key: siteBase + "/maps?z=18&q=" + key.
   static std::string mapsLink(std::string_view siteBase, std::string_view key);
 

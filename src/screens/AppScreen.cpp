@@ -253,8 +253,12 @@ std::shared_ptr<display::BitmapFont> AppScreen::rowFont() const {
 }
 
 const std::shared_ptr<display::Texture>& AppScreen::quadTexture() {
-  // Looked up until found: the atlas may arrive after the screen was made.
-  if (!mQuadTexture && Root::assets) mQuadTexture = Root::assets->getTexture("QUAD");
+  // Looked up until found (the atlas may arrive after the screen was made), and again
+  // when another scale's registry replaced the one it came from.
+  if (Root::assets && (!mQuadTexture || mQuadAssets != Root::assets.get())) {
+    mQuadTexture = Root::assets->getTexture("QUAD");
+    mQuadAssets = mQuadTexture ? Root::assets.get() : nullptr;
+  }
   return mQuadTexture;
 }
 
@@ -352,6 +356,24 @@ void AppScreen::moveHeader(double y) {
   display::Tween tween(*mHeader, kHeaderSeconds, Transition::kEaseOut);
   tween.animate(display::DisplayProperty::kY, y);
   juggler().add(std::move(tween));
+}
+
+void AppScreen::showHeaderWithWholeRows() {
+  if (!mHeader) return;
+  juggler().removeTweens(mHeader.get());
+  const double hidden = -mHeader->y();
+  mHeader->setY(0);
+  if (mListData.empty()) return;
+  // The rows move down with the header, and the top one, cut by the header or by the
+  // stage's edge, moves down until it shows whole.
+  double target = mScrollY + std::max(0.0, hidden);
+  if (target < kHeaderHeight) {
+    target = kHeaderHeight - std::floor((kHeaderHeight - target) / kItemSize) * kItemSize;
+  }
+  if (target != mScrollY) {
+    cancelScrollTween();
+    setScrollY(target);
+  }
 }
 
 void AppScreen::scrollToIndex(int itemIndex, bool animated) {
@@ -498,7 +520,15 @@ bool AppScreen::releaseVerticalScroll(const GestureRecognizer::Gesture& release)
 
   if (mScrollY > 0 || h < mRenderHeight) {
     animateScrollY(listTop(), kSettleSeconds, Transition::kEaseIn);
-    if (release.pullDown && onGesturePullDownAndRelease()) return true;
+    if (release.pullDown && onGesturePullDownAndRelease()) {
+      // A pull-down brings the header back like any release that did not end above its
+      // start, also when it began with the header hidden; the list settles under it.
+      if (Application::instance().getScreen() == this && mHeader && mHeader->y() != 0) {
+        moveHeader(0);
+        animateScrollY(kHeaderHeight, kSettleSeconds, Transition::kEaseIn);
+      }
+      return true;
+    }
   } else if (mScrollY < -maxScroll) {
     animateScrollY(-maxScroll, kSettleSeconds, Transition::kEaseIn);
   }

@@ -37,6 +37,8 @@
 #include "screens/GestureRecognizer.h"
 #include "screens/Screen.h"
 
+class AssetManager;
+
 namespace platform::display {
 class BitmapFont;
 class DisplayObject;
@@ -68,6 +70,8 @@ public:
   // The base's parts follow the new stage size (touch area, header bar, render height, the
   // cover's place); screens with parts of their own lay them out too, then call this.
   void stageResized() override;
+  // The rows are drawn afresh, from the new registry's pictures and font.
+  void assetsReplaced() override { mRedrawRequired = true; }
 
   // The y of row 0's top edge relative to the screen's top: 48 with the header shown and the
   // list at its start, negative once scrolled down. Setting it marks the screen for redraw.
@@ -87,6 +91,9 @@ public:
   void scrollToTop(const std::any& ignored = {});
   // Brings scrollY back within the content.
   void clampScroll(bool animated = true);
+  // Shows the header at once (a screen coming back); the rows move down with it, and the
+  // top row shows whole below it.
+  void showHeaderWithWholeRows();
 
   // The touch handler (see listenForTouches).
   void onListTouch(platform::display::Event& event);
@@ -224,6 +231,7 @@ private:
   // The touches of one event as the recogniser takes them; kept, so a touch allocates nothing.
   std::vector<GestureRecognizer::Contact> mContacts;
   std::shared_ptr<platform::display::Texture> mQuadTexture;
+  const AssetManager* mQuadAssets = nullptr;  // the registry mQuadTexture came from
   // Reused for every icon, so filling the row layer makes no display objects.
   std::unique_ptr<platform::display::Image> mIconScratch;
 };

@@ -143,6 +143,9 @@ void BookmarksScreen::createScreen() {
                                          STYLES::kMainTextColor, display::HAlign::kLeft);
   mHeaderTitleText->setX(36);
   mHeader->addChild(mHeaderTitleText);
+  // Which of the two lists shows: the pull-down switches between them.
+  mHeaderSubtitleText = screen_parts::headerSubtitle(width);
+  mHeader->addChild(mHeaderSubtitleText);
 
   mHeaderButton = screen_parts::headerBarButton(width, [this] { scrollToTop(); });
   mHeader->addChild(mHeaderButton);
@@ -191,8 +194,7 @@ void BookmarksScreen::restart() {
       API::EVENT_BUS_INFO_UPDATED, this,
       mVisit.guard([this](display::Event&) { mRedrawRequired = true; }));
   updateList();
-  juggler().removeTweens(mHeader.get());
-  mHeader->setY(0);
+  showHeaderWithWholeRows();
   // Shown afresh: the list starts where it belongs, not where an animation would take it.
   if (mScrollTween != display::kNoAnimation) juggler().remove(mScrollTween);
   mScrollTween = display::kNoAnimation;
@@ -233,6 +235,10 @@ void BookmarksScreen::updateList() {
     updateStopsList();
   } else {
     updateServicesList();
+  }
+  if (mHeaderTitleText && mHeaderSubtitleText) {
+    screen_parts::setHeaderSubtitle(*mHeaderTitleText, *mHeaderSubtitleText,
+                                    mShowingBusStops ? STOPS_LIST_NAME : SERVICES_LIST_NAME);
   }
   showEmptyState();
   clampScroll(true);

@@ -30,6 +30,9 @@ class BookmarksScreen : public AppScreen {
 public:
   static constexpr std::string_view NO_SERVICES = "No bookmarked bus services";
   static constexpr std::string_view NO_STOPS = "No bookmarked bus stops";
+  // The header's name of the list shown.
+  static constexpr std::string_view SERVICES_LIST_NAME = "Bus services";
+  static constexpr std::string_view STOPS_LIST_NAME = "Bus stops";
   static constexpr std::string_view HOW_TO_BOOKMARK =
       "Tap a service's number on a bus stop to bookmark it";
 

@@ -179,7 +179,7 @@ void BusStopScreen::restart() {
     }
   }
 
-  showHeader();
+  showHeaderWithWholeRows();
   setScrollX(0);
   clampScroll(true);
 

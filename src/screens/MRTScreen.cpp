@@ -20,6 +20,7 @@
 #include "core/Bookmarks.h"
 #include "core/SQL.h"
 #include "display/ImageButton.h"
+#include "display/MRTLineNames.h"
 #include "display/MRTMap.h"
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
@@ -37,6 +38,7 @@
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
+#include "utils/Contrast.h"
 
 namespace display = platform::display;
 using nlohmann::json;
@@ -148,7 +150,8 @@ void MRTScreen::createScreen() {
 void MRTScreen::stageResized() {
   const double width = Application::STAGE_WIDTH;
   const double height = Application::STAGE_HEIGHT;
-  mHeaderTitleText->setBoxSize(width - 36 - 30, kHeaderHeight);
+  mHeaderTitleText->setBoxSize(width - 36 - 30, mHeaderTitleText->boxHeight());
+  if (mHeaderSubtitleText) mHeaderSubtitleText->setBoxSize(width - 36 - 30, STYLES::FONTSIZE_TINY);
   mHeaderButton->setWidth(width);
   settingsButton->setX(screen_parts::settingsButtonX(width));
   mPullDownText->setBoxSize(width, STYLES::FONTSIZE_TINY);
@@ -171,8 +174,7 @@ void MRTScreen::restart() {
       mVisit.guard([this](display::Event& event) { onKey(event); }));
   if (std::optional<std::string> code = chosenStation()) openMapAt(*code);
   updateList();
-  platform::Runtime::juggler().removeTweens(mHeader.get());
-  mHeader->setY(0);
+  showHeaderWithWholeRows();
   clampScroll(false);
   setScrollX(0);
   mRedrawRequired = true;
@@ -252,6 +254,7 @@ void MRTScreen::showMap(const std::string& code) {
   stopListeningForTouches();
   platform::Runtime::juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
+  showLineHeading();
   settingsButton->setTexture(texture("ICON_NO"));
   settingsButton->setImageWidth(16);
 }
@@ -262,6 +265,8 @@ void MRTScreen::leaveMapMode() {
   settingsButton->setImageWidth(16);
   mMRTMap->hide();
   mMapShown = false;
+  // The line heading comes back with the list.
+  mRedrawRequired = true;
 }
 
 void MRTScreen::closeMap() {
@@ -387,7 +392,32 @@ std::vector<json> MRTScreen::joinGroups(
 // Rows
 
 void MRTScreen::redraw() {
-  renderList();
+  if (renderList()) showLineHeading();
+}
+
+std::string MRTScreen::lineOfRow(int index) const {
+  if (!rowExists(index)) return {};
+  const std::vector<std::string> codes =
+      splitCodes(text(mListData[static_cast<std::size_t>(index)], "STN_CODE"));
+  return codes.empty() ? std::string() : codes.front().substr(0, 2);
+}
+
+void MRTScreen::showLineHeading() {
+  std::string heading;
+  if (mSortByLines && !mMapShown && !mListData.empty()) {
+    // The row at the list's top edge, under the header while it shows; row 0 while the list
+    // is pulled down below its top.
+    int top = rowAt(std::max(0.0, mHeader->y() + kHeaderHeight));
+    if (top < 0 && mScrollY > 0) top = 0;
+    if (const std::string line = lineOfRow(top); !line.empty()) heading = mrt_lines::lineName(line);
+  }
+  if (!mHeaderSubtitleText) {
+    if (heading.empty()) return;
+    // Made on first use, under the bar's button so that a tap on it still scrolls to the top.
+    mHeaderSubtitleText = screen_parts::headerSubtitle(Application::STAGE_WIDTH);
+    mHeader->addChildAt(mHeaderSubtitleText, mHeader->childIndex(mHeaderButton.get()));
+  }
+  screen_parts::setHeaderSubtitle(*mHeaderTitleText, *mHeaderSubtitleText, heading);
 }
 
 void MRTScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
@@ -406,15 +436,24 @@ void MRTScreen::renderListItem(int index, const json& item, const display::Recta
   code.size = STYLES::FONTSIZE_TINY;
   code.color = STYLES::kMainTextColor;
   code.hAlign = display::HAlign::kCenter;
-  code.vAlign = display::VAlign::kCenter;
+  // Codes are capitals and digits: centred on them, as the Nearby screen's boxes are.
+  code.vAlign = display::VAlign::kCenterCaps;
   code.wordWrap = false;
   code.autoScale = true;
   double x = 1;
   for (const std::string& single : splitCodes(text(item, "STN_CODE"))) {
     const display::Rectangle box{x, rect.bottom() - 18 - 26, 30, 18};
     drawRectangle(box, STYLES::lineColor(single));
+    code.color = contrast::textColorOn(STYLES::lineColor(single));
     drawText(single, box, code);
     x += 32;
+  }
+  // By line, each line's first row carries a rule of the line's colour along its top.
+  if (mSortByLines) {
+    const std::string line = lineOfRow(index);
+    if (!line.empty() && line != lineOfRow(index - 1)) {
+      drawRectangle({0, rect.y, width, 2}, STYLES::lineColor(line));
+    }
   }
 }
 

@@ -65,6 +65,8 @@ public:
 
   // Whether the map is shown over the list.
   bool mapShown() const { return mMapShown; }
+  // The two letters of the line a row is listed under (its first code's); empty for none.
+  std::string lineOfRow(int index) const;
   const std::vector<nlohmann::json>& rows() const { return mListData; }
 
   // The stations as read from the database, sorted by name.
@@ -86,6 +88,8 @@ private:
   void openMapAt(const std::string& code);
   // The map over the list: touches to the map, the close mark in the header.
   void showMap(const std::string& code);
+  // By line, the header's subtitle names the line of the row at the list's top.
+  void showLineHeading();
   // Back to the list, or to HISTORY without a slide.
   void closeMap();
   // The map hidden and the header as in list mode, staying on this screen.

@@ -43,6 +43,7 @@
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
+#include "utils/Contrast.h"
 
 namespace display = platform::display;
 using nlohmann::json;
@@ -213,8 +214,7 @@ void NearByListScreen::restart() {
   if (!SQL::instance().error().is_null()) mBusyStatusText->setText(std::string(DATABASE_ERROR));
   resumeFromSleep();
 
-  juggler().removeTweens(mHeader.get());
-  mHeader->setY(0);
+  showHeaderWithWholeRows();
   listenForTouches();
   API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
                                    mVisit.guard([this](display::Event&) { onSQLResult(); }));
@@ -592,8 +592,9 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
     // Only whole boxes: on a stage wider than 320 points the last one would be cut.
     if (x + kServiceBoxWidth > width) break;
     const display::Rectangle box{x, t + 64, kServiceBoxWidth, 18};
-    drawRectangle(box, STYLES::operatorColor(text(service, "SVC_OP")));
-    drawFitted(serviceNumber, box, STYLES::FONTSIZE_TINY, STYLES::kMainTextColor,
+    const std::uint32_t boxColor = STYLES::operatorColor(text(service, "SVC_OP"));
+    drawRectangle(box, boxColor);
+    drawFitted(serviceNumber, box, STYLES::FONTSIZE_TINY, contrast::textColorOn(boxColor),
                display::HAlign::kCenter, display::VAlign::kCenterCaps);
     x += 32;
   }
@@ -616,8 +617,8 @@ void NearByListScreen::drawStationRow(const json& item, const display::Rectangle
       if (x + kServiceBoxWidth > width) break;
       const display::Rectangle box{x, t + 44, kServiceBoxWidth, 18};
       drawRectangle(box, STYLES::lineColor(code));
-      drawFitted(code, box, STYLES::FONTSIZE_TINY, STYLES::kMainTextColor, display::HAlign::kCenter,
-                 display::VAlign::kCenterCaps);
+      drawFitted(code, box, STYLES::FONTSIZE_TINY, contrast::textColorOn(STYLES::lineColor(code)),
+                 display::HAlign::kCenter, display::VAlign::kCenterCaps);
       x += 32;
     }
     start = end + 1;

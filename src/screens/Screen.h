@@ -37,4 +37,7 @@ public:
   // The stage took a new size (Application::STAGE_WIDTH and STAGE_HEIGHT hold it): lay the
   // display tree out again, keeping what the screen shows.
   virtual void stageResized() {}
+  // The asset registry was replaced by one of another scale (its pictures already moved over
+  // to the shown parts): draw afresh what is drawn by name.
+  virtual void assetsReplaced() {}
 };

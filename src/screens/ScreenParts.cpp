@@ -75,6 +75,27 @@ std::shared_ptr<display::Image> headerIcon(std::string_view name, std::uint32_t 
   return icon;
 }
 
+std::shared_ptr<display::TextField> headerSubtitle(double width) {
+  auto subtitle =
+      label(width - 36 - kGearBoxWidth, STYLES::FONTSIZE_TINY, "", STYLES::FONTSIZE_TINY,
+            STYLES::kSecondaryTextColor, display::HAlign::kLeft, display::VAlign::kTop);
+  subtitle->setEllipsis(true);
+  // Its box ends at the bar's bottom edge.
+  subtitle->setPosition(36, STYLES::HEADER_HEIGHT - STYLES::FONTSIZE_TINY);
+  subtitle->setName("subtitle");
+  return subtitle;
+}
+
+void setHeaderSubtitle(display::TextField& title, display::TextField& subtitle,
+                       std::string_view text) {
+  if (subtitle.text() != text) subtitle.setText(std::string(text));
+  // Two lines share the bar: the title a size smaller, so that neither touches an edge.
+  const double titleHeight = text.empty() ? STYLES::HEADER_HEIGHT : subtitle.y();
+  const double titleSize = text.empty() ? STYLES::FONTSIZE_NORMAL : STYLES::FONTSIZE_SMALL;
+  if (title.boxHeight() != titleHeight) title.setBoxSize(title.boxWidth(), titleHeight);
+  if (title.fontSize() != titleSize) title.setFontSize(titleSize);
+}
+
 std::shared_ptr<ImageButton> headerBarButton(double width, std::function<void()> onTap,
                                              BarButton kind) {
   auto button = std::make_shared<ImageButton>("", std::move(onTap));

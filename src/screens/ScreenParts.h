@@ -45,6 +45,13 @@ std::shared_ptr<platform::display::Image> centredPicture(std::string_view name, 
 // The mark at the header's left: 28 points wide, centred in the bar's height, at `x`.
 std::shared_ptr<platform::display::Image> headerIcon(std::string_view name, std::uint32_t color,
                                                      double x = 2);
+// The header's second line, under the title: tiny, in the secondary colour, at x 36, y 28,
+// clear of the gear on a stage `width` wide; empty at first, ending in "…" when too long.
+std::shared_ptr<platform::display::TextField> headerSubtitle(double width);
+// Shows `text` in the subtitle; over a subtitle the title keeps to the 28 points above it in
+// the small size, alone it is centred in the bar in the normal size.
+void setHeaderSubtitle(platform::display::TextField& title, platform::display::TextField& subtitle,
+                       std::string_view text);
 // An unseen button over the whole header bar: transparent, or whole but without a picture
 // (so that it counts as shown where shown objects are looked for).
 enum class BarButton { kTransparent, kWithoutPicture };

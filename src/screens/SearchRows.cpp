@@ -19,6 +19,7 @@
 #include "screens/ScreenParts.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
+#include "utils/Contrast.h"
 
 namespace display = platform::display;
 using nlohmann::json;
@@ -50,12 +51,13 @@ double SearchScreen::drawLine(std::string_view value, const display::Rectangle& 
                   alpha);
 }
 
-double SearchScreen::drawLabel(std::string_view value, const display::Rectangle& box, double size) {
+double SearchScreen::drawLabel(std::string_view value, const display::Rectangle& box, double size,
+                               std::uint32_t color) {
   // A service number or line code wider than its box shrinks rather than leaving it.
   return drawText(
       value, box,
-      screen_parts::rowLine(size, STYLES::kMainTextColor, display::HAlign::kCenter,
-                            display::VAlign::kCenterCaps, screen_parts::Overflow::kShrink));
+      screen_parts::rowLine(size, color, display::HAlign::kCenter, display::VAlign::kCenterCaps,
+                            screen_parts::Overflow::kShrink));
 }
 
 void SearchScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
@@ -108,8 +110,9 @@ void SearchScreen::drawStopRow(int index, const json& item, const display::Recta
     if (!first && serviceNumber == previous) continue;
     first = false;
     previous = serviceNumber;
-    drawRectangle({x, t + 64, 30, 18}, STYLES::operatorColor(text(service, "SVC_OP")));
-    drawLabel(serviceNumber, {x + 1, t + 64, 28, 18}, kTiny);
+    const std::uint32_t boxColor = STYLES::operatorColor(text(service, "SVC_OP"));
+    drawRectangle({x, t + 64, 30, 18}, boxColor);
+    drawLabel(serviceNumber, {x + 1, t + 64, 28, 18}, kTiny, contrast::textColorOn(boxColor));
     x += 32;
     // Only whole boxes: on a stage wider than 320 points the next one could be cut.
     if (x + 30 > width) break;
@@ -133,7 +136,7 @@ void SearchScreen::drawStationRow(int index, const json& item, const display::Re
     if (!code.empty()) {
       const display::Rectangle box{x, t + 44, 30, 18};
       drawRectangle(box, STYLES::lineColor(code));
-      drawLabel(code, box, kTiny);
+      drawLabel(code, box, kTiny, contrast::textColorOn(STYLES::lineColor(code)));
       x += 32;
     }
     start = end + 1;

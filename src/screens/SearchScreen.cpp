@@ -370,12 +370,19 @@ void SearchScreen::showSearchPanel(bool animated) {
   setSubtitle("");
   emptyList();
   juggler().removeTweens(mSearchPanel.get());
+  // The panel stands at the list's top: a list left lower (the return to results) comes
+  // back up with it.
+  const double top = mHeader->y() < 0 ? 0 : kHeaderHeight;
   if (animated) {
     display::Tween move(*mSearchPanel, kPanelSeconds, display::Transition::kEaseIn);
     move.animate(display::DisplayProperty::kY, 0);
     juggler().add(std::move(move));
+    if (mScrollY != top) animateScroll(top, kPanelSeconds);
   } else {
     mSearchPanel->setY(0);
+    if (mScrollTween != display::kNoAnimation) juggler().remove(mScrollTween);
+    mScrollTween = display::kNoAnimation;
+    setScrollY(top);
   }
   mSearchPanel->setVisible(true);
   mPullDownText->setVisible(false);

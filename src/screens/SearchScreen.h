@@ -189,7 +189,8 @@ private:
                   platform::display::HAlign align = platform::display::HAlign::kLeft,
                   double alpha = 1.0);
   // A label centred in its box, shrunk when wider than the box.
-  double drawLabel(std::string_view value, const platform::display::Rectangle& box, double size);
+  double drawLabel(std::string_view value, const platform::display::Rectangle& box, double size,
+                   std::uint32_t color = STYLES::kMainTextColor);
 
   std::shared_ptr<platform::display::Sprite> mSearchPanel;
   std::string mSearchText;

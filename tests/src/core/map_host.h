@@ -156,11 +156,13 @@ public:
     hold({160, screen->scrollY() + 88.0 * i + 44});
   }
 
-  // The location key's image request, as the app sends it to the simulator.
-  static std::string query(const nlohmann::json& stop, const char* scale = "1.5") {
+  // The location key's image request, as the app sends it to the simulator; the size is
+  // the map's below the held row (a 320 x 533 stage by default).
+  static std::string query(const nlohmann::json& stop, const char* scale = "1.5",
+                           const char* size = "320x445") {
     return "center=" +
            Maps::locationKey(stop["LATITUDE"].get<double>(), stop["LONGITUDE"].get<double>()) +
-           "&size=640x640&scale=" + scale;
+           "&size=" + size + "&scale=" + scale;
   }
 
   // Requests the simulator has answered for static maps.

@@ -31,17 +31,40 @@ TEST(MapImageLayoutTest, TheMapIsTheStageBelowTheTopRow) {
   EXPECT_DOUBLE_EQ(layout.visibleHeight(), 342);
 }
 
-TEST(MapImageLayoutTest, FitCoversTheWidthAndTheVisibleHeightWithoutAGap) {
+TEST(MapImageLayoutTest, TheImageIsAskedInTheMapsProportionsWithinTheServicesLimit) {
+  struct Case {
+    double stageWidth, stageHeight;
+    int width, height;
+  } cases[] = {
+      {320, 480, 320, 392},   // the clip itself
+      {320, 533, 320, 445},   // 480 x 800 pixels
+      {360, 640, 360, 552},   // 1440 x 2560 pixels
+      {320, 1000, 224, 640},  // taller than the limit: both sides smaller in proportion
+      {800, 400, 640, 249},   // wider than the limit
+      {320, 180, 320, 92},    // a landscape window's stage
+      {320, 88, 320, 1},      // no map left: still a size the service takes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stageWidth) + "x" + std::to_string(c.stageHeight));
+    const MapImageLayout::RequestSize size =
+        MapImageLayout(c.stageWidth, c.stageHeight).requestSize();
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
+  }
+}
+
+TEST(MapImageLayoutTest, FitCoversTheWidthAndTheClipDownToTheStagesBottom) {
   struct Case {
     int width, height;  // the texture
     double scale, x, y;
   } cases[] = {
-      {640, 640, 1, -160, -80},    // larger: centred as it is
-      {200, 800, 1.6, 0, -400},    // narrow: widened to the stage
-      {800, 200, 1.71, -524, 88},  // low: raised to the visible height, at the top
-      {100, 100, 3.42, -11, 88},   // small: the height's scale replaces the width's
-      {320, 400, 1, 0, 40},        // centred, no gap
-      {320, 350, 1, 0, 80},        // centred it would leave a gap above the footer
+      {640, 640, 1, -160, -80},     // larger: centred as it is
+      {200, 800, 1.6, 0, -400},     // narrow: widened to the stage
+      {800, 200, 1.96, -624, 88},   // low: raised to the clip's height, at the top
+      {100, 100, 3.92, -36, 88},    // small: the height's scale replaces the width's
+      {320, 500, 1, 0, -10},        // centred, no gap
+      {320, 400, 1, 0, 80},         // centred it would leave a gap at the bottom
+      {320, 350, 1.12, -19.2, 88},  // lower than the clip: no band under the strip
   };
   const MapImageLayout layout(320, 480);
   for (const Case& c : cases) {

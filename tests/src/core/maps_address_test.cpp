@@ -42,11 +42,14 @@ TEST(MapsAddressTest, TheImageIsAskedAtTheContentScaleUpToTwo) {
   } cases[] = {{1, "1"}, {1.5, "1.5"}, {1.25, "1.25"}, {2, "2"}, {3, "2"}, {4, "2"}};
   for (const Case& c : cases) {
     EXPECT_EQ(Maps::staticMapAddress("http://127.0.0.1:8080/staticmap?center=", "1.3,103.8",
-                                     c.contentScale),
+                                     c.contentScale, 640, 640),
               std::string("http://127.0.0.1:8080/staticmap?center=1.3,103.8&size=640x640&scale=") +
                   c.scale)
         << c.contentScale;
   }
+  EXPECT_EQ(Maps::staticMapAddress("http://h/staticmap?center=", "1.3,103.8", 1.5, 320, 445),
+            "http://h/staticmap?center=1.3,103.8&size=320x445&scale=1.5")
+      << "the size asked for";
 }
 
 TEST(MapsAddressTest, ThePublicMapLinkHoldsZoomAndKeyInThatOrder) {

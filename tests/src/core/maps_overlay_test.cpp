@@ -59,21 +59,23 @@ TEST_F(MapsOverlayTest, HoldingAStopShowsTheSimulatorsImageUnderTheHeldRow) {
   const std::string query = MapApp::query(kHotelGrandPacific);
   EXPECT_EQ(app.mapQueries(), std::vector<std::string>{query});
 
-  // The texture is the simulator's picture, made at the content scale: 960 pixels, 640 points.
+  // The texture is the simulator's picture of the map's size (320 x 445 points), made at the
+  // content scale: 480 x 668 pixels.
   display::Image& image = *app.mapImage();
   std::optional<platform::Bitmap> expected = app.simImage(query);
   ASSERT_TRUE(expected);
-  ASSERT_EQ(expected->width, 960);
+  ASSERT_EQ(expected->width, 480);
+  ASSERT_EQ(expected->height, 668);
   const platform::Bitmap& shown = image.texture()->source()->pixels();
   EXPECT_EQ(shown.width, expected->width);
   EXPECT_EQ(shown.height, expected->height);
   EXPECT_TRUE(shown.rgba == expected->rgba) << "the texture holds the simulator's image";
-  // Wider and higher than the map: unscaled, centred on the stage.
+  // As wide as the stage and as high as the map: unscaled, its bottom on the stage's.
   const display::Rectangle bounds = image.boundsIn(nullptr);
-  EXPECT_DOUBLE_EQ(bounds.width, 640);
-  EXPECT_DOUBLE_EQ(bounds.height, 640);
-  EXPECT_DOUBLE_EQ(bounds.x, (320 - 640) / 2.0);
-  EXPECT_DOUBLE_EQ(bounds.y, (kStageHeight - 640) / 2);
+  EXPECT_DOUBLE_EQ(bounds.width, 320);
+  EXPECT_DOUBLE_EQ(bounds.height, 668 / 1.5);
+  EXPECT_DOUBLE_EQ(bounds.x, 0);
+  EXPECT_DOUBLE_EQ(bounds.y, kStageHeight - 668 / 1.5);
 
   // Fades in over 0.5 s.
   EXPECT_LT(image.alpha(), 0.5);
@@ -344,6 +346,50 @@ TEST_F(MapsOverlayTest, AnUnplacedStopOpensNothingAndRestoresTheListAtOnce) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(app.http().inFlight(), 0u);
 }
+
+// Portrait at 1.5x and 4x (where the image is smaller than the map), and a landscape window.
+struct WindowCase {
+  const char* name;
+  int width;
+  int height;
+};
+const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
+                               {"Portrait1440x2560", 1440, 2560},
+                               {"Landscape1280x720", 1280, 720}};
+
+class MapsOverlayAtSize : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(MapsOverlayAtSize, TheImageReachesTheStagesBottomAndEdgesWithItsCreditLine) {
+  MapApp sized(GetParam().width, GetParam().height);
+  sized.show({kHotelGrandPacific});
+  sized.holdRow(0);
+  ASSERT_TRUE(sized.waitForImage());
+  sized.step(1.6);  // faded in, the strip raised
+  const double scale = sized.stage().contentScaleFactor();
+  const double width = Application::STAGE_WIDTH;
+  const double height = Application::STAGE_HEIGHT;
+  std::optional<platform::Bitmap> picture = sized.screenshot();
+  ASSERT_TRUE(picture);
+  // Under the strip's footer band the light map shows through, darkened; the bare map
+  // ground (0x272727) under it would be nearly black.
+  int light = 0, samples = 0;
+  for (double x = 10; x < width; x += 20) {
+    ++samples;
+    const std::uint32_t pixel =
+        picture->pixel(static_cast<int>(x * scale), static_cast<int>((height - 3) * scale));
+    if (((pixel >> 16) & 0xFF) > 40) ++light;
+  }
+  EXPECT_GE(light, samples * 9 / 10) << light << " of " << samples << " columns show the map";
+  // Nothing of the image is off the stage at the sides or the bottom, so the credit line in
+  // its lower right corner shows whole.
+  const display::Rectangle bounds = sized.mapImage()->boundsIn(nullptr);
+  EXPECT_NEAR(bounds.x, 0, 0.5);
+  EXPECT_NEAR(bounds.right(), width, 0.5);
+  EXPECT_NEAR(bounds.bottom(), height, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MapsOverlayAtSize, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace maps_test

@@ -26,9 +26,10 @@ class WebMapBrowserTest : public ::testing::Test {
 protected:
   void SetUp() override { start(std::nullopt); }
 
-  void start(const std::optional<std::filesystem::path>& database) {
+  void start(const std::optional<std::filesystem::path>& database, int width = 480,
+             int height = 800) {
     app.reset();
-    app = std::make_unique<WebMapApp>(true, database);
+    app = std::make_unique<WebMapApp>(true, database, width, height);
     if (!app->webViewFactory().hasRealBackend()) {
       GTEST_SKIP() << "no X server for WebKit views; ./test.sh runs these under xvfb-run";
     }
@@ -261,6 +262,60 @@ TEST_F(WebMapBrowserTest, AFailingRouteLeavesTheMarkersAndClosingWorks) {
   ASSERT_TRUE(Maps::hideMap());
   EXPECT_EQ(closed, 1);
 }
+
+// Portrait at 1.5x and 4x, and a landscape window.
+struct WindowCase {
+  const char* name;
+  int width;
+  int height;
+};
+const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
+                               {"Portrait1440x2560", 1440, 2560},
+                               {"Landscape1280x720", 1280, 720}};
+
+class WebMapBrowserAtSize : public WebMapBrowserTest,
+                            public testing::WithParamInterface<WindowCase> {
+protected:
+  void SetUp() override { start(std::nullopt, GetParam().width, GetParam().height); }
+};
+
+TEST_P(WebMapBrowserAtSize, TheRouteAndBothEndMarkersFitInsideTheMapWithAMargin) {
+  const std::vector<std::string> codes = app->routeStops("10-1");
+  ASSERT_GE(codes.size(), 6u);
+  const std::optional<json> first = app->stopRecord(codes.front());
+  const std::optional<json> last = app->stopRecord(codes.back());
+  ASSERT_TRUE(first && last);
+  open("10-1", first, last);
+  ASSERT_TRUE(waitForRoute("10-1"));
+  // Boxes relative to the map's frame, in CSS pixels: the frame, both pins, the route.
+  const json boxes = evalJson(
+      "(function () { var frame = map.getDiv().getBoundingClientRect();"
+      " function box(r) { return [r.left - frame.left, r.top - frame.top,"
+      " r.right - frame.left, r.bottom - frame.top]; }"
+      " var b = routeLayer._l.getBounds();"
+      " var nw = map._l.latLngToContainerPoint(b.getNorthWest());"
+      " var se = map._l.latLngToContainerPoint(b.getSouthEast());"
+      " return [[0, 0, frame.width, frame.height],"
+      " box(startMarker._l._icon.getBoundingClientRect()),"
+      " box(endMarker._l._icon.getBoundingClientRect()), [nw.x, nw.y, se.x, se.y]]; })()");
+  ASSERT_TRUE(boxes.is_array() && boxes.size() == 4) << boxes;
+  const double width = boxes[0][2].get<double>();
+  const double height = boxes[0][3].get<double>();
+  ASSERT_GT(width, 0);
+  ASSERT_GT(height, 0);
+  for (std::size_t i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i == 1 ? "start marker" : i == 2 ? "end marker" : "route");
+    const json& box = boxes[i];
+    EXPECT_GE(box[0].get<double>(), 4) << box;
+    EXPECT_GE(box[1].get<double>(), 4) << box;
+    EXPECT_LE(box[2].get<double>(), width - 4) << box;
+    EXPECT_LE(box[3].get<double>(), height - 4) << box;
+  }
+  ASSERT_TRUE(Maps::hideMap());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WebMapBrowserAtSize, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace web_map_test

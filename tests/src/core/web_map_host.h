@@ -54,9 +54,11 @@ inline sim::ServerOptions simOptions(const std::optional<std::filesystem::path>&
   return options;
 }
 
-inline testing_support::AppDriverOptions driverOptions(bool realWebViews) {
+inline testing_support::AppDriverOptions driverOptions(bool realWebViews, int width, int height) {
   testing_support::AppDriverOptions options;
   options.realWebViews = realWebViews;
+  options.width = width;
+  options.height = height;
   return options;
 }
 
@@ -69,10 +71,11 @@ struct SimHolder {
 
 class WebMapApp : private SimHolder, public testing_support::AppDriver {
 public:
-  // 480 x 800 pixels: a stage of 320 x 533 points at content scale 1.5.
+  // 480 x 800 pixels by default: a stage of 320 x 533 points at content scale 1.5.
   explicit WebMapApp(bool realWebViews = false,
-                     const std::optional<std::filesystem::path>& database = std::nullopt)
-      : SimHolder(database), AppDriver(driverOptions(realWebViews)) {
+                     const std::optional<std::filesystem::path>& database = std::nullopt,
+                     int width = 480, int height = 800)
+      : SimHolder(database), AppDriver(driverOptions(realWebViews, width, height)) {
     EXPECT_TRUE(startUp()) << "the app did not start";
     Application::VELOMBAR = json{{"GMAPS", sim_.staticMapPrefix()},
                                  {"MAPS_API", sim_.baseUrl()},

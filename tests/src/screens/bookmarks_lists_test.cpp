@@ -295,5 +295,45 @@ TEST(BookmarksScreen, ServiceBoxesOfAStopRowStopBeforeTheRightEdge) {
   }
 }
 
+// Portrait at 1.5x and 4x, and a landscape window.
+struct WindowCase {
+  const char* name;
+  int width;
+  int height;
+};
+const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
+                               {"Portrait1440x2560", 1440, 2560},
+                               {"Landscape1280x720", 1280, 720}};
+
+class BookmarksHeader : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(BookmarksHeader, NamesTheListShownUnderTheTitle) {
+  BookmarksSetup setup;
+  setup.width = GetParam().width;
+  setup.height = GetParam().height;
+  BookmarksApp app(setup);
+  app.app().setScreen(BookmarksScreen::screenClass(), Screen::TRANSIT_NONE);
+  app.step(0.5);
+  for (const std::string_view name :
+       {BookmarksScreen::SERVICES_LIST_NAME, BookmarksScreen::STOPS_LIST_NAME}) {
+    SCOPED_TRACE(std::string(name));
+    const auto title = app.textBounds("Bookmarks");
+    const auto subtitle = app.textBounds(name);
+    ASSERT_TRUE(title.has_value());
+    ASSERT_TRUE(subtitle.has_value()) << "the header names the list";
+    EXPECT_LE(title->y + title->height, subtitle->y) << "below the title, not over it";
+    EXPECT_GE(subtitle->y, 0);
+    EXPECT_LE(subtitle->y + subtitle->height, 48) << "inside the header";
+    EXPECT_LE(subtitle->x + subtitle->width, Application::STAGE_WIDTH - 30) << "clear of the gear";
+    // A pull-down switches to the other list, and the header follows.
+    app.drag({160, 20}, {160, 170}, 0.8);
+    app.step(0.8);
+  }
+  EXPECT_NE(app.textBounds(BookmarksScreen::SERVICES_LIST_NAME), std::nullopt) << "back again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, BookmarksHeader, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace bookmarks_test

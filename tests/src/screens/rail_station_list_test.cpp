@@ -2,6 +2,7 @@
 // by-line list and back, the rows as drawn, the ring's swipes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "screens/NearByListScreen.h"
 #include "screens/SearchScreen.h"
 #include "tests/src/screens/rail_app.h"
+#include "utils/Contrast.h"
 
 namespace rail_screen_test {
 namespace {
@@ -141,6 +143,129 @@ TEST_F(RailList, ARowShowsTheNameAndOneBoxPerCode) {
     lastX += 32;
   }
 }
+
+// Portrait at 1.5x and 4x, and a landscape window.
+struct WindowCase {
+  const char* name;
+  int width;
+  int height;
+};
+const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
+                               {"Portrait1440x2560", 1440, 2560},
+                               {"Landscape1280x720", 1280, 720}};
+
+class RailCodeBoxes : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(RailCodeBoxes, CentreTheirCodesAsTheNearbyBoxesDo) {
+  nearby_test::NearbySetup setup;
+  setup.width = GetParam().width;
+  setup.height = GetParam().height;
+  RailApp app(setup);
+  ASSERT_TRUE(app.waitForList());
+  ASSERT_TRUE(app.openByRing());
+  const std::vector<json> listed = app.rail()->rows();
+  int index = -1;
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    if (listed[i]["STN_NAME"] == "Dhoby Ghaut") index = static_cast<int>(i);
+  ASSERT_GE(index, 0);
+  app.rail()->scrollToIndex(index);
+  app.step(0.1);
+  // The row's boxes: 18 high, their bottom 26 above the row's.
+  const double boxTop = 48 + 88 - 44;
+  const double boxBottom = boxTop + 18;
+  for (const char* code : {"NS24", "NE6", "CC1"}) {
+    SCOPED_TRACE(code);
+    const auto ink = app.textBounds(code);
+    ASSERT_TRUE(ink.has_value());
+    const double above = ink->y - boxTop;
+    const double below = boxBottom - (ink->y + ink->height);
+    EXPECT_GT(above, 0);
+    EXPECT_GT(below, 0);
+    EXPECT_NEAR(above, below, 1) << "as much room above the code as below it";
+  }
+}
+
+TEST_P(RailCodeBoxes, DrawTheirCodesReadablyOnTheLinesColours) {
+  nearby_test::NearbySetup setup;
+  setup.width = GetParam().width;
+  setup.height = GetParam().height;
+  RailApp app(setup);
+  ASSERT_TRUE(app.waitForList());
+  ASSERT_TRUE(app.openByRing());
+  const std::vector<json> listed = app.rail()->rows();
+  int index = -1;
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    if (listed[i]["STN_NAME"] == "Dhoby Ghaut") index = static_cast<int>(i);
+  ASSERT_GE(index, 0);
+  app.rail()->scrollToIndex(index);
+  app.step(0.1);
+  auto picture = app.screenshot();
+  ASSERT_TRUE(picture.has_value());
+  const double scale = app.stage().contentScaleFactor();
+  const auto at = [&](double x, double y) {
+    return picture->pixel(static_cast<int>(x * scale), static_cast<int>(y * scale)) >> 8;
+  };
+  const double boxTop = 48 + 88 - 44;
+  // Orange, red and purple boxes: the glyphs' colour against the box's, as drawn.
+  for (const char* code : {"CC1", "NS24", "NE6"}) {
+    SCOPED_TRACE(code);
+    const auto ink = app.textBounds(code);
+    ASSERT_TRUE(ink.has_value());
+    // The box's colour just inside its top edge, above the code.
+    const std::uint32_t box = at(ink->x + ink->width / 2, boxTop + 1);
+    double best = 1;
+    for (double y = ink->y; y < ink->bottom(); y += 0.25)
+      for (double x = ink->x; x < ink->right(); x += 0.25)
+        best = std::max(best, contrast::ratio(at(x, y), box));
+    EXPECT_GE(best, contrast::kTextRatio) << std::hex << "on 0x" << box;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RailCodeBoxes, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class RailLineHeadings : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(RailLineHeadings, NameTheLineOfTheTopRowInTheHeaderByLineOnly) {
+  nearby_test::NearbySetup setup;
+  setup.width = GetParam().width;
+  setup.height = GetParam().height;
+  RailApp app(setup);
+  ASSERT_TRUE(app.waitForList());
+  ASSERT_TRUE(app.openByRing());
+  EXPECT_EQ(app.textBounds("Circle Line"), std::nullopt) << "no heading by name";
+  app.drag({160, 20}, {160, 170}, 0.8);
+  app.step(1.0);
+  ASSERT_TRUE(app.rail()->mSortByLines);
+  const std::vector<json> listed = app.rail()->rows();
+  // At the top, then with the first North South row at the top.
+  for (const auto& [prefix, name] :
+       {std::pair<std::string, std::string>{"CC", "Circle Line"}, {"NS", "North South Line"}}) {
+    SCOPED_TRACE(name);
+    int first = -1;
+    for (std::size_t i = 0; i < listed.size() && first < 0; ++i)
+      if (app.rail()->lineOfRow(static_cast<int>(i)) == prefix) first = static_cast<int>(i);
+    ASSERT_GE(first, 0);
+    app.rail()->scrollToIndex(first);
+    app.step(0.1);
+    const auto title = app.textBounds("MRT/LRT");
+    const auto heading = app.textBounds(name);
+    ASSERT_TRUE(title.has_value());
+    ASSERT_TRUE(heading.has_value()) << "the header names the line";
+    EXPECT_LE(title->y + title->height, heading->y) << "below the title, not over it";
+    EXPECT_LE(heading->y + heading->height, 48) << "inside the header";
+    EXPECT_LE(heading->x + heading->width, Application::STAGE_WIDTH - 30) << "clear of the gear";
+  }
+  app.rail()->scrollToIndex(0);
+  app.step(0.1);
+  app.drag({160, 20}, {160, 170}, 0.8);
+  app.step(1.0);
+  ASSERT_FALSE(app.rail()->mSortByLines);
+  EXPECT_EQ(app.textBounds("North South Line"), std::nullopt) << "by name again: no heading";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RailLineHeadings, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SwipeCase {
   const char* name;

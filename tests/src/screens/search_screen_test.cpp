@@ -183,6 +183,42 @@ TEST_F(SearchScreenTest, TheGearOpensTheSettingsComingBackHere) {
   EXPECT_EQ(*settings->params.screenClass("HISTORY"), SearchScreen::screenClass());
 }
 
+// Portrait at 1.5x and 4x, and a landscape window.
+struct WindowCase {
+  const char* name;
+  int width;
+  int height;
+};
+const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
+                               {"Portrait1440x2560", 1440, 2560},
+                               {"Landscape1280x720", 1280, 720}};
+
+class SearchPanelAtSize : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(SearchPanelAtSize, TheKeypadComesBackAtItsPlaceAfterTheStopAndTwoBacks) {
+  SearchApp app(SearchSetup().sized(GetParam().width, GetParam().height));
+  auto* one = app.find(std::string(SearchScreen::kKeyNamePrefix) + "1");
+  ASSERT_NE(one, nullptr);
+  const double keyY = one->boundsIn(nullptr).y;
+  // A stop code opens the stop; Back returns to its row, and Back again to the keypad.
+  app.searchFor("08057");
+  ASSERT_TRUE(app.runUntil([&] { return !app.searchActive(); }));
+  app.step(0.5);
+  ASSERT_TRUE(app.back());
+  ASSERT_TRUE(app.runUntil([&] { return app.searchActive(); }));
+  app.step(0.5);
+  ASSERT_FALSE(app.rows().empty());
+  ASSERT_TRUE(app.back());
+  app.step(0.6);
+  one = app.find(std::string(SearchScreen::kKeyNamePrefix) + "1");
+  ASSERT_NE(one, nullptr);
+  EXPECT_DOUBLE_EQ(one->boundsIn(nullptr).y, keyY) << "the keypad stands where it first stood";
+  EXPECT_EQ(app.search()->scrollY(), 48);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SearchPanelAtSize, testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SearchScreenResize, TheKeypadFollowsANewWidthKeepingWhatWasTyped) {
   SearchApp app(SearchSetup().sized(480, 800));
   app.tapKeys("1234567");
