@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "sim/default_paths.h"
 #include "sim/singapore_time.h"
 
 namespace sim {
@@ -78,7 +79,7 @@ Options:
                       The first line on stdout is always "listening on 127.0.0.1:PORT".
   --db PATH           the plain transport database to answer from (the app's schema; a
                       zlib-compressed copy is read too). Default: )") +
-         VELOMBAR_SIM_DEFAULT_DB + R"(
+         defaultDatabase().string() + R"(
   --seed N            seed of the simulated buses (default 1); the same seed and clock give
                       the same replies
   --account-key KEY   arrival requests without the header "AccountKey: KEY" get 401
