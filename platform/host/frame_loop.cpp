@@ -136,14 +136,16 @@ void FrameLoop::touch(int id, display::TouchPhase phase, double stageX, double s
 }
 
 void FrameLoop::keyDown(int keyCode, bool shift, bool ctrl) {
+  // Ctrl+Q quits, as the window's close button does.
+  if (ctrl && !shift && keyCode == 'q') {
+    requestQuit();
+    return;
+  }
   display::KeyboardEvent event(std::string(display::event_type::kKeyDown), keyCode, shift, ctrl);
   stage_.dispatchEvent(event);
   if (keyCode != display::key_code::kBack || event.isDefaultPrevented()) return;
-  if (unconsumedBack_) {
-    unconsumedBack_();
-  } else {
-    minimise();
-  }
+  // On the phone an unconsumed Back left the app; a desktop window stays as it is.
+  if (unconsumedBack_) unconsumedBack_();
 }
 
 void FrameLoop::keyUp(int keyCode, bool shift, bool ctrl) {
