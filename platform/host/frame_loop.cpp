@@ -28,6 +28,7 @@ FrameLoop::FrameLoop(const Options& options, MainQueue& queue, display::Juggler&
   } else {
     render::SdlRenderer::Options o;
     o.title = options_.title;
+    o.iconFile = options_.iconFile;
     o.width = options_.width;
     o.height = options_.height;
     o.software = options_.softwareRenderer;

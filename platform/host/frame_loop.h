@@ -61,6 +61,7 @@ public:
     int width = 480;
     int height = 800;
     std::string title = "Velombar";
+    std::string iconFile;           // windowed: the window's icon (PNG); none when empty
     bool softwareRenderer = false;  // windowed: SDL's software renderer instead of the GPU
     // Headless: render at every step, or only for screenshots (scripted runs go faster).
     bool renderEveryStep = true;
