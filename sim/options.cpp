@@ -28,6 +28,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
   app.set_help_flag();  // helpText() is the help
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("-h,--help", line.help);
+  app.add_flag("--version", line.version);
   app.add_option("--port", port);
   app.add_option("--db", database);
   app.add_option("--seed", seed);
@@ -90,6 +91,7 @@ Options:
                       it the clock is the real time.
   --frozen-clock      the clock stays where it is set instead of running on with real time
   --log               one line per request on stderr
+  --version           the version
   --help              this text
 
 Services:
