@@ -256,7 +256,11 @@ std::string startProblem(const LaunchOptions& options, const fs::path& storageDi
   if (auto problem = platform::checkDisplay(options.headless); !problem.empty()) return problem;
   if (auto problem = platform::checkInstallDir(options.installDir); !problem.empty())
     return problem;
-  return storageDir.empty() ? std::string() : platform::checkStorageDir(storageDir);
+  if (storageDir.empty()) return {};
+  if (auto problem = platform::checkStorageDir(storageDir); !problem.empty()) return problem;
+  // A rider's run keeps the settings in a folder of their own.
+  if (!options.dataDir.empty()) return {};
+  return platform::checkStorageDir(platform::Directories::defaultSettingsDir());
 }
 
 }  // namespace
@@ -305,6 +309,9 @@ int main(int argc, char** argv) {
   platform::DesktopServices::Options serviceOptions;
   serviceOptions.installDir = options.installDir;
   serviceOptions.storageDir = storageDir;
+  // A rider's run keeps the settings under $XDG_CONFIG_HOME; a named data folder keeps all.
+  if (options.dataDir.empty())
+    serviceOptions.settingsDir = platform::Directories::defaultSettingsDir();
   serviceOptions.frames.headless = options.headless;
   serviceOptions.frames.width = options.width;
   serviceOptions.frames.height = options.height;

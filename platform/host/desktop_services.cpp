@@ -16,7 +16,7 @@ FrameLoop::Options withIcon(FrameLoop::Options frames, const std::filesystem::pa
 }  // namespace
 
 DesktopServices::DesktopServices(DeviceClock& clock, const Options& options)
-    : directories_(options.installDir, options.storageDir),
+    : directories_(options.installDir, options.storageDir, options.settingsDir),
       http_(queue_),
       webViews_(options.frames.headless
                     ? std::unique_ptr<WebViewFactory>(std::make_unique<NullWebViewFactory>())

@@ -26,6 +26,7 @@ public:
   struct Options {
     std::filesystem::path installDir;
     std::filesystem::path storageDir;
+    std::filesystem::path settingsDir;  // empty: the storage directory
     FrameLoop::Options frames;
     ext::DesktopExtensionOptions extension;
   };

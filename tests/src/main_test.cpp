@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "core/AppSettings.h"
+#include "platform/device/local_store.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_program.h"
 
@@ -101,6 +105,26 @@ TEST_F(AppCommandLine, ValuesFollowASpaceOrAnEqualsSign) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(fs::exists(shot));
   EXPECT_TRUE(fs::is_directory(data()));
+}
+
+// A rider's run keeps the settings under $XDG_CONFIG_HOME/velombar and the rider's data under
+// $XDG_DATA_HOME/velombar; settings an earlier release kept in the data folder move over once.
+TEST_F(AppCommandLine, SettingsMoveOnceFromTheDataFolderToTheConfigFolder) {
+  const fs::path dataHome = dir_.path() / "share", configHome = dir_.path() / "config";
+  const fs::path oldFolder = dataHome / "velombar", newFolder = configHome / "velombar";
+  fs::create_directories(oldFolder);
+  const nlohmann::json saved = {{"NO_REFRESH", true}, {"HIDE_RAIN", true}};
+  ASSERT_TRUE(AppSettings::save(oldFolder, saved));
+  const std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "offscreen"},
+                                               {"XDG_DATA_HOME", dataHome.string()},
+                                               {"XDG_CONFIG_HOME", configHome.string()}};
+  for (int run = 0; run < 2; ++run) {
+    auto started = runApp({"--headless", "--frames", "5"}, env);
+    ASSERT_EQ(started.exitCode, 0) << started.output;
+    EXPECT_EQ(AppSettings::load(newFolder), saved) << "run " << run;
+    EXPECT_FALSE(fs::exists(platform::LocalStore::fileFor(oldFolder, "app"))) << "run " << run;
+    EXPECT_TRUE(fs::exists(oldFolder / "bookmarks.store")) << "the rider's data stays";
+  }
 }
 
 }  // namespace
