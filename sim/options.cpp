@@ -31,6 +31,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
   app.add_flag("--version", line.version);
   app.add_option("--port", port);
   app.add_option("--db", database);
+  std::optional<std::string> datamall;
+  app.add_option("--datamall", datamall);
   app.add_option("--seed", seed);
   app.add_option("--account-key", accountKey);
   app.add_option("--time", time);
@@ -49,6 +51,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     return std::nullopt;
   }
   if (database) line.server.database = *database;
+  if (datamall) line.server.datamall = *datamall;
   if (seed && !readWhole(*seed, line.server.seed)) {
     error = "--seed needs a whole number";
     return std::nullopt;
@@ -81,6 +84,10 @@ Options:
   --db PATH           the plain transport database to answer from (the app's schema; a
                       zlib-compressed copy is read too). Default: )") +
          defaultDatabase().string() + R"(
+  --datamall DIR      a DataMall snapshot (BusStops.json, BusServices.json, BusRoutes.json:
+                      JSON arrays of records) that GET /ltaodataservice/BusStops,
+                      /BusServices and /BusRoutes answer from, 500 records a page from
+                      ?$skip=N, as the real service does; without it they answer 404
   --seed N            seed of the simulated buses (default 1); the same seed and clock give
                       the same replies
   --account-key KEY   arrival requests without the header "AccountKey: KEY" get 401

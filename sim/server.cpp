@@ -1,4 +1,5 @@
 #include "sim/server.h"
+#include "sim/datamall_lists.h"
 
 #include <httplib.h>
 
@@ -13,6 +14,7 @@
 #include "sim/arrival_model.h"
 #include "sim/arrival_service.h"
 #include "sim/controls.h"
+#include "sim/datamall_lists.h"
 #include "sim/geocoder.h"
 #include "sim/nowcast.h"
 #include "sim/options.h"
@@ -192,6 +194,7 @@ void Server::Impl::routes() {
                  return withFault(target, "", normal);
                });
   addWebMapRoutes(http, data, maps.roads(), faults, [this](double ms) { waitFor(ms); });
+  mountDatamallLists(http, options.datamall);
   controlRoutes();
 }
 

@@ -21,6 +21,8 @@ struct ServerOptions {
   ClockStart clock;
   bool logRequests = false;  // one line per request on stderr
   std::filesystem::path nowcastAreas = defaultNowcastAreas();
+  // A DataMall snapshot (BusStops.json, ...) for the list endpoints; none: they answer 404.
+  std::filesystem::path datamall;
 };
 
 class Server {
