@@ -13,7 +13,7 @@ app="$build/src/velombar"
 
 for arg in "$@"; do
   case "$arg" in
-    --help | -h | --version) exec "$app" "$arg" ;;
+    --help | -h | --version | -V) exec "$app" "$arg" ;;
   esac
 done
 
