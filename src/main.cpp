@@ -288,6 +288,8 @@ int main(int argc, char** argv) {
     std::cerr << "velombar: " << problem << '\n';
     return 2;
   }
+  if (const std::string notice = platform::noDataNotice(options.installDir); !notice.empty())
+    std::cerr << "velombar: " << notice << '\n';
 
   if (!options.script.empty()) {
     ScriptedRunOptions run;

@@ -53,4 +53,11 @@ std::string checkStorageDir(const std::filesystem::path& dir) {
   return {};
 }
 
+std::string noDataNotice(const std::filesystem::path& installDir) {
+  std::error_code ec;
+  if (!std::filesystem::exists(installDir / "NO_TRANSPORT_DATA", ec)) return {};
+  return "this build has no transport data: it finds no stops, services or stations (the "
+         "README says where the data comes from)";
+}
+
 }  // namespace platform

@@ -19,4 +19,8 @@ std::string checkInstallDir(const std::filesystem::path& dir);
 // The folder is created when missing, and must then be a folder the app can write.
 std::string checkStorageDir(const std::filesystem::path& dir);
 
+// Not a reason to stop: the line that says the build shipped an empty database (it was built
+// without the transport data), or empty.
+std::string noDataNotice(const std::filesystem::path& installDir);
+
 }  // namespace platform

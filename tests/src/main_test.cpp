@@ -107,6 +107,25 @@ TEST_F(AppCommandLine, ValuesFollowASpaceOrAnEqualsSign) {
   EXPECT_TRUE(fs::is_directory(data()));
 }
 
+// A build without the transport data ships an empty database; the app starts and says why it
+// will find nothing.
+TEST_F(AppCommandLine, ABuildWithoutTheDataStartsAndSaysSo) {
+  const fs::path install = dir_.path() / "install";
+  fs::create_directories(install);
+  for (const auto& entry : fs::directory_iterator(testing_support::installDir()))
+    fs::create_symlink(entry.path(), install / entry.path().filename());
+  auto full = runApp({"--headless", "--frames", "2", "--install-dir", install.string(),
+                      "--data-dir", data().string()});
+  EXPECT_EQ(full.exitCode, 0) << full.output;
+  EXPECT_EQ(full.output.find("no transport data"), std::string::npos) << full.output;
+  std::ofstream(install / "NO_TRANSPORT_DATA") << "built without the data\n";
+  auto bare = runApp({"--headless", "--frames", "2", "--install-dir", install.string(),
+                      "--data-dir", data().string()});
+  EXPECT_EQ(bare.exitCode, 0) << bare.output;
+  EXPECT_NE(bare.output.find("velombar: this build has no transport data"), std::string::npos)
+      << bare.output;
+}
+
 // A rider's run keeps the settings under $XDG_CONFIG_HOME/velombar and the rider's data under
 // $XDG_DATA_HOME/velombar; settings an earlier release kept in the data folder move over once.
 TEST_F(AppCommandLine, SettingsMoveOnceFromTheDataFolderToTheConfigFolder) {
