@@ -13,7 +13,7 @@ app="$build/src/velombar"
 
 for arg in "$@"; do
   case "$arg" in
-    --help | -h | --version) exec "$app" "$arg" ;;
+    --help | -h | --version | -V) exec "$app" "$arg" ;;
   esac
 done
 
@@ -54,7 +54,13 @@ if [ -z "$sim" ]; then
   cat "$work/sim.err" >&2
   exit 1
 fi
-"$root/scripts/seal-demo-config.sh" "$build" "$sim" >/dev/null
+# The configuration is sealed into this run's own copy of the install folder (hard links where
+# the file system allows, so it costs next to nothing), never into the build's: two demos can
+# run at once, each with its own key text.
+install="$work/app"
+cp -Rl "$build/app" "$install" 2>/dev/null || { rm -rf "$install"; cp -R "$build/app" "$install"; }
+rm -f "$install/app_data"
+"$root/scripts/seal-demo-config.sh" "$build" "$sim" "$install/app_data" >/dev/null
 echo "Services played by velombar-sim at $sim"
 
 if [ "$headless" = 1 ]; then
@@ -63,7 +69,7 @@ if [ "$headless" = 1 ]; then
   export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
   echo "No display: the headless tour (scenarios/tour.txt) writes its screenshots to $shots"
   "$app" --headless --script "$root/scenarios/tour.txt" --out "$shots" \
-    --sim-clock "$sim" --geocoder="$sim" "$@"
+    --sim-clock "$sim" --geocoder="$sim" --install-dir "$install" "$@"
   exit 0
 fi
-"$app" --geocoder="$sim" "$@"
+"$app" --geocoder="$sim" --install-dir "$install" "$@"

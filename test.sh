@@ -19,8 +19,11 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER=dummy
 export DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1
 cd "$build"
+# VELOMBAR_JOBS caps the tests running at once as it caps the build's jobs; a -j given after
+# it still wins, as ctest takes the last one.
+jobs="${VELOMBAR_JOBS:-$(nproc)}"
 # A test that hangs fails after two minutes instead of stalling the whole run.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 120 -j"$(nproc)" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 120 -j"$jobs" "$@"
 fi
-exec ctest --output-on-failure --timeout 120 -j"$(nproc)" "$@"
+exec ctest --output-on-failure --timeout 120 -j"$jobs" "$@"

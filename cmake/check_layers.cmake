@@ -5,7 +5,7 @@
 #       middle  display render net sql web ext   (the services the app calls)
 #       top     host                             (the frame loop and desktop wiring)
 #       above   automation                       (scripted runs: test tooling, not the runtime)
-#   - src/ never includes SDL, SQLite, libcurl, GTK, GDK, WebKit, X11 or OpenGL headers: it goes
+#   - src/ never includes SDL, SQLite, libcurl, GTK, GDK, GIO, WebKit, X11 or OpenGL headers: it goes
 #     through platform/;
 #   - the app library (src/ but for src/main.cpp and src/scripted/) never includes the scripted
 #     runs (src/scripted/, platform/automation/): only the entry point and the tests do;
@@ -19,7 +19,7 @@ if(NOT ROOT)
   message(FATAL_ERROR "check_layers: give -DROOT=<source tree>")
 endif()
 
-set(system_headers "^(SDL[^/]*\\.h|SDL2/.*|sqlite3\\.h|curl/.*|gtk/.*|gdk/.*|webkit2/.*|X11/.*|EGL/.*|GL/.*|GLES[0-9]*/.*)$")
+set(system_headers "^(SDL[^/]*\\.h|SDL2/.*|sqlite3\\.h|curl/.*|gtk/.*|gdk/.*|webkit2/.*|X11/.*|EGL/.*|GL/.*|GLES[0-9]*/.*|gio/.*|glib\\.h)$")
 set(violations "")
 
 function(includes_of file out_quoted out_angled)

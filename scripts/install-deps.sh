@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core fonts-liberation fonts-material-design-icons-iconfont
   libgtest-dev libgmock-dev libbenchmark-dev
   libhowardhinnant-date-dev libcli11-dev
+  libglib2.0-dev desktop-file-utils appstream
 )
 
 missing=()
@@ -27,5 +28,8 @@ echo "Installing: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another apt (an unattended upgrade, a second build) may hold the lock: wait for it up to
+# ten minutes instead of failing at once. apt's own progress stays on the terminal.
+apt_wait=(-o DPkg::Lock::Timeout=600)
+$SUDO apt-get "${apt_wait[@]}" update
+$SUDO apt-get "${apt_wait[@]}" install -y --no-install-recommends "${missing[@]}"

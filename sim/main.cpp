@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     std::fputs(sim::helpText().c_str(), stdout);
     return 0;
   }
+  if (line->version) {
+    std::printf("velombar-sim %s\n", VELOMBAR_VERSION);
+    return 0;
+  }
   // The environment keeps the key off the command line, where other users could read it.
   if (const char* key = std::getenv("VELOMBAR_SIM_ACCOUNT_KEY");
       !line->server.accountKey && key && *key) {

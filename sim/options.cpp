@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "sim/default_paths.h"
 #include "sim/singapore_time.h"
 
 namespace sim {
@@ -27,8 +28,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
   app.set_help_flag();  // helpText() is the help
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("-h,--help", line.help);
+  app.add_flag("--version", line.version);
   app.add_option("--port", port);
   app.add_option("--db", database);
+  std::optional<std::string> datamall;
+  app.add_option("--datamall", datamall);
   app.add_option("--seed", seed);
   app.add_option("--account-key", accountKey);
   app.add_option("--time", time);
@@ -47,6 +51,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     return std::nullopt;
   }
   if (database) line.server.database = *database;
+  if (datamall) line.server.datamall = *datamall;
   if (seed && !readWhole(*seed, line.server.seed)) {
     error = "--seed needs a whole number";
     return std::nullopt;
@@ -78,7 +83,11 @@ Options:
                       The first line on stdout is always "listening on 127.0.0.1:PORT".
   --db PATH           the plain transport database to answer from (the app's schema; a
                       zlib-compressed copy is read too). Default: )") +
-         VELOMBAR_SIM_DEFAULT_DB + R"(
+         defaultDatabase().string() + R"(
+  --datamall DIR      a DataMall snapshot (BusStops.json, BusServices.json, BusRoutes.json:
+                      JSON arrays of records) that GET /ltaodataservice/BusStops,
+                      /BusServices and /BusRoutes answer from, 500 records a page from
+                      ?$skip=N, as the real service does; without it they answer 404
   --seed N            seed of the simulated buses (default 1); the same seed and clock give
                       the same replies
   --account-key KEY   arrival requests without the header "AccountKey: KEY" get 401
@@ -89,6 +98,7 @@ Options:
                       it the clock is the real time.
   --frozen-clock      the clock stays where it is set instead of running on with real time
   --log               one line per request on stderr
+  --version           the version
   --help              this text
 
 Services:

@@ -14,6 +14,7 @@ struct CommandLine {
   ServerOptions server;
   int port = 0;
   bool help = false;
+  bool version = false;
 };
 
 // nullopt with `error` set for an unknown option or a bad value.

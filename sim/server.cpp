@@ -1,4 +1,5 @@
 #include "sim/server.h"
+#include "sim/datamall_lists.h"
 
 #include <httplib.h>
 
@@ -13,6 +14,7 @@
 #include "sim/arrival_model.h"
 #include "sim/arrival_service.h"
 #include "sim/controls.h"
+#include "sim/datamall_lists.h"
 #include "sim/geocoder.h"
 #include "sim/nowcast.h"
 #include "sim/options.h"
@@ -107,6 +109,13 @@ struct Server::Impl {
     return {{"nowMs", now}, {"iso", formatSingaporeIso(now)}, {"frozen", clock.frozen()}};
   }
 
+  void reset(httplib::Response& res) {
+    faults.clear();
+    log.clear();
+    clock.reset();
+    sendJson(res, {{"reset", true}, {"time", timeJson()}});
+  }
+
   void routes();
   void controlRoutes();
 };
@@ -119,6 +128,13 @@ void Server::Impl::routes() {
     if (options.accountKey && startsWith(req.path, "/ltaodataservice/") &&
         req.get_header_value("AccountKey") != *options.accountKey) {
       sendJson(res, {{"fault", {{"faultstring", "Invalid or missing AccountKey"}}}}, 401);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // A reset carries no body, and a client may send none at all (curl -X POST): the HTTP
+    // library would refuse such a POST before routing it.
+    if (req.method == "POST" && req.path == "/__sim/reset" && !req.has_header("Content-Length") &&
+        !req.has_header("Transfer-Encoding")) {
+      reset(res);
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -178,6 +194,7 @@ void Server::Impl::routes() {
                  return withFault(target, "", normal);
                });
   addWebMapRoutes(http, data, maps.roads(), faults, [this](double ms) { waitFor(ms); });
+  mountDatamallLists(http, options.datamall);
   controlRoutes();
 }
 
@@ -256,12 +273,8 @@ void Server::Impl::controlRoutes() {
   http.Get("/__sim/faults", [this](const httplib::Request&, httplib::Response& res) {
     sendJson(res, faults.describe());
   });
-  http.Post("/__sim/reset", [this](const httplib::Request&, httplib::Response& res) {
-    faults.clear();
-    log.clear();
-    clock.reset();
-    sendJson(res, {{"reset", true}, {"time", timeJson()}});
-  });
+  http.Post("/__sim/reset",
+            [this](const httplib::Request&, httplib::Response& res) { reset(res); });
   http.Get("/__sim/requests", [this](const httplib::Request& req, httplib::Response& res) {
     sendJson(res, log.summary(param(req, "path")));
   });

@@ -8,18 +8,21 @@
 #include <optional>
 #include <string>
 
+#include "sim/default_paths.h"
 #include "sim/sim_clock.h"
 #include "sim/transit_data.h"
 
 namespace sim {
 
 struct ServerOptions {
-  std::filesystem::path database = VELOMBAR_SIM_DEFAULT_DB;
+  std::filesystem::path database = defaultDatabase();
   std::uint64_t seed = 1;
   std::optional<std::string> accountKey;  // when set, arrival requests must carry it
   ClockStart clock;
   bool logRequests = false;  // one line per request on stderr
-  std::filesystem::path nowcastAreas = VELOMBAR_SIM_NOWCAST_AREAS;
+  std::filesystem::path nowcastAreas = defaultNowcastAreas();
+  // A DataMall snapshot (BusStops.json, ...) for the list endpoints; none: they answer 404.
+  std::filesystem::path datamall;
 };
 
 class Server {

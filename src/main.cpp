@@ -12,12 +12,18 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "Startup_Mobile.h"
 #include "platform/device/app_version.h"
 #include "platform/device/clock.h"
+#include "platform/device/install_location.h"
 #include "platform/ext/desktop_options.h"
 #include "platform/host/desktop_services.h"
+#include "platform/host/start_checks.h"
 #include "scripted/ScriptedRun.h"
 
 namespace {
@@ -31,7 +37,8 @@ phone's screen: its size sets the stage and the content scale. Options take thei
 after a space or after "=".
 
 Display:
-  --window WxH                window (or headless drawable) size in pixels; default 480x800
+  --window WxH                window (or headless drawable) size in pixels, each side
+                              160 to 8192; default 480x800
   --headless                  no window: draw offscreen (no display server needed)
   --frames N                  headless: run N frames of 1/30 s, then exit; default 90
   --screenshot FILE           headless: write the last frame to FILE (PNG)
@@ -60,14 +67,19 @@ Storage:
   --data-dir DIR              private storage (settings, bookmarks, the database copy);
                               default $XDG_DATA_HOME/velombar, else ~/.local/share/velombar
   --install-dir DIR           what the build produced (assets, shipped database,
-                              resources); default: the build's app folder
+                              resources); default: found beside the executable,
+                              PREFIX/share/velombar installed, the build's app folder
 
 Native extension (device location, geocoder, platform):
 )";
 
 constexpr std::string_view kUsageEnd = R"(
-  --version                   print the app's version
-  --help                      this text
+  -V, --version               print the app's version
+  -h, --help                  this text
+
+An argument that is not an option is refused; "--" ends the options. A bad start (no display
+without --headless, an install or data folder that cannot be used, a window side outside
+160..8192) prints one line and exits with status 2.
 )";
 
 struct LaunchOptions {
@@ -78,7 +90,7 @@ struct LaunchOptions {
   fs::path screenshot;
   bool verbose = false;
   fs::path dataDir;
-  fs::path installDir = VELOMBAR_DEFAULT_INSTALL_DIR;
+  fs::path installDir;
   platform::ext::DesktopExtensionOptions extension;
   bool help = false;
   bool version = false;
@@ -111,91 +123,110 @@ bool parseInt(std::string_view text, int& value) {
   return true;
 }
 
+// The extension's options, offered to CLI11 by name and applied after the parse.
+constexpr const char* kExtensionValueOptions[] = {
+    "--position",  "--location-accuracy", "--location-interval", "--geocoder",
+    "--api-level", "--app-data-text",     "--toast-seconds"};
+constexpr const char* kExtensionSwitch = "--location-unavailable";
+constexpr std::string_view kSwitches[] = {"--help",    "--version",   "--headless",
+                                          "--verbose", "--real-time", kExtensionSwitch};
+
+// Whether arg stands among the options, before any "--" that ends them.
+bool beforeEndOfOptions(int argc, char** argv, const std::string& arg) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--") return false;
+    if (argv[i] == arg) return true;
+  }
+  return false;
+}
+
 // The options, or the message saying what is wrong with them.
 std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& error) {
   LaunchOptions options;
   platform::ext::applyDesktopExtensionEnvironment(options.extension);
-  for (int i = 1; i < argc; ++i) {
+
+  // A switch given a value ("--headless=1") is a mistake to say, not a value to take.
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
     const std::string_view arg = argv[i];
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    std::optional<std::string_view> inlineValue;
-    if (equals != std::string_view::npos) inlineValue = arg.substr(equals + 1);
-    const auto value = [&](std::string_view& out) {
-      if (inlineValue) {
-        out = *inlineValue;
-        return true;
-      }
-      if (i + 1 >= argc) {
-        error = std::string(name) + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    std::string_view v;
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-    } else if (name == "--version") {
-      options.version = true;
-    } else if (name == "--headless") {
-      options.headless = true;
-    } else if (name == "--verbose") {
-      options.verbose = true;
-    } else if (name == "--real-time") {
-      options.realTime = true;
-    } else if (name == "--script") {
-      if (!value(v)) return std::nullopt;
-      options.script = std::string(v);
-    } else if (name == "--out") {
-      if (!value(v)) return std::nullopt;
-      options.outDir = std::string(v);
-    } else if (name == "--sim-clock") {
-      if (!value(v)) return std::nullopt;
-      options.simClockUrl = std::string(v);
-    } else if (name == "--window") {
-      if (!value(v)) return std::nullopt;
-      if (!parseSize(v, options.width, options.height)) {
-        error = "--window takes WIDTHxHEIGHT in pixels, e.g. 480x800";
-        return std::nullopt;
-      }
-    } else if (name == "--frames") {
-      if (!value(v)) return std::nullopt;
-      options.framesGiven = true;
-      if (!parseInt(v, options.frames) || options.frames < 1) {
-        error = "--frames takes a positive whole number";
-        return std::nullopt;
-      }
-    } else if (name == "--screenshot") {
-      if (!value(v)) return std::nullopt;
-      options.screenshot = std::string(v);
-    } else if (name == "--data-dir") {
-      if (!value(v)) return std::nullopt;
-      options.dataDir = std::string(v);
-    } else if (name == "--install-dir") {
-      if (!value(v)) return std::nullopt;
-      options.installDir = std::string(v);
-    } else {
-      // The extension's options, as "--name=value" or "--name value".
-      auto outcome = platform::ext::applyDesktopExtensionOption(options.extension, arg);
-      if ((!outcome.matched || !outcome.error.empty()) && !inlineValue && i + 1 < argc) {
-        auto spaced = platform::ext::applyDesktopExtensionOption(
-            options.extension, std::string(arg) + "=" + argv[i + 1]);
-        if (spaced.matched) {
-          ++i;
-          outcome = std::move(spaced);
-        }
-      }
-      if (!outcome.matched) {
-        error = "unknown option " + std::string(name) + " (see --help)";
-        return std::nullopt;
-      }
-      if (!outcome.error.empty()) {
-        error = outcome.error;
+    for (std::string_view name : kSwitches) {
+      if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        error = std::string(name) + " takes no value";
         return std::nullopt;
       }
     }
   }
+
+  CLI::App app{"Velombar", "velombar"};
+  // The help is the usage text below, which tests and the README quote.
+  app.set_help_flag();
+  app.allow_extras();
+  // An option given twice takes its last value, as a later word overrides an earlier one.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  std::string window, frames, screenshot, dataDir, installDir, script, outDir;
+  app.add_flag("-h,--help", options.help)->disable_flag_override();
+  app.add_flag("-V,--version", options.version)->disable_flag_override();
+  app.add_flag("--headless", options.headless)->disable_flag_override();
+  app.add_flag("--verbose", options.verbose)->disable_flag_override();
+  app.add_flag("--real-time", options.realTime)->disable_flag_override();
+  app.add_option("--window", window);
+  app.add_option("--frames", frames);
+  app.add_option("--screenshot", screenshot);
+  app.add_option("--data-dir", dataDir);
+  app.add_option("--install-dir", installDir);
+  app.add_option("--script", script);
+  app.add_option("--out", outDir);
+  app.add_option("--sim-clock", options.simClockUrl);
+  std::vector<std::pair<std::string, std::string>> extensionValues;
+  for (const char* name : kExtensionValueOptions) {
+    app.add_option_function<std::string>(name, [&extensionValues, name](const std::string& value) {
+      extensionValues.emplace_back(name, value);
+    });
+  }
+  bool unavailable = false;
+  app.add_flag(kExtensionSwitch, unavailable)->disable_flag_override();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& fault) {
+    error = std::string(fault.what()) + " (see --help)";
+    return std::nullopt;
+  }
+  std::vector<std::string> extras = app.remaining();
+  std::erase(extras, "--");
+  if (!extras.empty()) {
+    const std::string first = extras.front();
+    if (first.starts_with("-") && beforeEndOfOptions(argc, argv, first))
+      error = "unknown option " + first.substr(0, first.find('=')) + " (see --help)";
+    else
+      error = "unexpected argument \"" + first + "\": velombar takes options only (see --help)";
+    return std::nullopt;
+  }
+  if (options.help || options.version) return options;
+
+  if (!window.empty() && !parseSize(window, options.width, options.height)) {
+    error = "--window takes WIDTHxHEIGHT in pixels, e.g. 480x800";
+    return std::nullopt;
+  }
+  if (app.count("--frames") > 0) {
+    options.framesGiven = true;
+    if (!parseInt(frames, options.frames) || options.frames < 1) {
+      error = "--frames takes a positive whole number";
+      return std::nullopt;
+    }
+  }
+  options.screenshot = screenshot;
+  options.dataDir = dataDir;
+  options.installDir = installDir.empty() ? platform::defaultInstallDir() : fs::path(installDir);
+  options.script = script;
+  options.outDir = outDir;
+  for (const auto& [name, value] : extensionValues) {
+    auto outcome = platform::ext::applyDesktopExtensionOption(options.extension, name, value);
+    if (!outcome.error.empty()) {
+      error = outcome.error;
+      return std::nullopt;
+    }
+  }
+  if (unavailable) platform::ext::applyDesktopExtensionOption(options.extension, kExtensionSwitch);
+
   if (!options.screenshot.empty() && !options.headless) {
     error = "--screenshot needs --headless";
     return std::nullopt;
@@ -216,6 +247,22 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& er
   return options;
 }
 
+// Why the app cannot start with these options, checked before anything is built; empty when
+// it can. A scripted run without --data-dir makes its own temporary folder.
+std::string startProblem(const LaunchOptions& options, const fs::path& storageDir) {
+  // In this order, and each only when those before it pass: the last one makes the folder.
+  if (auto problem = platform::checkWindowSize(options.width, options.height); !problem.empty())
+    return problem;
+  if (auto problem = platform::checkDisplay(options.headless); !problem.empty()) return problem;
+  if (auto problem = platform::checkInstallDir(options.installDir); !problem.empty())
+    return problem;
+  if (storageDir.empty()) return {};
+  if (auto problem = platform::checkStorageDir(storageDir); !problem.empty()) return problem;
+  // A rider's run keeps the settings in a folder of their own.
+  if (!options.dataDir.empty()) return {};
+  return platform::checkStorageDir(platform::Directories::defaultSettingsDir());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +281,15 @@ int main(int argc, char** argv) {
     std::cout << "velombar " << platform::appVersion() << '\n';
     return 0;
   }
+  const fs::path storageDir = !options.dataDir.empty() ? options.dataDir
+                              : options.script.empty() ? platform::Directories::defaultStorageDir()
+                                                       : fs::path();
+  if (const std::string problem = startProblem(options, storageDir); !problem.empty()) {
+    std::cerr << "velombar: " << problem << '\n';
+    return 2;
+  }
+  if (const std::string notice = platform::noDataNotice(options.installDir); !notice.empty())
+    std::cerr << "velombar: " << notice << '\n';
 
   if (!options.script.empty()) {
     ScriptedRunOptions run;
@@ -254,8 +310,10 @@ int main(int argc, char** argv) {
   platform::SystemClock clock;
   platform::DesktopServices::Options serviceOptions;
   serviceOptions.installDir = options.installDir;
-  serviceOptions.storageDir =
-      options.dataDir.empty() ? platform::Directories::defaultStorageDir() : options.dataDir;
+  serviceOptions.storageDir = storageDir;
+  // A rider's run keeps the settings under $XDG_CONFIG_HOME; a named data folder keeps all.
+  if (options.dataDir.empty())
+    serviceOptions.settingsDir = platform::Directories::defaultSettingsDir();
   serviceOptions.frames.headless = options.headless;
   serviceOptions.frames.width = options.width;
   serviceOptions.frames.height = options.height;
@@ -263,7 +321,7 @@ int main(int argc, char** argv) {
   serviceOptions.frames.renderEveryStep = false;
   serviceOptions.extension = options.extension;
   platform::DesktopServices services(clock, serviceOptions);
-  if (!services.reportStartProblems(std::cerr) && !options.headless) return 1;
+  if (!services.reportStartProblems(std::cerr) && !options.headless) return 2;
   platform::FrameLoop& frameLoop = services.frameLoop();
 
   Startup_Mobile::Options startupOptions;

@@ -18,10 +18,7 @@ constexpr double kWheelNotch = 40;
 
 Gestures::Gestures(FrameLoop& frameLoop, Frame frame)
     : frameLoop_(frameLoop), frame_(std::move(frame)) {
-  frameLoop_.setUnconsumedBackHandler([this] {
-    backConsumed_ = false;
-    frameLoop_.setActive(false);
-  });
+  frameLoop_.setUnconsumedBackHandler([this] { backConsumed_ = false; });
 }
 
 void Gestures::step(double seconds) {
@@ -116,13 +113,13 @@ bool Gestures::back() {
   return consumed;
 }
 
-void Gestures::key(int keyCode) {
-  if (keyCode == display::key_code::kBack) {
+void Gestures::key(int keyCode, bool shift, bool ctrl) {
+  if (keyCode == display::key_code::kBack && !shift && !ctrl) {
     back();
     return;
   }
-  frameLoop_.keyDown(keyCode);
-  frameLoop_.keyUp(keyCode);
+  frameLoop_.keyDown(keyCode, shift, ctrl);
+  frameLoop_.keyUp(keyCode, shift, ctrl);
   frame();
 }
 

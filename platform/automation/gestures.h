@@ -21,7 +21,7 @@ public:
   static constexpr double kFrameSeconds = 1.0 / 30;
 
   // Installs the frame loop's handler of an unconsumed Back key: it notes the key was not
-  // consumed and does what the system would, the app leaving the foreground.
+  // consumed; the app stays in the foreground, as a desktop window does.
   Gestures(FrameLoop& frameLoop, Frame frame);
 
   void touchBegin(int id, Point at);
@@ -43,7 +43,7 @@ public:
   // The device's Back key; true when the app consumed it.
   bool back();
   // Any other key, down and up, then a frame.
-  void key(int keyCode);
+  void key(int keyCode, bool shift = false, bool ctrl = false);
   // Sends the app to the background or brings it back, then a frame.
   void deactivate();
   void activate();

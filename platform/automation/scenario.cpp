@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "platform/automation/iso_time.h"
 #include "platform/device/whole_file.h"
@@ -69,6 +71,8 @@ constexpr std::array kKeys{
     KeyName{"right", display::key_code::kRight},
     KeyName{"up", display::key_code::kUp},
     KeyName{"down", display::key_code::kDown},
+    KeyName{"pageup", display::key_code::kPageUp},
+    KeyName{"pagedown", display::key_code::kPageDown},
 };
 
 // Splits a line into words and quoted texts, dropping a comment. False with `error` set on
@@ -199,18 +203,30 @@ std::string checkValues(Step& step) {
       std::string lower;
       for (char c : step.text)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      // Modifiers before the key: "ctrl+q", "shift+tab".
+      for (bool stripped = true; stripped && lower.size() > 1;) {
+        stripped = false;
+        for (auto [prefix, flag] : {std::pair{std::string_view("ctrl+"), &step.ctrl},
+                                    std::pair{std::string_view("shift+"), &step.shift}}) {
+          if (lower.size() > prefix.size() && lower.starts_with(prefix)) {
+            *flag = true;
+            lower.erase(0, prefix.size());
+            stripped = true;
+          }
+        }
+      }
       for (const KeyName& key : kKeys) {
         if (lower == key.name) {
           step.keyCode = key.code;
           return {};
         }
       }
-      if (step.text.size() == 1 && std::isprint(static_cast<unsigned char>(step.text[0]))) {
-        step.keyCode = std::tolower(static_cast<unsigned char>(step.text[0]));
+      if (lower.size() == 1 && std::isprint(static_cast<unsigned char>(lower[0]))) {
+        step.keyCode = static_cast<unsigned char>(lower[0]);
         return {};
       }
       return "a key: back, menu, search, enter, tab, space, backspace, delete, left, right, "
-             "up, down or one character";
+             "up, down, pageup, pagedown or one character, after ctrl+ or shift+ if held";
     }
     case StepKind::kShot:
     case StepKind::kDump:

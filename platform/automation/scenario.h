@@ -50,6 +50,8 @@ struct Step {
   std::vector<double> numbers;  // coordinates, seconds, factor, notches, lat/lng, time (ms)
   std::string text;             // quoted text, direction, key name or output name
   int keyCode = 0;              // key: the code NAME stands for
+  bool shift = false;           // key: NAME began "shift+"
+  bool ctrl = false;            // key: NAME began "ctrl+"
 };
 
 struct Scenario {

@@ -146,7 +146,7 @@ bool ScenarioRunner::runStep(const Step& step, std::string& error, RunOutcome& o
       gestures_.back();
       return true;
     case StepKind::kKey:
-      gestures_.key(step.keyCode);
+      gestures_.key(step.keyCode, step.shift, step.ctrl);
       return true;
     case StepKind::kTapText:
     case StepKind::kHoldText: {

@@ -95,11 +95,14 @@ private:
   std::thread thread_;
 };
 
-Directories::Directories(std::filesystem::path installDir, std::filesystem::path storageDir)
+Directories::Directories(std::filesystem::path installDir, std::filesystem::path storageDir,
+                         std::filesystem::path settingsDir)
     : installDir_(std::move(installDir)),
       storageDir_(std::move(storageDir)),
+      settingsDir_(settingsDir.empty() ? storageDir_ : std::move(settingsDir)),
       worker_(std::make_unique<Worker>()) {
   std::error_code ec;
+  if (settingsDir_ != storageDir_) std::filesystem::create_directories(settingsDir_, ec);
   std::filesystem::create_directories(storageDir_, ec);
   if (ec) {
     storageError_ = "cannot create " + storageDir_.string() + ": " + ec.message();
@@ -120,6 +123,18 @@ std::filesystem::path Directories::defaultStorageDir() {
     return std::filesystem::path(home) / ".local" / "share" / "velombar";
   }
   return std::filesystem::path("velombar-data");
+}
+
+std::filesystem::path Directories::defaultSettingsDir() {
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  if (configHome != nullptr && configHome[0] == '/') {
+    return std::filesystem::path(configHome) / "velombar";
+  }
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return std::filesystem::path(home) / ".config" / "velombar";
+  }
+  return defaultStorageDir();
 }
 
 bool Directories::exists(const std::filesystem::path& path) const {

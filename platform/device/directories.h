@@ -4,7 +4,10 @@
 //   install directory  what the build produced: assets, the shipped database, resources.
 //                      Read only as far as the app is concerned.
 //   storage directory  the app's private storage: the user's copy of the database and the
-//                      local key-value stores. $XDG_DATA_HOME/velombar by default (else
+//                      local key-value stores (the rider's data: bookmarks).
+//   settings directory where the settings store lives: $XDG_CONFIG_HOME/velombar for a
+//                      rider's run, the storage directory when one was named.
+//                      $XDG_DATA_HOME/velombar by default (else
 //                      ~/.local/share/velombar); the command line can point it elsewhere,
 //                      and every test uses a fresh temporary one.
 //
@@ -35,7 +38,10 @@ public:
 
   // storageDir is created (with its parents) if missing; a failure to create it is kept in
   // storageError() and the later operations on it report their own errors.
-  Directories(std::filesystem::path installDir, std::filesystem::path storageDir);
+  // settingsDir holds the settings; empty: the storage directory itself (a run given a data
+  // folder keeps everything there).
+  Directories(std::filesystem::path installDir, std::filesystem::path storageDir,
+              std::filesystem::path settingsDir = {});
   // Waits for the deletes still running; their completions are still posted.
   ~Directories();
   Directories(const Directories&) = delete;
@@ -43,11 +49,15 @@ public:
 
   const std::filesystem::path& installDir() const { return installDir_; }
   const std::filesystem::path& storageDir() const { return storageDir_; }
+  const std::filesystem::path& settingsDir() const { return settingsDir_; }
   const std::string& storageError() const { return storageError_; }
 
   // $XDG_DATA_HOME/velombar when XDG_DATA_HOME is set to an absolute path, else
   // $HOME/.local/share/velombar; ./velombar-data when neither can be found.
   static std::filesystem::path defaultStorageDir();
+  // $XDG_CONFIG_HOME/velombar when XDG_CONFIG_HOME is set to an absolute path, else
+  // $HOME/.config/velombar; the default storage directory when neither can be found.
+  static std::filesystem::path defaultSettingsDir();
 
   // A regular file (or a link to one) exists at path.
   bool exists(const std::filesystem::path& path) const;
@@ -71,6 +81,7 @@ private:
 
   std::filesystem::path installDir_;
   std::filesystem::path storageDir_;
+  std::filesystem::path settingsDir_;
   std::string storageError_;
   std::unique_ptr<Worker> worker_;
 };

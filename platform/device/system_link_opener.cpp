@@ -67,6 +67,9 @@ bool SystemLinkOpener::open(std::string_view url) {
     return false;
   }
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  // Nothing of the app's beyond standard input, output and error: not its sockets, pipes or
+  // kept-alive connections, whether or not they were opened close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   // The handler starts with default signal handling and nothing blocked, whatever the
   // app's threads have set up.
   sigset_t none, all;

@@ -1,7 +1,9 @@
 #pragma once
-// Opens links with the desktop's handler: xdg-open, started directly (posix_spawnp, no
-// shell), with the link as its one argument, stdin on /dev/null and a clean environment: only
-// what a desktop handler needs (display, session, locale, PATH, HOME), never the app's keys.
+// Opens links with a named handler program (xdg-open by default; the desktop's run uses
+// GioLinkOpener instead), started directly (posix_spawnp, no shell), with the link as its one
+// argument, stdin on /dev/null, no other descriptor of the app's beyond 0-2, and a clean
+// environment: only what a desktop handler needs (display, session, locale, PATH, HOME),
+// never the app's keys.
 
 #include <sys/types.h>
 #include <string>

@@ -5,14 +5,24 @@
 
 namespace platform {
 
+namespace {
+
+// The window carries the app's icon, which gen-assets draws into the install folder.
+FrameLoop::Options withIcon(FrameLoop::Options frames, const std::filesystem::path& installDir) {
+  if (frames.iconFile.empty()) frames.iconFile = (installDir / "assets" / "icon.png").string();
+  return frames;
+}
+
+}  // namespace
+
 DesktopServices::DesktopServices(DeviceClock& clock, const Options& options)
-    : directories_(options.installDir, options.storageDir),
+    : directories_(options.installDir, options.storageDir, options.settingsDir),
       http_(queue_),
       webViews_(options.frames.headless
                     ? std::unique_ptr<WebViewFactory>(std::make_unique<NullWebViewFactory>())
                     : std::make_unique<WebkitWebViewFactory>(queue_)),
       extension_(options.extension),
-      frameLoop_(options.frames, queue_, juggler_, stage_),
+      frameLoop_(withIcon(options.frames, options.installDir), queue_, juggler_, stage_),
       scope_(servicesOf(*this, clock)) {
   frameLoop_.setWebViews(webViews_.get());
 }

@@ -8,9 +8,9 @@
 #include <ostream>
 
 #include "platform/device/directories.h"
+#include "platform/device/gio_link_opener.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
-#include "platform/device/system_link_opener.h"
 #include "platform/display/font_registry.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
@@ -26,6 +26,7 @@ public:
   struct Options {
     std::filesystem::path installDir;
     std::filesystem::path storageDir;
+    std::filesystem::path settingsDir;  // empty: the storage directory
     FrameLoop::Options frames;
     ext::DesktopExtensionOptions extension;
   };
@@ -54,7 +55,7 @@ private:
   display::Stage stage_;
   display::FontRegistry fonts_;
   Directories directories_;
-  SystemLinkOpener links_;
+  GioLinkOpener links_;
   HttpClient http_;
   // A window's run shows real web views over the window (the frame loop runs their toolkit
   // each frame); a headless run, or one without an X server, gets views that only record.

@@ -28,6 +28,7 @@ FrameLoop::FrameLoop(const Options& options, MainQueue& queue, display::Juggler&
   } else {
     render::SdlRenderer::Options o;
     o.title = options_.title;
+    o.iconFile = options_.iconFile;
     o.width = options_.width;
     o.height = options_.height;
     o.software = options_.softwareRenderer;
@@ -136,14 +137,16 @@ void FrameLoop::touch(int id, display::TouchPhase phase, double stageX, double s
 }
 
 void FrameLoop::keyDown(int keyCode, bool shift, bool ctrl) {
+  // Ctrl+Q quits, as the window's close button does.
+  if (ctrl && !shift && keyCode == 'q') {
+    requestQuit();
+    return;
+  }
   display::KeyboardEvent event(std::string(display::event_type::kKeyDown), keyCode, shift, ctrl);
   stage_.dispatchEvent(event);
   if (keyCode != display::key_code::kBack || event.isDefaultPrevented()) return;
-  if (unconsumedBack_) {
-    unconsumedBack_();
-  } else {
-    minimise();
-  }
+  // On the phone an unconsumed Back left the app; a desktop window stays as it is.
+  if (unconsumedBack_) unconsumedBack_();
 }
 
 void FrameLoop::keyUp(int keyCode, bool shift, bool ctrl) {

@@ -15,7 +15,8 @@
 // Notices: "activate" and "deactivate" are dispatched on the frame loop when the window
 // gains or loses the foreground (focus, minimising). Keys arrive on the stage as "keyDown"
 // and "keyUp"; Escape and Android's Back are key_code::kBack. A Back key nobody consumes
-// (preventDefault) does what the system would: the app leaves the foreground.
+// (preventDefault) does nothing: a desktop window stays where it is (the phone's Back left the
+// app). Ctrl+Q quits, as the window's close button does.
 //
 // Input, in stage points:
 //   - the mouse is touch 0 while its left button is down;
@@ -60,6 +61,7 @@ public:
     int width = 480;
     int height = 800;
     std::string title = "Velombar";
+    std::string iconFile;           // windowed: the window's icon (PNG); none when empty
     bool softwareRenderer = false;  // windowed: SDL's software renderer instead of the GPU
     // Headless: render at every step, or only for screenshots (scripted runs go faster).
     bool renderEveryStep = true;
@@ -123,8 +125,7 @@ public:
   // display::Rectangle); the app decides whether to lay out again.
   void drawableResized(int pixelWidth, int pixelHeight);
 
-  // What an unconsumed Back key does; by default the app leaves the foreground (windowed:
-  // the window is minimised; headless: it becomes inactive).
+  // What an unconsumed Back key does besides nothing; by default nothing at all.
   void setUnconsumedBackHandler(std::function<void()> handler);
 
   // The web views shown over this loop's window: each frame runs their toolkit (before the

@@ -235,6 +235,10 @@ int keyCodeOf(std::int32_t key) {
       return k::kUp;
     case SDLK_DOWN:
       return k::kDown;
+    case SDLK_PAGEUP:
+      return k::kPageUp;
+    case SDLK_PAGEDOWN:
+      return k::kPageDown;
     case SDLK_MENU:
       return k::kMenu;
     case SDLK_AC_SEARCH:

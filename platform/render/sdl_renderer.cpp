@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/codec/bitmap.h"
+
 namespace platform::render {
 
 static_assert(sizeof(Color8) == sizeof(SDL_Color), "vertex colours are handed to SDL as is");
@@ -44,6 +46,21 @@ SDL_Renderer* SdlRenderer::makeSdlRenderer(SDL_Window* window, bool software, st
   return renderer;
 }
 
+namespace {
+
+void setWindowIcon(SDL_Window* window, const std::string& iconFile) {
+  if (iconFile.empty()) return;
+  std::optional<Bitmap> icon = loadImageFile(iconFile);
+  if (!icon || icon->empty()) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon->rgba.data(), icon->width, icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);  // SDL keeps its own copy
+  SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
 std::unique_ptr<SdlRenderer> SdlRenderer::createWindowed(const Options& options,
                                                          std::string* error) {
   auto video = std::make_unique<SdlVideo>(SdlVideo::Mode::kWindowed);
@@ -58,6 +75,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindowed(const Options& options,
     if (error != nullptr) *error = std::string("SDL window: ") + SDL_GetError();
     return nullptr;
   }
+  setWindowIcon(window, options.iconFile);
   SDL_Renderer* renderer = makeSdlRenderer(window, options.software, error);
   if (renderer == nullptr) {
     SDL_DestroyWindow(window);

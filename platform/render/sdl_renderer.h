@@ -21,7 +21,8 @@ class SdlRenderer : public Renderer {
 public:
   struct Options {
     std::string title = "Velombar";
-    int width = 480;  // window size in screen units (pixels without high-DPI scaling)
+    std::string iconFile;  // the window's icon (PNG); a missing or bad file leaves SDL's own
+    int width = 480;       // window size in screen units (pixels without high-DPI scaling)
     int height = 800;
     bool software = false;  // SDL's software renderer instead of the GPU
   };

@@ -4,6 +4,7 @@
 #include "platform/codec/zlib_stream.h"
 #include "platform/device/directories.h"
 #include "platform/device/local_store.h"
+#include "platform/device/move_once.h"
 #include "platform/device/runtime.h"
 
 namespace {
@@ -11,10 +12,18 @@ namespace {
 // The settings text is at most 65,535 bytes; more than that inflated is no settings entry.
 constexpr std::size_t kMaxInflated = 2 + 0xFFFF;
 
+// The settings' folder; on the first run of a release that keeps them there, the store is
+// moved once from the data folder, where earlier releases kept it.
 std::optional<std::filesystem::path> runtimeStorageDir() {
   if (!platform::Runtime::installed() || platform::Runtime::current().directories == nullptr)
     return std::nullopt;
-  return platform::Runtime::directories().storageDir();
+  const platform::Directories& directories = platform::Runtime::directories();
+  if (directories.settingsDir() != directories.storageDir()) {
+    platform::moveFileOnce(
+        platform::LocalStore::fileFor(directories.storageDir(), AppSettings::STORE_NAME),
+        platform::LocalStore::fileFor(directories.settingsDir(), AppSettings::STORE_NAME));
+  }
+  return directories.settingsDir();
 }
 
 }  // namespace

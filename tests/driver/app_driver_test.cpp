@@ -130,11 +130,12 @@ TEST(AppDriverTest, WritesScreenshotsAsPng) {
   EXPECT_EQ(back->height, 800);
 }
 
-TEST(AppDriverTest, BackWithNothingToGoBackToLeavesTheForeground) {
+TEST(AppDriverTest, BackWithNothingToGoBackToLeavesTheAppWhereItIs) {
   AppDriver driver;
   ASSERT_TRUE(driver.startUp());
   EXPECT_FALSE(driver.back());
-  EXPECT_FALSE(driver.frameLoop().isActive());
+  EXPECT_TRUE(driver.frameLoop().isActive()) << "a desktop window is not minimised by Escape";
+  EXPECT_FALSE(driver.frameLoop().quitRequested());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using sim::NowcastModel;
 using sim_test::at;
 
 std::vector<sim::ForecastArea> publishedAreas() {
-  return NowcastModel::loadAreas(VELOMBAR_SIM_NOWCAST_AREAS);
+  return NowcastModel::loadAreas(sim::defaultNowcastAreas());
 }
 
 bool isRain(const std::string& icon) {

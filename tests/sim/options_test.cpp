@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -31,7 +34,10 @@ TEST(OptionsTest, Defaults) {
   auto line = sim::parseCommandLine({}, error);
   ASSERT_TRUE(line);
   EXPECT_EQ(line->port, 0);
-  EXPECT_EQ(line->server.database, VELOMBAR_SIM_DEFAULT_DB);
+  // The build's plain database, found beside the executable rather than by a built-in path.
+  EXPECT_EQ(
+      std::filesystem::weakly_canonical(line->server.database),
+      std::filesystem::weakly_canonical(testing_support::buildDir() / "data" / "20150627b.db"));
   EXPECT_FALSE(line->server.accountKey);
   EXPECT_FALSE(line->server.clock.startMs);
   EXPECT_FALSE(line->server.clock.frozen);

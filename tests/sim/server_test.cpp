@@ -1,7 +1,11 @@
 #include "sim/server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -255,6 +259,37 @@ TEST_F(SimServerTest, ControlCountWildcardAndNoDate) {
   ASSERT_EQ(post(server, "/__sim/reset", "")->status, 200);
   EXPECT_EQ(get(server, target)->status, 200);
   EXPECT_EQ(json::parse(get(server, "/__sim/faults")->body), json::object());
+}
+
+// Sends request as it is over a fresh connection and returns the whole reply.
+std::string rawExchange(int port, const std::string& request) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return "";
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reply;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(request.size())) {
+    char chunk[4096];
+    for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+      reply.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return reply;
+}
+
+TEST_F(SimServerTest, ResetWithoutAnyBodyClearsTheFaults) {
+  testing_support::SimServer server(options());
+  ASSERT_EQ(post(server, "/__sim/stop/*", R"({"mode":"error","status":502})")->status, 200);
+  // What curl -X POST sends: neither a length nor a body.
+  std::string reply = rawExchange(
+      server.port(), "POST /__sim/reset HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+  EXPECT_EQ(json::parse(get(server, "/__sim/faults")->body), json::object());
+  EXPECT_EQ(arrivals(server, "90031")["Services"].size(), 2u);
 }
 
 TEST_F(SimServerTest, BadControlBodiesAreRefused) {

@@ -1,14 +1,17 @@
 // Generates the app's artwork into its install directory: for each content scale 1 to 4 the
 // bitmap font "font" (assets/fonts/{s}x) and the icon atlas (assets/textures/{s}x), and the
-// start-up picture (assets/startup.png, outside the folders the asset loader reads).
+// start-up picture (assets/startup.png, outside the folders the asset loader reads), and the
+// app's icon: assets/icon.png for the window and, with --icons, the icon theme's sizes
+// (DIR/hicolor/SIZExSIZE/apps/velombar.png) for the desktop.
 //
-//   gen-assets --out DIR --text-font TTF --icon-font TTF --icon-names SCSS
+//   gen-assets --out DIR --text-font TTF --icon-font TTF --icon-names SCSS [--icons DIR]
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "app_icon.h"
 #include "bitmap_font.h"
 #include "canvas.h"
 #include "charset.h"
@@ -78,7 +81,22 @@ struct Options {
   std::string textFont;
   std::string iconFont;
   std::string iconNames;
+  fs::path icons;
 };
+
+Status writeAppIcons(FontFace& iconFont, const Codepoints& codepoints, const Options& options) {
+  for (int size : kAppIconSizes) {
+    auto icon = drawAppIcon(iconFont, codepoints, size);
+    if (!icon) return Error{icon.error()};
+    if (size == kAppIconSizes[std::size(kAppIconSizes) - 1])
+      if (auto s = writePng(*icon, options.out / "assets" / "icon.png"); !s) return s;
+    if (options.icons.empty()) continue;
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    if (auto s = writePng(*icon, options.icons / "hicolor" / folder / "apps" / "velombar.png"); !s)
+      return s;
+  }
+  return success();
+}
 
 Status run(const Options& options) {
   const fs::path& out = options.out;
@@ -98,6 +116,7 @@ Status run(const Options& options) {
     if (auto s = writeFont(*textFont, scale, fonts); !s) return s;
     if (auto s = writeAtlas(*iconFont, *codepoints, scale, textures); !s) return s;
   }
+  if (auto s = writeAppIcons(*iconFont, *codepoints, options); !s) return s;
   auto picture = drawStartupPicture(*textFont, *iconFont, *codepoints);
   if (!picture) return Error{picture.error()};
   return writePng(*picture, out / "assets" / "startup.png");
@@ -115,6 +134,7 @@ int main(int argc, char** argv) {
   app.add_option("--icon-font", options.iconFont, "icon font of the atlases (TTF)")->required();
   app.add_option("--icon-names", options.iconNames, "the icon font's index of names (SCSS)")
       ->required();
+  app.add_option("--icons", options.icons, "where the icon theme's sizes of the app icon go");
   if (auto status = tools::parseCommandLine(app, argc, argv)) return *status;
   if (auto status = run(options); !status) {
     std::fprintf(stderr, "gen-assets: %s\n", status.error().c_str());

@@ -12,32 +12,10 @@ namespace {
 constexpr Colour kStage = Colour::fromHex(0x1A1A1A);
 constexpr Colour kMainText = Colour::fromHex(0xEFEFEF);
 constexpr Colour kSecondaryText = Colour::fromHex(0x999999);
-constexpr Colour kBadge = Colour::fromHex(0x8F3EAA);
 // The rail lines' colours, as a band under the name.
 constexpr std::array kLineColours{Colour::fromHex(0xD82715), Colour::fromHex(0x0D9544),
                                   Colour::fromHex(0x980DA8), Colour::fromHex(0xFC9E2B),
                                   Colour::fromHex(0x1160C1)};
-
-// A filled rectangle with round corners, edges smoothed by 4 x 4 samples per pixel.
-Coverage roundedRectangle(int width, int height, double radius) {
-  Coverage shape(width, height);
-  constexpr int kSamples = 4;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      int inside = 0;
-      for (int sy = 0; sy < kSamples; ++sy) {
-        for (int sx = 0; sx < kSamples; ++sx) {
-          const double px = x + (sx + 0.5) / kSamples, py = y + (sy + 0.5) / kSamples;
-          const double cx = std::clamp(px, radius, width - radius);
-          const double cy = std::clamp(py, radius, height - radius);
-          if ((px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius) ++inside;
-        }
-      }
-      shape.at(x, y) = static_cast<std::uint8_t>(inside * 255 / (kSamples * kSamples));
-    }
-  }
-  return shape;
-}
 
 // One line of text as a coverage shape, cut to its own line box.
 Expected<Coverage> typeset(FontFace& font, std::u32string_view text, int pixels) {
@@ -62,6 +40,26 @@ Expected<Coverage> typeset(FontFace& font, std::u32string_view text, int pixels)
 }
 
 }  // namespace
+
+Coverage roundedRectangle(int width, int height, double radius) {
+  Coverage shape(width, height);
+  constexpr int kSamples = 4;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int inside = 0;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const double px = x + (sx + 0.5) / kSamples, py = y + (sy + 0.5) / kSamples;
+          const double cx = std::clamp(px, radius, width - radius);
+          const double cy = std::clamp(py, radius, height - radius);
+          if ((px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius) ++inside;
+        }
+      }
+      shape.at(x, y) = static_cast<std::uint8_t>(inside * 255 / (kSamples * kSamples));
+    }
+  }
+  return shape;
+}
 
 Expected<Canvas> drawStartupPicture(FontFace& textFont, FontFace& iconFont,
                                     const Codepoints& codepoints) {

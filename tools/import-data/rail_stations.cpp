@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 
+#include "platform/device/calendar.h"
 #include "platform/device/iso8601.h"
 #include "tools/import-data/field_reader.h"
 
@@ -69,7 +70,17 @@ struct StationGroup {
 bool isIsoDate(std::string_view text) {
   // The date alone: no time or zone after it.
   const std::optional<platform::IsoText> iso = platform::readIsoText(text);
-  return iso && iso->length == 10 && text.size() == 10;
+  if (!iso || iso->length != 10 || text.size() != 10) return false;
+  // A day the calendar has: no 2015-02-29, no month 13.
+  const auto number = [&](std::size_t at, std::size_t size) {
+    int value = 0;
+    for (char c : text.substr(at, size)) {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  return platform::isCalendarDate(number(0, 4), number(5, 2), number(8, 2));
 }
 
 std::string joinStationCodes(std::vector<std::string> codes) {

@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
     std::cout << seal_config::kUsage;
     return 0;
   }
+  if (options.version) {
+    std::cout << "seal-config " << VELOMBAR_VERSION << '\n';
+    return 0;
+  }
 
   std::string keyText;
   if (options.keyText) {

@@ -7,6 +7,7 @@ namespace seal_config {
 const char* const kUsage =
     "usage: seal-config [--key-text TEXT] [-o FILE] [INPUT.json | -]\n"
     "       seal-config --verify FILE [--key-text TEXT]\n"
+    "       seal-config --version\n"
     "\n"
     "Seals a service configuration (JSON with DATA_MALL, NOWCAST and GMAPS) into the app's\n"
     "app_data resource (default output: ./app_data). The key is derived by HKDF from the\n"
@@ -24,6 +25,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
   app.set_help_flag();  // kUsage is the help
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_flag("-h,--help", o.help);
+  app.add_flag("--version", o.version);
   app.add_option("--key-text", o.keyText);
   app.add_option("-o,--out", output);
   app.add_option("--verify", o.verify);

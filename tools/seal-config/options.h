@@ -15,6 +15,7 @@ struct Options {
   std::optional<std::string> keyText;  // --key-text; otherwise the environment variable
   std::optional<std::string> verify;   // --verify FILE: open a sealed file instead
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {

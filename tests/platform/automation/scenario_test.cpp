@@ -96,6 +96,9 @@ TEST(ScenarioParser, RefusesMalformedLinesSayingWhereAndWhatWasExpected) {
       {"wheel 0", "N must be a whole number"},
       {"back now", "expected back: too many values"},
       {"key f13", "expected key NAME: a key:"},
+      {"key ctrl+", "expected key NAME: a key:"},
+      {"key alt+q", "expected key NAME: a key:"},
+      {"key ctrl+f13", "expected key NAME: a key:"},
       {"tap-text Near By", "expected tap-text \"TEXT\": TEXT goes in double quotes"},
       {"tap-text \"\"", "TEXT must not be empty"},
       {"tap-text \"Near By", "a quoted text is not closed with \""},
@@ -162,6 +165,29 @@ struct EdgeCase {
   double width, height;
   double expectedX, expectedY;
 };
+
+TEST(ScenarioParser, KeysTakeTheirModifiers) {
+  struct Case {
+    const char* line;
+    int code;
+    bool shift, ctrl;
+  } cases[] = {{"key ctrl+q", 'q', false, true},
+               {"key Ctrl+Q", 'q', false, true},
+               {"key shift+tab", platform::display::key_code::kTab, true, false},
+               {"key ctrl+shift+tab", platform::display::key_code::kTab, true, true},
+               {"key pageup", platform::display::key_code::kPageUp, false, false},
+               {"key pagedown", platform::display::key_code::kPageDown, false, false},
+               {"key +", '+', false, false},
+               {"key q", 'q', false, false}};
+  for (const Case& c : cases) {
+    const auto parsed = parseScenario(std::string(c.line) + "\n", "case.txt");
+    ASSERT_TRUE(parsed.scenario) << c.line << ": " << parsed.error;
+    const auto& step = parsed.scenario->steps.at(0);
+    EXPECT_EQ(step.keyCode, c.code) << c.line;
+    EXPECT_EQ(step.shift, c.shift) << c.line;
+    EXPECT_EQ(step.ctrl, c.ctrl) << c.line;
+  }
+}
 
 TEST(ScenarioPoints, ANegativeCoordinateCountsFromTheFarEdge) {
   const auto parsed = parseScenario("tap -15 24\n", "case.txt");

@@ -1,6 +1,8 @@
 #include "platform/device/link_opener.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +113,25 @@ TEST(SystemLinkOpener, TheHandlerGetsACleanEnvironment) {
   EXPECT_EQ(environment.find("secret"), std::string::npos) << environment;
   EXPECT_NE(environment.find("DISPLAY=:99"), std::string::npos) << environment;
   EXPECT_NE(environment.find("PATH="), std::string::npos) << environment;
+}
+
+// Descriptors the app holds without close-on-exec (a pipe, a socket pair) stay with the app.
+TEST(SystemLinkOpener, TheHandlerHoldsOnlyDescriptorsZeroToTwo) {
+  testing_support::TempDir dir;
+  const auto report = dir.path() / "report.txt";
+  auto script = dir.path() / "handler";
+  std::ofstream(script) << "#!/bin/sh\nexec " << VELOMBAR_FD_LISTER << " " << report.string()
+                        << " \"$1\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  int pipeFds[2], sockets[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  platform::SystemLinkOpener links(script.string());
+  ASSERT_TRUE(links.open("https://example.com/"));
+  links.waitForHandlers();
+  const std::string text = testing_support::readText(report);
+  EXPECT_EQ(text.substr(0, text.find("--")), "0\n1\n2\n") << text;
+  for (int fd : {pipeFds[0], pipeFds[1], sockets[0], sockets[1]}) ::close(fd);
 }
 
 TEST(AppVersion, IsTheDeclaredProjectVersion) {

@@ -132,7 +132,8 @@ TEST_F(FrameLoopTest, BackKeyConsumedOrLeftToTheSystem) {
   loop_.keyDown('a');
   EXPECT_TRUE(loop_.isActive());
   loop_.keyDown(display::key_code::kBack);
-  EXPECT_FALSE(loop_.isActive()) << "unconsumed, the app leaves the foreground";
+  EXPECT_TRUE(loop_.isActive()) << "unconsumed, a desktop window stays as it is";
+  EXPECT_FALSE(loop_.quitRequested());
   EXPECT_EQ(keys, (std::vector<int>{display::key_code::kBack, 'a', display::key_code::kBack}));
 
   int handled = 0;
@@ -141,6 +142,19 @@ TEST_F(FrameLoopTest, BackKeyConsumedOrLeftToTheSystem) {
   loop_.keyDown(display::key_code::kBack);
   EXPECT_EQ(handled, 1);
   EXPECT_TRUE(loop_.isActive());
+}
+
+TEST_F(FrameLoopTest, CtrlQQuitsAndAPlainQIsAKey) {
+  std::vector<int> keys;
+  stage_.addEventListener(display::event_type::kKeyDown, this, [&](Event& e) {
+    keys.push_back(static_cast<display::KeyboardEvent&>(e).keyCode());
+  });
+  loop_.keyDown('q');
+  loop_.keyDown('q', true, true);
+  EXPECT_FALSE(loop_.quitRequested()) << "q and Ctrl+Shift+Q are keys for the app";
+  loop_.keyDown('q', false, true);
+  EXPECT_TRUE(loop_.quitRequested());
+  EXPECT_EQ(keys, (std::vector<int>{'q', 'q'}));
 }
 
 TEST_F(FrameLoopTest, WheelReachesTheObjectUnderThePointer) {

@@ -19,11 +19,11 @@ protected:
   DemoApp app;
 };
 
-TEST_F(AppScreenKeysTest, BackWithNothingToCloseOrReturnToIsLeftToTheSystem) {
+TEST_F(AppScreenKeysTest, BackWithNothingToCloseOrReturnToDoesNothing) {
   app.show(3);
   ASSERT_TRUE(app.inForeground());
   EXPECT_FALSE(app.back());
-  EXPECT_FALSE(app.inForeground()) << "the system's Back: the app left the foreground";
+  EXPECT_TRUE(app.inForeground()) << "on a desktop, Back on a root screen leaves it as it is";
   EXPECT_EQ(Application::instance().getScreen(),
             Application::instance().getScreen(DemoListScreen::screenClass()));
 }
@@ -76,7 +76,9 @@ TEST_F(AppScreenKeysTest, ANullHistoryIsNoHistory) {
   Application::instance().setScreen(DemoListScreen::Other::screenClass(), Screen::TRANSIT_NONE,
                                     {{"HISTORY", nlohmann::json()}});
   EXPECT_FALSE(app.back());
-  EXPECT_FALSE(app.inForeground());
+  EXPECT_TRUE(app.inForeground());
+  EXPECT_EQ(Application::instance().getScreen(),
+            Application::instance().getScreen(DemoListScreen::Other::screenClass()));
 }
 
 TEST_F(AppScreenKeysTest, OtherKeysAreNotTouched) {
