@@ -20,13 +20,14 @@ std::uint32_t Bitmap::pixel(int x, int y) const {
          std::uint32_t{p[3]};
 }
 
-std::optional<Bitmap> decodeImage(std::span<const std::uint8_t> bytes) {
+std::optional<Bitmap> decodeImage(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+  if (!checkPng(bytes, limits).within()) return std::nullopt;
   int w = 0, h = 0, channels = 0;
   std::unique_ptr<stbi_uc, void (*)(void*)> data(
       stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4),
       stbi_image_free);
-  if (!data || w <= 0 || h <= 0) return std::nullopt;
+  if (!data || w <= 0 || h <= 0 || w > limits.maxWidth || h > limits.maxHeight) return std::nullopt;
   Bitmap bitmap;
   bitmap.width = w;
   bitmap.height = h;
@@ -40,7 +41,7 @@ constexpr std::size_t kMaxImageFileBytes = std::size_t{64} << 20;
 std::optional<Bitmap> loadImageFile(const std::string& path) {
   const FileBytes bytes = readFileBytes(path, kMaxImageFileBytes);
   if (!bytes) return std::nullopt;
-  return decodeImage(*bytes);
+  return decodeImage(*bytes, kImageFileLimits);
 }
 
 namespace {
