@@ -76,7 +76,9 @@ PngCheck checkPng(std::span<const std::uint8_t> bytes, const ImageLimits& limits
   std::string refusal;
   Kind kind = Kind::kNoPicture;
   std::size_t at = 8;
-  while (refusal.empty() && !ended) {
+  // Every chunk up to IEND must lie within the bytes: the decoder sizes its buffer for image
+  // data from a chunk's declared length before it reads the chunk.
+  while (refusal.empty()) {
     if (bytes.size() - at < 12) {
       refusal = "a PNG cut short";
       break;
@@ -89,7 +91,7 @@ PngCheck checkPng(std::span<const std::uint8_t> bytes, const ImageLimits& limits
     }
     const std::uint8_t* data = bytes.data() + at + 8;
     if (std::memcmp(type, "IEND", 4) == 0) break;
-    if (std::memcmp(type, "IDAT", 4) == 0) {
+    if (std::memcmp(type, "IDAT", 4) == 0 && !ended) {
       zs.next_in = const_cast<std::uint8_t*>(data);
       zs.avail_in = length;
       while (zs.avail_in > 0 && !ended) {

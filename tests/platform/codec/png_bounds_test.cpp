@@ -50,6 +50,15 @@ Bytes cut(Bytes bytes, std::size_t size) {
   return bytes;
 }
 
+// The picture with a chunk before IEND that declares far more bytes than follow.
+Bytes withBogusChunk(Bytes picture) {
+  Bytes bogus;
+  put32(bogus, 0x7A00000E);
+  bogus.insert(bogus.end(), {'I', 'D', 'A', 'T', 0, 0, 0, 0});
+  picture.insert(picture.end() - 12, bogus.begin(), bogus.end());
+  return picture;
+}
+
 std::size_t rowsOf(std::uint32_t width, std::uint32_t height) {
   return std::size_t{height} * (1 + 4 * std::size_t{width});
 }
@@ -72,6 +81,10 @@ TEST(PngBounds, TheHeaderAndTheInflatedDataDecideBeforeAnyPixelMemory) {
       {"no picture", Bytes{'h', 'e', 'l', 'l', 'o'}, Kind::kNoPicture},
       {"cut in its header", cut(png(16, 16, 10), 20), Kind::kNoPicture},
       {"cut in its data", cut(png(64, 64, rowsOf(64, 64)), 50), Kind::kNoPicture},
+      // Found by fuzzing: after the whole image data, a chunk declaring 2 GB that is not
+      // there. The decoder would size its buffer for it.
+      {"a chunk beyond the bytes after the data", withBogusChunk(png(9, 9, rowsOf(9, 9))),
+       Kind::kNoPicture},
   };
   for (const Case& c : cases) {
     const platform::PngCheck check = platform::checkPng(c.bytes, {});
