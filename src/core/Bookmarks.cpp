@@ -83,9 +83,12 @@ void Bookmarks::resetForTesting() {
 }
 
 Bookmarks::Bookmarks(const std::filesystem::path& storageDir)
-    : mDir(storageDir), mStore(openStore(storageDir)) {
-  // Under the lock, so that a first save here never writes over another process's.
-  platform::StoreLock lock(mStore.file());
+    : mDir(storageDir), mStore(openStore({})) {
+  // Read and first saved under the lock, so that this save never writes over another
+  // process's.
+  platform::StoreLock lock(storageDir.empty()
+                               ? std::filesystem::path{}
+                               : platform::LocalStore::fileFor(storageDir, Bookmarks::STORE_NAME));
   reload();
   // The store's own open never writes over a file it could not read (it sets it aside).
   mStore.flush();
