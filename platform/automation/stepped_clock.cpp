@@ -68,28 +68,26 @@ void SteppedClock::frameTo(double seconds, double deviceMs, Budget& budget) {
 // The device clock lands exactly on start + seconds, whatever the rounding of the frames.
 void SteppedClock::step(double seconds, double frameSeconds) {
   const double startMs = clock_.nowMs();
-  Budget own{};
-  Budget& budget = budgetFor(own);
   double passed = 0;
   while (seconds - passed > 1e-9 && !stopRequested()) {
     const double dt = std::min(frameSeconds, seconds - passed);
     passed += dt;
     const bool last = seconds - passed <= 1e-9;
-    frameTo(dt, last ? startMs + seconds * 1000.0 : startMs + passed * 1000.0, budget);
+    Budget own{};
+    frameTo(dt, last ? startMs + seconds * 1000.0 : startMs + passed * 1000.0, budgetFor(own));
   }
 }
 
 void SteppedClock::wait(double seconds) {
   const double startMs = clock_.nowMs();
-  Budget own{};
-  Budget& budget = budgetFor(own);
   double passed = 0;
   while (seconds - passed > 1e-9 && !stopRequested()) {
     // The frame rate can change on the way (going to the background).
     const double dt = std::min(nativeFrameSeconds(), seconds - passed);
     passed += dt;
     const bool last = seconds - passed <= 1e-9;
-    frameTo(dt, last ? startMs + seconds * 1000.0 : startMs + passed * 1000.0, budget);
+    Budget own{};
+    frameTo(dt, last ? startMs + seconds * 1000.0 : startMs + passed * 1000.0, budgetFor(own));
   }
 }
 

@@ -8,9 +8,10 @@
 // what reaches the main queue. Work may answer in steps (an HTTP reply's head, then its body;
 // a statement that issues the next), so it keeps on until nothing is pending: replies have
 // landed before the frame after the one that asked for them however slow the machine, and
-// a run gives the same result every time. The real wait is bounded per call (settleLimit for
-// one frame(), and for all the frames of one step() or wait() together), so a server that
-// drips its reply costs a step at most that long, not that long every frame.
+// a run gives the same result every time. The real wait is bounded: settleLimit for each
+// frame, or for all the frames between beginStep() and endStep() together (a scripted run
+// brackets each of its steps so), so that a server that drips its reply costs a scripted step
+// at most that long, not that long every frame.
 //
 // A stop predicate (a run asked to end) ends the frames of a step and the wait at once.
 //
@@ -33,7 +34,7 @@ class SteppedClock {
 public:
   struct Options {
     bool realTime = false;
-    // The longest real wait for pending work over one call (one frame, one step, one wait).
+    // The longest real wait for pending work before one frame, or over one bracketed step.
     std::chrono::milliseconds settleLimit{10000};
   };
 

@@ -137,20 +137,22 @@ TEST(SteppedClockBudget, OneStepSharesOneSettleLimit) {
     return true;
   });
 
-  stepped.wait(1);  // 30 frames: one step
+  stepped.beginStep();
+  stepped.wait(1);  // 30 frames of one scripted step
+  stepped.endStep();
   EXPECT_EQ(loop.frameCount(), 30u);
   EXPECT_EQ(framesThatWaited, 1);
 
-  // Frames of one scripted step (a gesture, a wait for a text) share it too...
+  // Single frames of one step (a gesture, a wait for a text) share it too...
   framesThatWaited = 0;
   stepped.beginStep();
   for (int i = 0; i < 10; ++i) stepped.frame(1.0 / 30);
   stepped.endStep();
   EXPECT_EQ(framesThatWaited, 1);
-  // ...and the next step has a budget of its own.
+  // ...while outside a step each frame has its own (the test driver's frames).
   framesThatWaited = 0;
-  stepped.frame(1.0 / 30);
-  EXPECT_EQ(framesThatWaited, 1);
+  stepped.step(3.0 / 30, 1.0 / 30);
+  EXPECT_EQ(framesThatWaited, 3);
 }
 
 TEST(SteppedClockBudget, AStopEndsTheFramesOfAStepAtOnce) {
