@@ -17,10 +17,12 @@ for arg in "$@"; do
   esac
 done
 
-# A fresh data text and account key for each run: they exist only in this run's memory.
+# A fresh data text and account key for each run: they exist only in this run's memory. Not
+# exported: each program gets only the secret it needs (the simulator its key, the app the
+# data text), named on its own command.
 VELOMBAR_APP_DATA_TEXT="$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')"
 VELOMBAR_DEMO_ACCOUNT_KEY="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
-export VELOMBAR_APP_DATA_TEXT VELOMBAR_DEMO_ACCOUNT_KEY
+export -n VELOMBAR_APP_DATA_TEXT VELOMBAR_DEMO_ACCOUNT_KEY
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/velombar-demo.XXXXXX")"
 sim_pid=""
@@ -60,7 +62,8 @@ fi
 install="$work/app"
 cp -Rl "$build/app" "$install" 2>/dev/null || { rm -rf "$install"; cp -R "$build/app" "$install"; }
 rm -f "$install/app_data"
-"$root/scripts/seal-demo-config.sh" "$build" "$sim" "$install/app_data" >/dev/null
+VELOMBAR_APP_DATA_TEXT="$VELOMBAR_APP_DATA_TEXT" VELOMBAR_DEMO_ACCOUNT_KEY="$VELOMBAR_DEMO_ACCOUNT_KEY" \
+  "$root/scripts/seal-demo-config.sh" "$build" "$sim" "$install/app_data" >/dev/null
 echo "Services played by velombar-sim at $sim"
 
 if [ "$headless" = 1 ]; then
@@ -68,8 +71,9 @@ if [ "$headless" = 1 ]; then
   mkdir -p "$shots"
   export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
   echo "No display: the headless tour (scenarios/tour.txt) writes its screenshots to $shots"
-  "$app" --headless --script "$root/scenarios/tour.txt" --out "$shots" \
+  VELOMBAR_APP_DATA_TEXT="$VELOMBAR_APP_DATA_TEXT" \
+    "$app" --headless --script "$root/scenarios/tour.txt" --out "$shots" \
     --sim-clock "$sim" --geocoder="$sim" --install-dir "$install" "$@"
   exit 0
 fi
-"$app" --geocoder="$sim" --install-dir "$install" "$@"
+VELOMBAR_APP_DATA_TEXT="$VELOMBAR_APP_DATA_TEXT" "$app" --geocoder="$sim" --install-dir "$install" "$@"

@@ -142,7 +142,15 @@ nlohmann::json FaultTable::describe() const {
 void RequestLog::record(LoggedRequest request) {
   std::lock_guard lock(mutex_);
   ++total_;
-  ++counts_[request.path];
+  PathCount& entry = counts_[request.path];
+  if (entry.count > 0) byAge_.erase(entry.lastAsked);
+  ++entry.count;
+  entry.lastAsked = ++asked_;
+  byAge_.emplace(entry.lastAsked, request.path);
+  while (counts_.size() > maxPaths_ && !byAge_.empty()) {
+    counts_.erase(byAge_.begin()->second);
+    byAge_.erase(byAge_.begin());
+  }
   recent_.push_back(std::move(request));
   if (recent_.size() > keep_) recent_.erase(recent_.begin());
 }
@@ -150,14 +158,14 @@ void RequestLog::record(LoggedRequest request) {
 std::size_t RequestLog::count(const std::string& path) const {
   std::lock_guard lock(mutex_);
   auto it = counts_.find(path);
-  return it == counts_.end() ? 0 : it->second;
+  return it == counts_.end() ? 0 : it->second.count;
 }
 
 nlohmann::json RequestLog::summary(const std::optional<std::string>& path) const {
   std::lock_guard lock(mutex_);
   if (path) {
     auto it = counts_.find(*path);
-    return {{"path", *path}, {"count", it == counts_.end() ? 0 : it->second}};
+    return {{"path", *path}, {"count", it == counts_.end() ? 0 : it->second.count}};
   }
   nlohmann::json recent = nlohmann::json::array();
   for (const LoggedRequest& r : recent_)
@@ -166,13 +174,16 @@ nlohmann::json RequestLog::summary(const std::optional<std::string>& path) const
                       {"query", r.query},
                       {"status", r.status},
                       {"time", formatSingaporeIso(r.simTimeMs)}});
-  return {{"total", total_}, {"counts", counts_}, {"recent", std::move(recent)}};
+  nlohmann::json counts = nlohmann::json::object();
+  for (const auto& [name, entry] : counts_) counts[name] = entry.count;
+  return {{"total", total_}, {"counts", std::move(counts)}, {"recent", std::move(recent)}};
 }
 
 void RequestLog::clear() {
   std::lock_guard lock(mutex_);
   total_ = 0;
   counts_.clear();
+  byAge_.clear();
   recent_.clear();
 }
 

@@ -4,6 +4,7 @@
 // map caused no request). Shared by the request threads; every member locks.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -60,9 +61,12 @@ struct LoggedRequest {
   double simTimeMs = 0;
 };
 
+// Counts per path are kept for the `maxPaths` paths asked for most recently: a run that asks
+// for ever new tiles forgets the paths it has not asked for longest, instead of growing.
 class RequestLog {
 public:
-  explicit RequestLog(std::size_t keep = 500) : keep_(keep) {}
+  explicit RequestLog(std::size_t keep = 500, std::size_t maxPaths = 1000)
+      : keep_(keep), maxPaths_(maxPaths) {}
   void record(LoggedRequest request);
   std::size_t count(const std::string& path) const;
   // {"total": N, "counts": {path: N}, "recent": [{method, path, query, status, time}]}, or
@@ -73,8 +77,15 @@ public:
 private:
   mutable std::mutex mutex_;
   std::size_t keep_;
+  std::size_t maxPaths_;
   std::size_t total_ = 0;
-  std::map<std::string, std::size_t> counts_;
+  struct PathCount {
+    std::size_t count = 0;
+    std::uint64_t lastAsked = 0;  // the key of the path in byAge_
+  };
+  std::map<std::string, PathCount> counts_;
+  std::map<std::uint64_t, std::string> byAge_;  // oldest first
+  std::uint64_t asked_ = 0;
   std::vector<LoggedRequest> recent_;
 };
 

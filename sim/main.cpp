@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device/secret_environment.h"
 #include "sim/options.h"
 #include "sim/server.h"
 
@@ -29,11 +30,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   // The environment keeps the key off the command line, where other users could read it.
-  if (const char* key = std::getenv("VELOMBAR_SIM_ACCOUNT_KEY");
-      !line->server.accountKey && key && *key) {
-    line->server.accountKey = std::string(key);
+  platform::forbidCoreDumps();
+  if (auto key = platform::takeSecretVariable("VELOMBAR_SIM_ACCOUNT_KEY");
+      !line->server.accountKey && key) {
+    line->server.accountKey = std::move(*key);
   }
-  ::unsetenv("VELOMBAR_SIM_ACCOUNT_KEY");
 
   // Signals are taken by one thread that stops the server, so every other thread blocks them.
   sigset_t signals;

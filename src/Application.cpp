@@ -105,6 +105,9 @@ void Application::startApp() {
   stage.setColor(kStageColor);
 
   deleteOldDatabases();
+  // A damaged copy met while running is replaced at the next start; the rider hears of it now.
+  SQL::instance().setDamageListener(
+      [] { AppExtension::getInstance().toast(std::string(NearByListScreen::DATABASE_ERROR)); });
   SQL::instance().openAsync(std::string(DB_FILE));
   tellAboutUnreadableStores();
 

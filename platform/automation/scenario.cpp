@@ -148,9 +148,30 @@ std::string trimmed(std::string_view line) {
   return std::string(line.substr(begin, end - begin));
 }
 
+// No step lasts longer than an hour of stage time: a longer one is a typing slip, and would
+// keep a run going (stepping frames at full speed) for days.
+constexpr double kMaxStepSeconds = 3600;
+
+bool durationTooLong(const Step& step) {
+  const auto& n = step.numbers;
+  switch (step.kind) {
+    case StepKind::kHold:
+      return n.size() == 3 && n[2] > kMaxStepSeconds;
+    case StepKind::kDrag:
+      return n.size() == 5 && n[4] > kMaxStepSeconds;
+    case StepKind::kHoldText:
+    case StepKind::kWaitUntil:
+    case StepKind::kWait:
+      return !n.empty() && n[0] > kMaxStepSeconds;
+    default:
+      return false;
+  }
+}
+
 // The step's own checks on its values; an empty text when they pass.
 std::string checkValues(Step& step) {
   const auto& n = step.numbers;
+  if (durationTooLong(step)) return "a step lasts at most 3600 seconds";
   switch (step.kind) {
     case StepKind::kHold:
     case StepKind::kDrag:

@@ -61,7 +61,14 @@ RunOutcome ScenarioRunner::run(const Scenario& scenario, std::ostream* log) {
   }
   for (const Step& step : scenario.steps) {
     std::string error;
-    if (!runStep(step, error, outcome, log)) {
+    clock_.beginStep();
+    const bool ran = runStep(step, error, outcome, log);
+    clock_.endStep();
+    if (clock_.stopRequested()) {
+      outcome.message = scenario.file + ":" + std::to_string(step.line) + ": the run was stopped";
+      return outcome;
+    }
+    if (!ran) {
       outcome.message = scenario.file + ":" + std::to_string(step.line) + ": " +
                         std::string(stepName(step.kind)) + " failed: " + error;
       return outcome;
@@ -88,6 +95,7 @@ bool ScenarioRunner::waitUntilShown(const std::string& text, double timeoutSecon
   for (;;) {
     if (display::findShownText(stage_, text)) return true;
     if (clock_.deviceTime() - startMs >= timeoutSeconds * 1000.0 - 1e-6) return false;
+    if (clock_.stopRequested()) return false;
     clock_.frame(frameSeconds);
   }
 }
@@ -205,7 +213,7 @@ bool ScenarioRunner::runStep(const Step& step, std::string& error, RunOutcome& o
         return false;
       }
       outcome.written.push_back(file);
-      if (log) *log << "wrote " << file.string() << '\n';
+      if (log) *log << "wrote " << file.string() << '\n' << std::flush;
       return true;
     }
     case StepKind::kDump: {
@@ -220,7 +228,7 @@ bool ScenarioRunner::runStep(const Step& step, std::string& error, RunOutcome& o
         return false;
       }
       outcome.written.push_back(file);
-      if (log) *log << "wrote " << file.string() << '\n';
+      if (log) *log << "wrote " << file.string() << '\n' << std::flush;
       return true;
     }
   }

@@ -16,21 +16,44 @@ SteppedClock::SteppedClock(FakeClock& clock, FrameLoop& frameLoop, MainQueue& qu
                            Options options)
     : clock_(clock), frameLoop_(frameLoop), queue_(queue), options_(options) {}
 
-void SteppedClock::settle() {
+void SteppedClock::settle(Budget& budget) {
   if (!pending_) return;
-  const auto deadline = std::chrono::steady_clock::now() + options_.settleLimit;
-  while (pending_() && std::chrono::steady_clock::now() < deadline) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + budget.left;
+  // The budget first: once it is spent, the predicate is not even asked.
+  while (std::chrono::steady_clock::now() < deadline && !stopRequested() && pending_()) {
     if (queue_.empty()) queue_.waitFor(std::chrono::milliseconds(5));
     queue_.drain();
   }
+  const auto spent = std::chrono::steady_clock::now() - start;
+  budget.left = spent >= budget.left ? Budget::Duration::zero() : budget.left - spent;
+}
+
+bool SteppedClock::stopRequested() const {
+  return stop_ && stop_();
+}
+
+void SteppedClock::beginStep() {
+  stepBudget_ = Budget{options_.settleLimit};
+}
+
+void SteppedClock::endStep() {
+  stepBudget_.reset();
+}
+
+SteppedClock::Budget& SteppedClock::budgetFor(Budget& own) {
+  if (stepBudget_) return *stepBudget_;
+  own.left = options_.settleLimit;
+  return own;
 }
 
 void SteppedClock::frame(double seconds) {
-  frameTo(seconds, clock_.nowMs() + seconds * 1000.0);
+  Budget own{};
+  frameTo(seconds, clock_.nowMs() + seconds * 1000.0, budgetFor(own));
 }
 
-void SteppedClock::frameTo(double seconds, double deviceMs) {
-  settle();
+void SteppedClock::frameTo(double seconds, double deviceMs, Budget& budget) {
+  settle(budget);
   if (options_.realTime) {
     const auto due = lastFrame_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                       std::chrono::duration<double>(seconds));
@@ -46,23 +69,25 @@ void SteppedClock::frameTo(double seconds, double deviceMs) {
 void SteppedClock::step(double seconds, double frameSeconds) {
   const double startMs = clock_.nowMs();
   double passed = 0;
-  while (seconds - passed > 1e-9) {
+  while (seconds - passed > 1e-9 && !stopRequested()) {
     const double dt = std::min(frameSeconds, seconds - passed);
     passed += dt;
     const bool last = seconds - passed <= 1e-9;
-    frameTo(dt, last ? startMs + seconds * 1000.0 : startMs + passed * 1000.0);
+    Budget own{};
+    frameTo(dt, last ? startMs + seconds * 1000.0 : startMs + passed * 1000.0, budgetFor(own));
   }
 }
 
 void SteppedClock::wait(double seconds) {
   const double startMs = clock_.nowMs();
   double passed = 0;
-  while (seconds - passed > 1e-9) {
+  while (seconds - passed > 1e-9 && !stopRequested()) {
     // The frame rate can change on the way (going to the background).
     const double dt = std::min(nativeFrameSeconds(), seconds - passed);
     passed += dt;
     const bool last = seconds - passed <= 1e-9;
-    frameTo(dt, last ? startMs + seconds * 1000.0 : startMs + passed * 1000.0);
+    Budget own{};
+    frameTo(dt, last ? startMs + seconds * 1000.0 : startMs + passed * 1000.0, budgetFor(own));
   }
 }
 

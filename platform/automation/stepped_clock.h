@@ -4,17 +4,23 @@
 // unless real-time pacing is asked for (a windowed run someone watches).
 //
 // Before each frame the clock lets outstanding work land: while the predicate says work is
-// pending (a database statement, an HTTP request), it waits in real time (bounded) and runs
+// pending (a database statement, an HTTP request), it waits in real time and runs
 // what reaches the main queue. Work may answer in steps (an HTTP reply's head, then its body;
 // a statement that issues the next), so it keeps on until nothing is pending: replies have
 // landed before the frame after the one that asked for them however slow the machine, and
-// a run gives the same result every time.
+// a run gives the same result every time. The real wait is bounded: settleLimit for each
+// frame, or for all the frames between beginStep() and endStep() together (a scripted run
+// brackets each of its steps so), so that a server that drips its reply costs a scripted step
+// at most that long, not that long every frame.
+//
+// A stop predicate (a run asked to end) ends the frames of a step and the wait at once.
 //
 // An observer hears every device-clock change before the frame that follows it runs (the
 // scripted run tells the simulator, so both keep one clock).
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -28,7 +34,7 @@ class SteppedClock {
 public:
   struct Options {
     bool realTime = false;
-    // The longest real wait for pending work before one frame.
+    // The longest real wait for pending work before one frame, or over one bracketed step.
     std::chrono::milliseconds settleLimit{10000};
   };
 
@@ -37,6 +43,13 @@ public:
 
   void setWorkPending(std::function<bool()> pending) { pending_ = std::move(pending); }
   void setObserver(std::function<void(double nowMs)> observer) { observer_ = std::move(observer); }
+  void setStopRequested(std::function<bool()> stop) { stop_ = std::move(stop); }
+  bool stopRequested() const;
+
+  // From beginStep() to endStep(), every frame shares one settleLimit (a scripted step of
+  // many frames: a gesture, a wait for a text).
+  void beginStep();
+  void endStep();
 
   // One frame of `seconds`.
   void frame(double seconds);
@@ -51,9 +64,15 @@ public:
   double nativeFrameSeconds() const;
 
 private:
-  void settle();
+  struct Budget {
+    using Duration = std::chrono::steady_clock::duration;
+    Duration left;
+  };
+  void settle(Budget& budget);
+  // The step's budget while one is open, else a fresh one in `own`.
+  Budget& budgetFor(Budget& own);
   // One frame of `seconds` that leaves the device clock at deviceMs.
-  void frameTo(double seconds, double deviceMs);
+  void frameTo(double seconds, double deviceMs, Budget& budget);
 
   FakeClock& clock_;
   FrameLoop& frameLoop_;
@@ -61,6 +80,8 @@ private:
   Options options_;
   std::function<bool()> pending_;
   std::function<void(double)> observer_;
+  std::function<bool()> stop_;
+  std::optional<Budget> stepBudget_;
   std::chrono::steady_clock::time_point lastFrame_{};
 };
 

@@ -3,9 +3,12 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 
@@ -20,13 +23,14 @@ std::uint32_t Bitmap::pixel(int x, int y) const {
          std::uint32_t{p[3]};
 }
 
-std::optional<Bitmap> decodeImage(std::span<const std::uint8_t> bytes) {
+std::optional<Bitmap> decodeImage(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+  if (!checkPng(bytes, limits).within()) return std::nullopt;
   int w = 0, h = 0, channels = 0;
   std::unique_ptr<stbi_uc, void (*)(void*)> data(
       stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4),
       stbi_image_free);
-  if (!data || w <= 0 || h <= 0) return std::nullopt;
+  if (!data || w <= 0 || h <= 0 || w > limits.maxWidth || h > limits.maxHeight) return std::nullopt;
   Bitmap bitmap;
   bitmap.width = w;
   bitmap.height = h;
@@ -40,7 +44,7 @@ constexpr std::size_t kMaxImageFileBytes = std::size_t{64} << 20;
 std::optional<Bitmap> loadImageFile(const std::string& path) {
   const FileBytes bytes = readFileBytes(path, kMaxImageFileBytes);
   if (!bytes) return std::nullopt;
-  return decodeImage(*bytes);
+  return decodeImage(*bytes, kImageFileLimits);
 }
 
 namespace {
@@ -65,13 +69,17 @@ bool writePngFile(const Bitmap& bitmap, const std::string& path) {
   std::vector<std::uint8_t> png = encodePng(bitmap);
   if (png.empty()) return false;
   std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!out) return false;
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < png.size()) {
+    const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
   }
-  return std::rename(temp.c_str(), path.c_str()) == 0;
+  const bool written = ::close(fd) == 0 && done == png.size();
+  return written && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace platform

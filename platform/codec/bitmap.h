@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/codec/png_bounds.h"
+
 namespace platform {
 
 struct Bitmap {
@@ -20,8 +22,13 @@ struct Bitmap {
   std::uint32_t pixel(int x, int y) const;  // 0xRRGGBBAA
 };
 
-// Decodes PNG, JPEG and the other formats stb knows; nullopt when the bytes are no picture.
-std::optional<Bitmap> decodeImage(std::span<const std::uint8_t> bytes);
+// Decodes a PNG within limits (see png_bounds.h); nullopt when the bytes are no PNG, or one
+// larger than the limits allow. No other format is read: what comes from outside stays within
+// the one decoder path that is bounded.
+std::optional<Bitmap> decodeImage(std::span<const std::uint8_t> bytes,
+                                  const ImageLimits& limits = {});
+// The app's own picture files (and the tests' shots), with room for a full-size frame.
+inline constexpr ImageLimits kImageFileLimits{8192, 8192, std::size_t{256} << 20};
 std::optional<Bitmap> loadImageFile(const std::string& path);
 
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);

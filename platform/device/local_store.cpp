@@ -91,7 +91,7 @@ private:
 
 // The whole file, or nullopt when it cannot be read or is larger than any store.
 std::optional<std::vector<std::uint8_t>> readCapped(const std::filesystem::path& file) {
-  FILE* f = std::fopen(file.c_str(), "rb");
+  FILE* f = std::fopen(file.c_str(), "rbe");
   if (!f) return std::nullopt;
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[64 * 1024];
@@ -161,6 +161,18 @@ LocalStore LocalStore::open(const std::filesystem::path& dir, std::string_view n
     store.lastError_ = "cannot read or move aside " + file.string();
   }
   return store;
+}
+
+bool LocalStore::setAsideAsUnreadable() {
+  entries_.clear();
+  if (file_.empty() || readOnly_) return false;
+  setAside_ = setAside(file_);
+  if (setAside_.empty()) {
+    readOnly_ = true;
+    lastError_ = "cannot move aside " + file_.string();
+    return false;
+  }
+  return true;
 }
 
 std::optional<std::vector<std::uint8_t>> LocalStore::getBytes(std::string_view key) const {

@@ -70,6 +70,10 @@ public:
   const std::filesystem::path& file() const { return file_; }
   // Where open() moved an unreadable file; empty when the file read cleanly or was missing.
   const std::filesystem::path& setAsideFile() const { return setAside_; }
+  // For a caller that finds the entries of the wrong types (a list where a map belongs): the
+  // file is moved aside like an unreadable one and the store goes on empty. False when the
+  // file could not be moved (the store then never saves).
+  bool setAsideAsUnreadable();
   // True when the file was there but could not be read (set aside or not).
   bool unreadable() const { return !setAside_.empty() || readOnly_; }
 

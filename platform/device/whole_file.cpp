@@ -26,7 +26,7 @@ Expected<Bytes> readWhole(const std::filesystem::path& file, std::size_t maxByte
     return Error{"larger than " + std::to_string(maxBytes) + " bytes: " + file.string()};
   }
 
-  std::unique_ptr<std::FILE, CloseFile> in(std::fopen(file.c_str(), "rb"));
+  std::unique_ptr<std::FILE, CloseFile> in(std::fopen(file.c_str(), "rbe"));
   if (!in) return Error{"cannot open " + file.string() + ": " + std::strerror(errno)};
   Bytes out;
   out.resize(static_cast<std::size_t>(size));

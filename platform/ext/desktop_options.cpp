@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/device/secret_environment.h"
+
 namespace platform::ext {
 
 const char* const kDesktopExtensionOptionsHelp =
@@ -115,10 +117,11 @@ OptionOutcome applyDesktopExtensionOption(DesktopExtensionOptions& options, std:
 }
 
 void applyDesktopExtensionEnvironment(DesktopExtensionOptions& options) {
-  if (const char* text = std::getenv(kAppDataTextVariable); text != nullptr && *text != '\0')
-    options.appDataText = text;
-  // Read once at start-up and gone from the environment, so no child process inherits them.
-  for (const char* secret : kSecretVariables) ::unsetenv(secret);
+  // Read once at start-up and gone from the environment (and its bytes overwritten), so no
+  // child process inherits them and /proc/PID/environ no longer shows them.
+  forbidCoreDumps();
+  if (auto text = takeSecretVariable(kAppDataTextVariable)) options.appDataText = std::move(*text);
+  for (const char* secret : kSecretVariables) (void)takeSecretVariable(secret);
 }
 
 }  // namespace platform::ext

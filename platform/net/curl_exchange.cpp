@@ -1,5 +1,12 @@
 #include "platform/net/curl_exchange.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+
+#include <charconv>
+#include <filesystem>
+#include <set>
+
 #include <mutex>
 #include <string_view>
 
@@ -63,7 +70,38 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
   return n;
 }
 
+// Every connection's socket is closed on exec, so that a program the app starts never holds
+// a connection of ours.
+curl_socket_t openSealedSocket(void*, curlsocktype, curl_sockaddr* address) {
+  const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
 }  // namespace
+
+CURLM* newMultiSealed() {
+  // The descriptors that appear while the handle is made are marked. Another thread opening
+  // one at that moment gets it marked too, which only keeps it out of programs we start.
+  auto open = [] {
+    std::set<int> fds;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+      const std::string name = entry.path().filename().string();
+      int fd = -1;
+      if (std::from_chars(name.data(), name.data() + name.size(), fd).ec == std::errc())
+        fds.insert(fd);
+    }
+    return fds;
+  };
+  const std::set<int> before = open();
+  CURLM* multi = curl_multi_init();
+  for (int fd : open()) {
+    if (before.count(fd) > 0) continue;
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+  return multi;
+}
 
 void initialiseOnce() {
   static std::once_flag once;
@@ -90,6 +128,7 @@ std::optional<std::string> configure(CURL* easy, Exchange& t) {
   set(CURLOPT_PRIVATE, static_cast<void*>(&t));
   set(CURLOPT_ERRORBUFFER, t.errorBuffer);
   set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_OPENSOCKETFUNCTION, &openSealedSocket);
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_FOLLOWLOCATION, 0L);
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

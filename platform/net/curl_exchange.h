@@ -28,6 +28,10 @@ using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
 // libcurl's process-wide set-up, done on first use.
 void initialiseOnce();
 
+// A new multi handle whose own descriptors (the wake-up pair this libcurl opens without
+// closing it on exec) are closed on exec.
+CURLM* newMultiSealed();
+
 // Lives at one address from configure() until curl is done with it (curl keeps pointers to it).
 struct Exchange {
   Exchange(HttpRequestId id, HttpRequest request, const HttpSettings& settings)

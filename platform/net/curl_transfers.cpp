@@ -25,7 +25,7 @@ public:
   Worker(HttpSettings settings, Events events)
       : settings_(std::move(settings)), events_(std::move(events)) {
     curl::initialiseOnce();
-    multi_ = curl_multi_init();
+    multi_ = curl::newMultiSealed();
     thread_ = std::thread([this] { loop(); });
   }
 

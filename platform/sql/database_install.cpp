@@ -84,7 +84,7 @@ bool copyInto(std::FILE* in, AtomicFileWriter& out, std::string& error) {
 
 FileStatus installDatabase(const std::filesystem::path& shipped,
                            const std::filesystem::path& target) {
-  File in(std::fopen(shipped.c_str(), "rb"));
+  File in(std::fopen(shipped.c_str(), "rbe"));
   if (!in) return FileStatus::failure("no shipped database at " + shipped.string());
   std::uint8_t head[2] = {0, 0};
   const std::size_t got = std::fread(head, 1, sizeof head, in.get());

@@ -6,6 +6,7 @@
 #include "platform/device/local_store.h"
 #include "platform/device/move_once.h"
 #include "platform/device/runtime.h"
+#include "platform/device/store_lock.h"
 
 namespace {
 
@@ -36,10 +37,14 @@ nlohmann::json AppSettings::load(std::filesystem::path* setAside) {
 nlohmann::json AppSettings::load(const std::filesystem::path& storageDir,
                                  std::filesystem::path* setAside) {
   platform::LocalStore::setExcludedFromBackup(true);
+  platform::StoreLock lock(platform::LocalStore::fileFor(storageDir, STORE_NAME));
   auto store = platform::LocalStore::open(storageDir, STORE_NAME);
-  if (setAside) *setAside = store.setAsideFile();
   std::optional<nlohmann::json> appData;
   if (auto bytes = store.getBytes(ENTRY_NAME)) appData = decode(*bytes);
+  // An entry that is there but is no settings map (an array, an object where bytes belong,
+  // bytes that do not decode) is not ours to write over.
+  if (!appData && store.contains(ENTRY_NAME)) store.setAsideAsUnreadable();
+  if (setAside) *setAside = store.setAsideFile();
   store.flush();
   return appData ? std::move(*appData) : nlohmann::json::object();
 }
@@ -52,6 +57,8 @@ bool AppSettings::save(const nlohmann::json& appData) {
 bool AppSettings::save(const std::filesystem::path& storageDir, const nlohmann::json& appData) {
   auto bytes = encode(appData);
   if (!bytes) return false;
+  // Other entries of the store, written by another process meanwhile, are kept.
+  platform::StoreLock lock(platform::LocalStore::fileFor(storageDir, STORE_NAME));
   auto store = platform::LocalStore::open(storageDir, STORE_NAME);
   store.setBytes(ENTRY_NAME, std::move(*bytes));
   return store.flush();

@@ -5,6 +5,7 @@
 
 #include "platform/device/directories.h"
 #include "platform/device/runtime.h"
+#include "platform/device/store_lock.h"
 
 namespace {
 
@@ -48,6 +49,27 @@ platform::LocalStore openStore(const std::filesystem::path& dir) {
   return platform::LocalStore::open(dir, Bookmarks::STORE_NAME);
 }
 
+// The entries as this version writes them: the stops a list of texts, the services a map
+// of maps. Anything else was not written by us and is not ours to write over.
+bool wellTyped(const platform::LocalStore& store) {
+  for (const char* key : {"bus_stops", "bus_services"}) {
+    if (store.contains(key) && !store.getObject(key)) return false;  // bytes
+  }
+  if (auto stops = store.getObject("bus_stops")) {
+    if (!stops->is_array()) return false;
+    for (const auto& code : *stops) {
+      if (!code.is_string()) return false;
+    }
+  }
+  if (auto services = store.getObject("bus_services")) {
+    if (!services->is_object()) return false;
+    for (const auto& [key, record] : services->items()) {
+      if (!record.is_object()) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 Bookmarks& Bookmarks::instance() {
@@ -60,18 +82,81 @@ void Bookmarks::resetForTesting() {
   slot().reset();
 }
 
-Bookmarks::Bookmarks(const std::filesystem::path& storageDir) : mStore(openStore(storageDir)) {
-  if (auto stops = mStore.getObject("bus_stops"); stops && stops->is_array()) {
+Bookmarks::Bookmarks(const std::filesystem::path& storageDir)
+    : mDir(storageDir), mStore(openStore({})) {
+  // Read and first saved under the lock, so that this save never writes over another
+  // process's.
+  platform::StoreLock lock(storageDir.empty()
+                               ? std::filesystem::path{}
+                               : platform::LocalStore::fileFor(storageDir, Bookmarks::STORE_NAME));
+  reload();
+  // The store's own open never writes over a file it could not read (it sets it aside).
+  mStore.flush();
+}
+
+void Bookmarks::reload() {
+  if (!mDir.empty()) mStore = openStore(mDir);
+  if (!wellTyped(mStore)) mStore.setAsideAsUnreadable();
+  if (!mStore.setAsideFile().empty()) mSetAside = mStore.setAsideFile();
+  bus_stops = nlohmann::json::array();
+  bus_services = nlohmann::json::object();
+  bus_services_array.reset();
+  if (auto stops = mStore.getObject("bus_stops")) {
     for (const auto& code : *stops) {
-      if (code.is_string() &&
-          std::find(bus_stops.begin(), bus_stops.end(), code) == bus_stops.end())
+      if (std::find(bus_stops.begin(), bus_stops.end(), code) == bus_stops.end())
         bus_stops.push_back(code);
     }
   }
-  if (auto services = mStore.getObject("bus_services"); services && services->is_object())
-    bus_services = std::move(*services);
-  // The store's own open never writes over a file it could not read (it sets it aside).
-  mStore.flush();
+  if (auto services = mStore.getObject("bus_services")) bus_services = std::move(*services);
+  mSavedStops = bus_stops;
+  mSavedServices = bus_services;
+}
+
+void Bookmarks::mergeStored() {
+  if (mDir.empty()) return;
+  // A store file that is gone was written by nobody since: what this run holds stands.
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(mStore.file(), ec))) return;
+  // This run's changes since its last save (those that failed to save included)...
+  nlohmann::json stops = std::move(bus_stops);
+  nlohmann::json services = std::move(bus_services);
+  const nlohmann::json savedStops = std::move(mSavedStops);
+  const nlohmann::json savedServices = std::move(mSavedServices);
+  auto cached = std::move(bus_services_array);
+  reload();
+  // ...made again on what the file holds now.
+  auto holds = [](const nlohmann::json& list, const nlohmann::json& code) {
+    return std::find(list.begin(), list.end(), code) != list.end();
+  };
+  nlohmann::json merged = nlohmann::json::array();
+  for (const auto& code : bus_stops) {
+    if (holds(stops, code) || !holds(savedStops, code)) merged.push_back(code);
+  }
+  for (const auto& code : stops) {
+    if (!holds(savedStops, code) && !holds(merged, code)) merged.push_back(code);
+  }
+  bus_stops = std::move(merged);
+  for (const auto& [key, record] : savedServices.items()) {
+    if (!services.contains(key)) bus_services.erase(key);
+  }
+  for (const auto& [key, record] : services.items()) {
+    auto saved = savedServices.find(key);
+    if (saved == savedServices.end() || *saved != record) bus_services[key] = record;
+  }
+  // The list handed out stays the same (and keeps its order) while the services do.
+  if (bus_services == services) bus_services_array = std::move(cached);
+}
+
+bool Bookmarks::change(const std::function<void()>& apply) {
+  // Another process on this folder may have saved since: under the lock, its changes are
+  // read again and this run's made on top of them.
+  platform::StoreLock lock(mStore.file());
+  mergeStored();
+  apply();
+  if (!save()) return false;
+  mSavedStops = bus_stops;
+  mSavedServices = bus_services;
+  return true;
 }
 
 std::string Bookmarks::serviceKey(const std::string& serviceNumber, int direction,
@@ -99,14 +184,16 @@ bool Bookmarks::hasBusStop(const std::string& code) const {
 }
 
 bool Bookmarks::addBusStop(const std::string& code) {
-  if (!hasBusStop(code)) bus_stops.push_back(code);
-  return save();
+  return change([&] {
+    if (!hasBusStop(code)) bus_stops.push_back(code);
+  });
 }
 
 bool Bookmarks::removeBusStop(const std::string& code) {
-  auto it = std::find(bus_stops.begin(), bus_stops.end(), code);
-  if (it != bus_stops.end()) bus_stops.erase(it);
-  return save();
+  return change([&] {
+    auto it = std::find(bus_stops.begin(), bus_stops.end(), code);
+    if (it != bus_stops.end()) bus_stops.erase(it);
+  });
 }
 
 bool Bookmarks::hasBusService(const std::string& serviceNumber, int direction,
@@ -117,18 +204,20 @@ bool Bookmarks::hasBusService(const std::string& serviceNumber, int direction,
 
 bool Bookmarks::addBusService(const nlohmann::json& record) {
   if (!isRecord(record)) return false;
-  bus_services_array.reset();
   std::string key = keyPart(record, "SVC_NUM") + "_" + keyPart(record, "SVC_DIR") + "_" +
                     keyPart(record, "BS_CODE");
-  bus_services[key] = record;
-  return save();
+  return change([&] {
+    bus_services_array.reset();
+    bus_services[key] = record;
+  });
 }
 
 bool Bookmarks::removeBusService(const std::string& serviceNumber, int direction,
                                  const std::string& stopCode) {
-  bus_services_array.reset();
-  bus_services.erase(serviceKey(serviceNumber, direction, stopCode));
-  return save();
+  return change([&] {
+    bus_services_array.reset();
+    bus_services.erase(serviceKey(serviceNumber, direction, stopCode));
+  });
 }
 
 bool Bookmarks::save() {

@@ -4,10 +4,16 @@
 // e.g. "12_1_01012"), kept in the local store "bookmarks" under the entries "bus_stops" and
 // "bus_services". Every change is written through and flushed at once; a flush writes the
 // store atomically, so a crash during a save leaves the previous contents. A store file that
-// cannot be read is set aside by the store (see LocalStore) and the bookmarks start empty;
-// setAsideFile() then names where it went, so the app can tell the rider.
+// cannot be read, or holds entries of the wrong types (the stops not a list of texts, the
+// services not a map of records), is set aside (see LocalStore) and the bookmarks start
+// empty; setAsideFile() then names where it went, so the app can tell the rider.
+//
+// Several processes may share one storage folder: each change takes the store's lock
+// (platform::StoreLock), rereads the file, makes the change on what it holds and saves before
+// letting go, so a bookmark another process added is never written over.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,17 +52,28 @@ public:
                         const std::string& stopCode);
 
   // Where an unreadable store file was moved at start-up; empty when it read cleanly.
-  const std::filesystem::path& setAsideFile() const { return mStore.setAsideFile(); }
+  const std::filesystem::path& setAsideFile() const { return mSetAside; }
 
   static std::string serviceKey(const std::string& serviceNumber, int direction,
                                 const std::string& stopCode);
 
 private:
   explicit Bookmarks(const std::filesystem::path& storageDir);
+  // Rereads the store (another process may have saved), setting aside one of the wrong types.
+  void reload();
+  // Rereads the store and makes this run's changes since its last save again on top.
+  void mergeStored();
+  // Merges, applies and saves under the store's lock.
+  bool change(const std::function<void()>& apply);
   bool save();
 
   nlohmann::json bus_stops = nlohmann::json::array();
   nlohmann::json bus_services = nlohmann::json::object();
   std::shared_ptr<nlohmann::json> bus_services_array;
+  // What the store held after this run's last read or save: the base of a merge.
+  nlohmann::json mSavedStops = nlohmann::json::array();
+  nlohmann::json mSavedServices = nlohmann::json::object();
+  std::filesystem::path mDir;  // empty: the bookmarks live in memory for the run
   platform::LocalStore mStore;
+  std::filesystem::path mSetAside;
 };

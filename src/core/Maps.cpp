@@ -360,6 +360,12 @@ bool Maps::requestImage(const std::string& key) {
   handlers.onComplete = [key, generation](platform::HttpReply reply) {
     if (generation != sGeneration) return;
     std::optional<platform::Bitmap> bitmap = platform::decodeImage(reply.body.span());
+    // A picture refused (larger than a map may be, or of another format than PNG) is a
+    // failed load; bytes that are no picture at all leave the map empty as before.
+    if (!bitmap && platform::isRefusedPicture(reply.body.span(), {})) {
+      onImageFailed(key);
+      return;
+    }
     onImageLoaded(key, bitmap && !bitmap->empty()
                            ? std::make_shared<display::TextureSource>(std::move(*bitmap))
                            : nullptr);

@@ -1,39 +1,18 @@
 #include "core/SQL.h"
 
-#include <ctime>
 #include <filesystem>
 #include <utility>
 
+#include "core/DatabaseCopy.h"
 #include "platform/device/directories.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
-#include "platform/sql/database_install.h"
 #include "platform/sql/sql_connection.h"
 
 namespace {
 
 nlohmann::json errorObject(const platform::SqlError& error) {
   return {{"code", error.code}, {"message", error.message}};
-}
-
-// Runs on the database worker before the open. The rider's copy is checked every time; a
-// missing or damaged one (cut short, zeroed, empty, a folder in its place) is replaced from
-// the install folder, inflated straight into one atomic write. The copy holds nothing of the
-// rider's but remembered postal codes, which the geocoder gives again.
-std::optional<platform::SqlError> putCopyInPlace(const std::filesystem::path& shipped,
-                                                 const std::filesystem::path& target) {
-  if (platform::databaseLooksSound(target, {})) return std::nullopt;
-  std::error_code ec;
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(target, ec))) {
-    auto aside = target;
-    aside += ".unreadable-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::filesystem::rename(target, aside, ec);
-  }
-  if (platform::FileStatus status = platform::installDatabase(shipped, target); !status)
-    return platform::SqlError{platform::SqlError::kCantOpen, status.error};
-  if (!platform::databaseLooksSound(target, {}))
-    return platform::SqlError{platform::SqlError::kCorrupt, "the database copy is damaged"};
-  return std::nullopt;
 }
 
 }  // namespace
@@ -50,7 +29,12 @@ void SQL::resetForTesting() {
 }
 
 SQL::SQL() = default;
-SQL::~SQL() = default;
+
+SQL::~SQL() {
+  // Joins the worker first, so that nothing has the copy open any more.
+  mConnection.reset();
+  if (mIsReady) database_copy::closedCleanly(mTarget);
+}
 
 void SQL::openAsync(const std::string& file) {
   if (mOpenStarted) return;
@@ -58,10 +42,11 @@ void SQL::openAsync(const std::string& file) {
   platform::Directories& directories = platform::Runtime::directories();
   const auto target = directories.storageDir() / file;
   const auto shipped = directories.installDir() / file;
+  mTarget = target;
   mConnection = std::make_unique<platform::SqlConnection>(platform::Runtime::queue());
   mConnection->openAsync(
       target, [this](std::optional<platform::SqlError> error) { onOpen(error); },
-      [shipped, target] { return putCopyInPlace(shipped, target); });
+      [shipped, target] { return database_copy::putInPlace(shipped, target); });
 }
 
 void SQL::onOpen(std::optional<platform::SqlError> error) {
@@ -108,6 +93,7 @@ void SQL::onStatement(platform::SqlOutcome outcome) {
   mIsBusy = false;
   // Taken before the call: a statement the callback issues sets its own callback.
   Callback callback = std::exchange(mCallback, {});
+  if (const auto* error = std::get_if<platform::SqlError>(&outcome)) noteDamage(*error);
   if (callback) {
     nlohmann::json answer = nlohmann::json::object();
     if (auto* result = std::get_if<platform::SqlResult>(&outcome)) {
@@ -120,6 +106,13 @@ void SQL::onStatement(platform::SqlOutcome outcome) {
     callback(answer);
   }
   if (!mIsBusy) runNextQueued();
+}
+
+void SQL::noteDamage(const platform::SqlError& error) {
+  if (mDamageNoted || !database_copy::isDamage(error)) return;
+  mDamageNoted = true;
+  database_copy::markDamaged(mTarget);
+  if (mDamageListener) mDamageListener();
 }
 
 void SQL::runNextQueued() {

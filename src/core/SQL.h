@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,10 @@ public:
   // with the error.
   const nlohmann::json& error() const { return mError; }
 
+  // Called once, on the app's thread, when a statement finds the copy damaged (a damaged page,
+  // a file that is no database). The copy is then replaced at the next start.
+  void setDamageListener(std::function<void()> listener) { mDamageListener = std::move(listener); }
+
   // Tests only: drops the instance (closing its connection, forgetting its queue) so the next
   // instance() starts afresh.
   static void resetForTesting();
@@ -73,10 +78,14 @@ private:
   void onOpen(std::optional<platform::SqlError> error);
   void onStatement(platform::SqlOutcome outcome);
   void runNextQueued();
+  void noteDamage(const platform::SqlError& error);
 
   bool mIsReady = false;
   bool mIsBusy = false;
   bool mOpenStarted = false;
+  bool mDamageNoted = false;
+  std::filesystem::path mTarget;
+  std::function<void()> mDamageListener;
   nlohmann::json mError;
   std::deque<Call> mQueue;
   Callback mCallback;  // of the running statement

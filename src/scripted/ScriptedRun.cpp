@@ -1,6 +1,9 @@
 #include "scripted/ScriptedRun.h"
 
+#include <signal.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -24,6 +27,23 @@ namespace fs = std::filesystem;
 namespace automation = platform::automation;
 
 namespace {
+
+// Set by the signal handler only: SIGTERM or SIGINT asked the run to end. The window
+// library turns these into a quit event that a headless run never reads, so the run takes
+// them itself.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onStopSignal(int) {
+  gStopSignal = 1;
+}
+
+void takeStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
 
 // Frame time the app gets to show its first screen.
 constexpr double kStartUpSeconds = 30;
@@ -110,6 +130,9 @@ int ScriptedRun::run(const ScriptedRunOptions& options) {
   automation::SteppedClock::Options clockOptions;
   clockOptions.realTime = options.realTime || !options.headless;
   automation::SteppedClock stepped(clock, frameLoop, queue, clockOptions);
+  // After the services started: they may have put handlers of their own in place.
+  takeStopSignals();
+  stepped.setStopRequested([&] { return gStopSignal != 0 || frameLoop.quitRequested(); });
   // Replies land in the frame after they were asked for, however slow the machine.
   // Once the app has started, the database is opening until it is ready or has failed.
   bool appStarted = false;
@@ -135,7 +158,9 @@ int ScriptedRun::run(const ScriptedRunOptions& options) {
     }
     http.setBeforeSend(tellSimulator);
   }
-  automation::Gestures gestures(frameLoop, [&](double seconds) { stepped.frame(seconds); });
+  automation::Gestures gestures(frameLoop, [&](double seconds) {
+    if (!stepped.stopRequested()) stepped.frame(seconds);
+  });
 
   Startup_Mobile::Options startupOptions;
   startupOptions.verbose = options.verbose;
@@ -153,6 +178,7 @@ int ScriptedRun::run(const ScriptedRunOptions& options) {
 
   // Until the first screen is active: the assets load on workers, the database opens.
   for (double passed = 0; Application::instance().getScreen() == nullptr; passed += 1.0 / 30) {
+    if (gStopSignal != 0) finish(1);
     if (passed > kStartUpSeconds || frameLoop.quitRequested()) {
       std::cerr << "velombar: the app showed no screen within " << kStartUpSeconds << " s\n";
       finish(1);

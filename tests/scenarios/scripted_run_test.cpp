@@ -17,6 +17,7 @@
 
 #include "core/ServiceConfig.h"
 #include "platform/sql/sqlite_db.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/golden.h"
 #include "tests/support/paths.h"
@@ -154,6 +155,34 @@ TEST_F(ScriptedRunTest, ATimedOutWaitSaysWhatItWaitedForAndWritesNothingAfter) {
   const auto now = simGet("/__sim/time");
   ASSERT_TRUE(now.is_object());
   EXPECT_GE(now["nowMs"].get<double>(), kMorningMs + 2000);
+}
+
+// SIGTERM in the middle of a long step ends the run at once, saying so, instead of being
+// turned into a quit event nobody reads while the step plays out.
+TEST_F(ScriptedRunTest, SigtermEndsALongStepAtOnce) {
+  const fs::path script = write("long.txt", "dump before\nhold 100 100 3600\ndump after\n");
+  ::setenv("VELOMBAR_APP_DATA_TEXT", kKeyText, 1);
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  testing_support::ChildProcess child(
+      testing_support::buildDir() / "src" / "velombar",
+      {"--headless", "--script", script.string(), "--out", out().string(), "--install-dir",
+       (dir_.path() / "install").string(), "--sim-clock", sim_.baseUrl(), "--geocoder",
+       sim_.baseUrl()},
+      testing_support::ChildProcess::Errors::kOnThePipe);
+  ::unsetenv("VELOMBAR_APP_DATA_TEXT");
+  ASSERT_TRUE(child.started());
+  // Warnings may come first on the shared pipe.
+  std::string seen, line;
+  for (int i = 0; i < 50 && line.find("before.json") == std::string::npos; ++i) {
+    line = child.readLine(60'000);
+    seen += line + "\n";
+  }
+  ASSERT_NE(line.find("before.json"), std::string::npos) << seen;
+  child.signal(SIGTERM);
+  const std::string rest = child.readAll(60'000);
+  EXPECT_EQ(child.wait(), 1) << rest;
+  EXPECT_NE(rest.find(script.string() + ":2: the run was stopped"), std::string::npos) << rest;
+  EXPECT_FALSE(fs::exists(out() / "after.json"));
 }
 
 TEST_F(ScriptedRunTest, ShotsAndDumpsOfTheFirstScreen) {

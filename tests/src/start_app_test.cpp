@@ -10,7 +10,9 @@
 #include "core/SQL.h"
 #include "platform/display/stage.h"
 #include "platform/display/texture.h"
+#include "platform/sql/database_check.h"
 #include "screens/NearByListScreen.h"
+#include "tests/support/app_database.h"
 #include "tests/support/app_driver.h"
 #include "tests/support/paths.h"
 #include "utils/AssetManager.h"
@@ -98,6 +100,30 @@ TEST(StartAppTest, DatabaseFilesOfEarlierReleasesAreDeletedAndTheCurrentOneOpene
   ASSERT_TRUE(driver.runUntil([] { return SQL::instance().isReady(); }));
   EXPECT_TRUE(fs::exists(storage / "20150627b.db"));
   EXPECT_TRUE(SQL::instance().error().is_null());
+}
+
+// A rider's storage from an earlier release: files of the names used before are deleted, and
+// the copy under today's name, of another release stamp, is replaced by the shipped one.
+TEST(StartAppTest, AnEarlierReleaseIsDeletedOrReplacedAtStart) {
+  const fs::path shipped = testing_support::installDir() / Application::DB_FILE;
+  const auto shippedStamp = platform::databaseReleaseStamp(shipped);
+  ASSERT_TRUE(shippedStamp.has_value());
+  AppDriver driver(unbooted());
+  const fs::path storage = driver.storageDir();
+  const fs::path copy = storage / Application::DB_FILE;
+  touch(storage / "20150514.db");
+  fs::create_directories(storage);
+  testing_support::writeAppDatabase(copy, *shippedStamp + 1, 3);
+  ASSERT_TRUE(driver.startUp());
+  ASSERT_TRUE(driver.runUntil([] { return SQL::instance().isReady(); }))
+      << SQL::instance().error().dump();
+  EXPECT_TRUE(driver.runUntil([&] { return !fs::exists(storage / "20150514.db"); }));
+  EXPECT_EQ(platform::databaseReleaseStamp(copy), shippedStamp);
+  std::optional<nlohmann::json> answer;
+  SQL::instance().run("SELECT count(*) AS N FROM BUS_STOPS",
+                      [&](const nlohmann::json& result) { answer = result; });
+  ASSERT_TRUE(driver.runUntil([&] { return answer.has_value(); }));
+  EXPECT_GT(answer->value("/result/data/0/N"_json_pointer, 0), 3) << answer->dump();
 }
 
 TEST(StartAppTest, WithoutAnyOldFileNothingIsDeleted) {

@@ -16,6 +16,7 @@
 #include "platform/device/atomic_file.h"
 #include "platform/device/whole_file.h"
 #include "tools/seal-config/config_check.h"
+#include "tools/seal-config/key_strength.h"
 #include "tools/seal-config/options.h"
 
 namespace {
@@ -77,6 +78,15 @@ int main(int argc, char** argv) {
                 " or pass --key-text");
 
   if (options.verify) return verify(*options.verify, keyText);
+
+  // Only when sealing: a resource sealed earlier under a weaker text can still be verified.
+  if (const double bits = seal_config::estimatedStrengthBits(keyText);
+      bits < seal_config::kMinStrengthBits) {
+    return fail("the data text is too weak to seal with: about " +
+                std::to_string(static_cast<int>(bits)) + " bits, at least " +
+                std::to_string(static_cast<int>(seal_config::kMinStrengthBits)) +
+                " needed (for one, 32 random hexadecimal digits give 165)");
+  }
 
   auto text = readInput(options.input);
   if (!text) return fail("cannot read " + options.input + ": " + std::strerror(errno));

@@ -115,7 +115,15 @@ TEST(ScenarioParser, RefusesMalformedLinesSayingWhereAndWhatWasExpected) {
       {"dump .hidden", "NAME of letters"},
       {"dump a/b", "NAME of letters"},
       {"shot", "expected shot NAME: too few values"},
+      {"wait 1e308", "expected wait SECONDS: a step lasts at most 3600 seconds"},
+      {"wait 3600.5", "a step lasts at most 3600 seconds"},
+      {"hold 1 2 1e9", "expected hold X Y [SECONDS]: a step lasts at most 3600 seconds"},
+      {"drag 1 2 3 4 4000", "a step lasts at most 3600 seconds"},
+      {"hold-text \"x\" 1e6", "a step lasts at most 3600 seconds"},
+      {"wait-until \"x\" 1e300", "a step lasts at most 3600 seconds"},
   };
+  EXPECT_TRUE(
+      parseScenario("wait 3600\nhold 1 2 3600\nwait-until \"x\" 3600\n", "ok.txt").scenario);
   for (const Malformed& c : cases) {
     const std::string text = std::string("wait 1\n") + c.line + "\nshot after\n";
     const auto outcome = parseScenario(text, "case.txt");

@@ -113,4 +113,63 @@ TEST_F(SteppedClockTest, WorkThatAnswersInStepsHasLandedWholeBeforeTheNextFrame)
   EXPECT_EQ(loop_.frameCount(), 1u);
 }
 
+// Work that never lands (a server dripping its reply) costs one step the settle limit once,
+// not once a frame: after the first frame has spent it, no later frame of the step waits.
+TEST(SteppedClockBudget, OneStepSharesOneSettleLimit) {
+  platform::FakeClock clock(1435366800000.0);
+  platform::MainQueue queue;
+  platform::display::Juggler juggler;
+  platform::display::Stage stage(320, 480);
+  platform::FrameLoop::Options o;
+  o.headless = true;
+  o.width = 160;
+  o.height = 240;
+  o.renderEveryStep = false;
+  platform::FrameLoop loop(o, queue, juggler, stage);
+  SteppedClock::Options options;
+  options.settleLimit = std::chrono::milliseconds(50);
+  SteppedClock stepped(clock, loop, queue, options);
+  std::size_t lastFrameAsked = ~std::size_t{0};
+  int framesThatWaited = 0;
+  stepped.setWorkPending([&] {
+    if (loop.frameCount() != lastFrameAsked) ++framesThatWaited;
+    lastFrameAsked = loop.frameCount();
+    return true;
+  });
+
+  stepped.beginStep();
+  stepped.wait(1);  // 30 frames of one scripted step
+  stepped.endStep();
+  EXPECT_EQ(loop.frameCount(), 30u);
+  EXPECT_EQ(framesThatWaited, 1);
+
+  // Single frames of one step (a gesture, a wait for a text) share it too...
+  framesThatWaited = 0;
+  stepped.beginStep();
+  for (int i = 0; i < 10; ++i) stepped.frame(1.0 / 30);
+  stepped.endStep();
+  EXPECT_EQ(framesThatWaited, 1);
+  // ...while outside a step each frame has its own (the test driver's frames).
+  framesThatWaited = 0;
+  stepped.step(3.0 / 30, 1.0 / 30);
+  EXPECT_EQ(framesThatWaited, 3);
+}
+
+TEST(SteppedClockBudget, AStopEndsTheFramesOfAStepAtOnce) {
+  platform::FakeClock clock(1435366800000.0);
+  platform::MainQueue queue;
+  platform::display::Juggler juggler;
+  platform::display::Stage stage(320, 480);
+  platform::FrameLoop::Options o;
+  o.headless = true;
+  o.width = 160;
+  o.height = 240;
+  o.renderEveryStep = false;
+  platform::FrameLoop loop(o, queue, juggler, stage);
+  SteppedClock stepped(clock, loop, queue);
+  stepped.setStopRequested([&] { return loop.frameCount() >= 3; });
+  stepped.wait(3600);
+  EXPECT_EQ(loop.frameCount(), 3u);
+}
+
 }  // namespace

@@ -10,8 +10,11 @@
 #include "platform/codec/bitmap.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
+#include "tests/support/child_process.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/http_server.h"
 #include "tests/support/main_queue_pump.h"
+#include "tests/support/paths.h"
 
 namespace {
 
@@ -449,6 +452,27 @@ TEST(HttpClientRuntime, IsReachedThroughTheRuntime) {
   ASSERT_TRUE(pumpUntil(platform::Runtime::queue(), [&] { return record.finished(); }));
   ASSERT_TRUE(record.reply);
   EXPECT_EQ(record.reply->body.text(), "hi");
+}
+
+// A program the app starts (the link handler) must hold none of the client's descriptors: the
+// sockets of a kept-alive connection and whatever the transfer machinery keeps open. The
+// server runs in a process of its own, so every new descriptor here is the client's.
+TEST(HttpClientDescriptors, EveryDescriptorTheClientOpensIsClosedOnExec) {
+  testing_support::SimProcess sim(testing_support::buildDir() / "sim" / "velombar-sim",
+                                  {"--frozen-clock"});
+  ASSERT_GT(sim.port(), 0);
+  const auto before = testing_support::openDescriptors();
+  platform::MainQueue queue;
+  platform::HttpClient client(queue);
+  for (int i = 0; i < 2; ++i) {
+    Record record;
+    client.send(HttpRequest(sim.baseUrl() + "/__sim/time"), record.handlers());
+    ASSERT_TRUE(pumpUntil(queue, [&] { return record.finished(); }));
+    ASSERT_TRUE(record.reply.has_value());
+  }
+  // The connection is kept alive for the next request: still open now.
+  EXPECT_GT(testing_support::openDescriptors().size(), before.size());
+  EXPECT_EQ(testing_support::newInheritable(before), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "core/AppSettings.h"
 
 #include <gtest/gtest.h>
+
 #include <zlib.h>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "platform/device/directories.h"
 #include "platform/device/local_store.h"
 #include "platform/device/runtime.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -95,6 +99,45 @@ TEST_F(AppSettingsTest, CorruptEntriesGiveTheEmptyMap) {
   // A store file that is itself damaged.
   std::filesystem::resize_file(platform::LocalStore::fileFor(dir_.path(), "app"), 10);
   EXPECT_EQ(AppSettings::load(dir_.path()), json::object());
+}
+
+// An entry that reads cleanly as a store but is no settings map is kept for the rider, set
+// aside like an unreadable file, and never written over by the next save.
+TEST_F(AppSettingsTest, AnEntryOfTheWrongTypeSetsTheStoreAside) {
+  struct Case {
+    const char* what;
+    std::function<void(platform::LocalStore&)> put;
+  };
+  const Case cases[] = {
+      {"an array",
+       [&](auto& s) { s.setBytes("app", platform::codec::deflateZlib(prefixed("[1]"))); }},
+      {"an object where bytes belong",
+       [](auto& s) {
+         s.setObject("app", json{{"NO_REFRESH", true}});
+       }},
+      {"a number",
+       [&](auto& s) { s.setBytes("app", platform::codec::deflateZlib(prefixed("7"))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto store = platform::LocalStore::open(dir_.path(), "app");
+      c.put(store);
+      ASSERT_TRUE(store.flush());
+    }
+    const auto file = platform::LocalStore::fileFor(dir_.path(), "app");
+    const auto written = testing_support::readBytes(file);
+    std::filesystem::path setAside;
+    EXPECT_EQ(AppSettings::load(dir_.path(), &setAside), json::object());
+    ASSERT_FALSE(setAside.empty());
+    EXPECT_EQ(testing_support::readBytes(setAside), written);
+    ASSERT_TRUE(AppSettings::save(dir_.path(), json{{"NO_REFRESH", true}}));
+    EXPECT_EQ(testing_support::readBytes(setAside), written);
+    std::filesystem::path none;
+    EXPECT_EQ(AppSettings::load(dir_.path(), &none), json({{"NO_REFRESH", true}}));
+    EXPECT_TRUE(none.empty());
+    std::filesystem::remove(setAside);
+  }
 }
 
 TEST_F(AppSettingsTest, StoredBytesFollowTheDocumentedLayout) {

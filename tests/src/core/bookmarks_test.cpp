@@ -9,6 +9,7 @@
 #include "platform/device/directories.h"
 #include "platform/device/local_store.h"
 #include "platform/device/runtime.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -180,28 +181,56 @@ TEST_F(BookmarksTest, AKillDuringASaveLosesNothingSavedBefore) {
   EXPECT_EQ(restart().getBusStops(), json::array({"01012", "83139"}));
 }
 
-TEST_F(BookmarksTest, EntriesOfTheWrongKindOrEmptyRecordsCountAsNothing) {
-  {
-    auto store = stored();
-    store.setObject("bus_stops", json{{"not", "a list"}});
-    store.setObject("bus_services", json::array({1, 2}));
-    ASSERT_TRUE(store.flush());
+// A store that reads cleanly but holds what this version never writes is not written over:
+// it is set aside like an unreadable one, and the bookmarks start empty.
+TEST_F(BookmarksTest, EntriesOfTheWrongTypesSetTheStoreAside) {
+  struct Case {
+    const char* name;
+    const char* key;
+    json value;
+  };
+  const Case cases[] = {
+      {"stops as a map", "bus_stops", json{{"not", "a list"}}},
+      {"whole-number codes", "bus_stops", json::array({"01012", 5})},
+      {"services as a list", "bus_services", json::array({1, 2})},
+      {"a service that is no record", "bus_services", json{{"7_1_01012", nullptr}}},
+      {"services as a text", "bus_services", "12_1_01012"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(directories_.storageDir());
+    std::filesystem::create_directories(directories_.storageDir());
+    {
+      auto store = stored();
+      store.setObject("bus_stops", json::array({"01012"}));
+      store.setObject("bus_services", json{{"5_1_01012", service("5", 1, "01012")}});
+      store.setObject(c.key, c.value);
+      ASSERT_TRUE(store.flush());
+    }
+    const auto written = testing_support::readBytes(storeFile());
+    auto& bookmarks = restart();
+    EXPECT_EQ(bookmarks.getBusStops(), json::array());
+    EXPECT_EQ(*bookmarks.getBusServices(), json::array());
+    ASSERT_FALSE(bookmarks.setAsideFile().empty());
+    EXPECT_EQ(testing_support::readBytes(bookmarks.setAsideFile()), written);
+    EXPECT_TRUE(bookmarks.addBusStop("83139"));
+    EXPECT_EQ(testing_support::readBytes(bookmarks.setAsideFile()), written);
+    EXPECT_EQ(restart().getBusStops(), json::array({"83139"}));
   }
-  auto& bookmarks = restart();
-  EXPECT_EQ(bookmarks.getBusStops(), json::array());
-  EXPECT_EQ(*bookmarks.getBusServices(), json::array());
+}
+
+TEST_F(BookmarksTest, EmptyRecordsAndRepeatedCodesCountAsNothing) {
   {
     auto store = stored();
-    store.setObject("bus_stops", json::array({"01012", 5, "01012", "01013"}));
-    store.setObject("bus_services", json{{"12_1_01012", json::object()},
-                                         {"7_1_01012", nullptr},
-                                         {"5_1_01012", service("5", 1, "01012")}});
+    store.setObject("bus_stops", json::array({"01012", "01012", "01013"}));
+    store.setObject("bus_services",
+                    json{{"12_1_01012", json::object()}, {"5_1_01012", service("5", 1, "01012")}});
     ASSERT_TRUE(store.flush());
   }
   auto& again = restart();
+  EXPECT_TRUE(again.setAsideFile().empty());
   EXPECT_EQ(again.getBusStops(), json::array({"01012", "01013"}));
   EXPECT_FALSE(again.hasBusService("12", 1, "01012"));
-  EXPECT_FALSE(again.hasBusService("7", 1, "01012"));
   EXPECT_TRUE(again.hasBusService("5", 1, "01012"));
   EXPECT_EQ(*again.getBusServices(), json::array({service("5", 1, "01012")}));
 }

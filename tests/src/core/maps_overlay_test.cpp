@@ -277,6 +277,25 @@ TEST_F(MapsOverlayTest, AReplyThatIsNoPictureLeavesTheMapEmptyWithoutTheError) {
   EXPECT_EQ(app.mapRequests(), 2);
 }
 
+// A picture the decoder refuses (here a GIF, which it never reads) is a failed load: the
+// error, and a later opening asks again.
+TEST_F(MapsOverlayTest, ARefusedPictureShowsTheError) {
+  app.mapFault({{"mode", "fixed"}, {"body", "GIF89a\x7f\x7f\x7f\x7f;"}, {"count", 1}});
+  app.show({kHotelGrandPacific});
+  app.holdRow(0);
+  ASSERT_TRUE(app.waitForReplies());
+  app.frame();
+  EXPECT_EQ(app.busy(), nullptr);
+  EXPECT_NE(app.error(), nullptr);
+  EXPECT_EQ(app.mapImage(), nullptr);
+
+  ASSERT_TRUE(app.back());
+  app.show({kHotelGrandPacific});
+  app.holdRow(0);
+  ASSERT_TRUE(app.waitForImage()) << "asked again";
+  EXPECT_EQ(app.mapRequests(), 2);
+}
+
 TEST_F(MapsOverlayTest, WithoutAStaticMapAddressTheErrorAndStripShowAtOnce) {
   Application::VELOMBAR.reset();
   app.show({kHotelGrandPacific});

@@ -5,11 +5,13 @@
 #include <fstream>
 #include <functional>
 
+#include "core/DatabaseCopy.h"
 #include "platform/codec/zlib_stream.h"
 #include "platform/device/directories.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
 #include "platform/sql/sqlite_db.h"
+#include "tests/support/app_database.h"
 #include "tests/support/files.h"
 #include "tests/support/main_queue_pump.h"
 #include "tests/support/paths.h"
@@ -31,14 +33,12 @@ void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
-// A small database file of the app's postal code table.
+// A small database of the app's tables, two postal codes in it.
 std::vector<std::uint8_t> smallDatabase(const TempDir& scratch) {
   fs::path file = scratch.path() / "small.db";
-  platform::sqlite::Database::open(file, platform::sqlite::OpenMode::Create)
-      .exec(
-          "CREATE TABLE POSTCODES (POSTCODE TEXT PRIMARY KEY, LATITUDE REAL, LONGITUDE REAL);"
-          "INSERT INTO POSTCODES VALUES ('018926', 1.2762, 103.8554);"
-          "INSERT INTO POSTCODES VALUES ('238839', 1.3007, 103.8450);");
+  testing_support::writeAppDatabase(file, 1, 0,
+                                    "INSERT INTO POSTCODES VALUES ('018926', 1.2762, 103.8554);"
+                                    "INSERT INTO POSTCODES VALUES ('238839', 1.3007, 103.8450);");
   auto bytes = testing_support::readBytes(file);
   fs::remove(file);
   return bytes;
@@ -281,6 +281,38 @@ TEST_F(SqlTest, ADamagedCopyWithoutShippedFileAnswersWithTheError) {
   json answer = app.answer("SELECT 1");
   EXPECT_TRUE(answer.contains("error")) << answer.dump();
   EXPECT_FALSE(SQL::instance().error().is_null());
+}
+
+// A page found damaged while running: the rider is told once, the copy serves no more
+// answers from that page, and the next start replaces it with the shipped one.
+TEST_F(SqlTest, AStatementMeetingADamagedPageMarksTheCopyForTheNextStart) {
+  fs::path built = scratch_.path() / "many.db";
+  testing_support::writeAppDatabase(built, 7, 4000);
+  const auto plain = testing_support::readBytes(built);
+  ship(platform::codec::deflateZlib(plain));
+  { AppStart(install_.path(), storage_.path()).openAndWait(); }
+  // The disk fails under the stored copy between two runs.
+  auto damaged = plain;
+  for (std::size_t i = 4096; i < damaged.size() - 4096; ++i)
+    damaged[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  writeBytes(storage_.path() / kFile, damaged);
+  {
+    AppStart second(install_.path(), storage_.path());
+    int told = 0;
+    SQL::instance().setDamageListener([&] { ++told; });
+    second.openAndWait();
+    for (int i = 0; i < 2; ++i) {
+      json answer = second.answer("SELECT count(*) AS N, max(BS_NAME) FROM BUS_STOPS");
+      EXPECT_TRUE(answer.contains("error")) << answer.dump();
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(fs::exists(database_copy::replaceMarkerFor(storage_.path() / kFile)));
+  }
+  AppStart third(install_.path(), storage_.path());
+  third.openAndWait();
+  EXPECT_EQ(third.answer("SELECT count(*) AS N FROM BUS_STOPS"),
+            json::parse(R"({"result": {"data": [{"N": 4000}]}})"));
+  EXPECT_FALSE(fs::exists(database_copy::replaceMarkerFor(storage_.path() / kFile)));
 }
 
 TEST_F(SqlTest, TheShippedReleaseDatabaseOpensAndAnswers) {

@@ -89,12 +89,38 @@ TEST_F(SealConfigTool, SealsAFileWithTheKeyTextFromTheEnvironment) {
 
 TEST_F(SealConfigTool, ReadsStandardInputAndTakesTheKeyTextOption) {
   writeText(path("config.json"), configText());
-  ToolRun r = run("--key-text 'other-text-Z9y8x7w6' --out sealed.bin -", nullptr,
+  ToolRun r = run("--key-text 'other-text-Z9y8x7w6-and-some-more' --out sealed.bin -", nullptr,
                   path("config.json").string());
   ASSERT_EQ(r.status, 0) << r.err;
   expectNoSecret(r);
-  EXPECT_TRUE(ServiceConfig::openFile(path("sealed.bin"), "other-text-Z9y8x7w6").has_value());
+  EXPECT_TRUE(
+      ServiceConfig::openFile(path("sealed.bin"), "other-text-Z9y8x7w6-and-some-more").has_value());
   EXPECT_FALSE(ServiceConfig::openFile(path("sealed.bin"), kKeyText).has_value());
+}
+
+TEST_F(SealConfigTool, AWeakDataTextIsRefusedWithItsEstimate) {
+  writeText(path("config.json"), configText());
+  for (const char* weak : {"t", "hunter2", "other-text-Z9y8x7w6"}) {
+    ToolRun r = run("config.json -o app_data", weak);
+    EXPECT_EQ(r.status, 1) << weak;
+    EXPECT_NE(r.err.find("the data text is too weak to seal with: about "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("at least 128 needed"), std::string::npos) << r.err;
+    if (std::string(weak).size() > 3) {
+      EXPECT_EQ(r.err.find(weak), std::string::npos) << "never quoted: " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(path("app_data")));
+  }
+  // Length times log2 of the classes used: 24 hexadecimal digits give 124 bits, 25 give 129;
+  // the demo's 64 give 331.
+  const std::string hex = "3f9a0c1de2b4a6c8e0f1a2b3c4d5e6f708192a3b4c5d6e7f8091a2b3c4d5e6f7";
+  EXPECT_EQ(run("config.json -o app_data", hex.substr(0, 24).c_str()).status, 1);
+  for (std::size_t length : {25u, 64u}) {
+    ToolRun r = run("config.json -o app_data", hex.substr(0, length).c_str());
+    EXPECT_EQ(r.status, 0) << length << ": " << r.err;
+    EXPECT_TRUE(ServiceConfig::openFile(path("app_data"), hex.substr(0, length)).has_value());
+    fs::remove(path("app_data"));
+  }
 }
 
 TEST_F(SealConfigTool, VerifyNamesTheFieldsButNoValues) {
