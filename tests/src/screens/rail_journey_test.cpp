@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "display/JourneyBar.h"
 #include "display/MRTRoutes.h"
+#include "platform/device/calendar.h"
 #include "platform/display/text_field.h"
 #include "platform/host/frame_loop.h"
 #include "tests/src/screens/rail_app.h"
@@ -22,7 +23,7 @@ using Route = std::vector<std::string>;
 
 class RailJourney : public testing::Test {
 protected:
-  RailJourney() {
+  explicit RailJourney(const nearby_test::NearbySetup& setup = {}) : app_(setup) {
     EXPECT_TRUE(app_.waitForList());
     EXPECT_TRUE(app_.openByRing());
   }
@@ -152,6 +153,43 @@ TEST_P(RailJourneys, ShowTheRouteAndFiguresWorkedOutFromTheData) {
 
 INSTANTIATE_TEST_SUITE_P(Data, RailJourneys, testing::ValuesIn(kJourneys),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// On a day of the later revisions: one table for every line, over the shortest path by
+// distance, which is the distance shown; the early table before 07:45 on a working weekday.
+class RailJourneyOnLaterDays : public RailJourney {
+protected:
+  // Monday 4 Jan 2027 in Singapore.
+  static nearby_test::NearbySetup mondayAt(int hour, int minute) {
+    nearby_test::NearbySetup setup;
+    setup.startMs = platform::singaporeCalendarToMs({2027, 1, 4, hour, minute});
+    return setup;
+  }
+  RailJourneyOnLaterDays() : RailJourney(mondayAt(9, 0)) {}
+};
+
+TEST_F(RailJourneyOnLaterDays, TheFareIsTheDayTableOverTheShortestPath) {
+  startAt("Buona Vista");
+  tapStation("NS24/NE6/CC1");
+  EXPECT_EQ(MRTRoutes::join(map().path()), "EW21,EW20,EW19,EW18,EW17,EW16,NE3,NE4,NE5,NE6");
+  EXPECT_EQ(cell("DISTANCE"), "8.8 km");
+  EXPECT_EQ(cell("FARE"), "*S$1.95");
+}
+
+class RailJourneyEarly : public RailJourney {
+protected:
+  RailJourneyEarly() : RailJourney(earlySetup()) {}
+  static nearby_test::NearbySetup earlySetup() {
+    nearby_test::NearbySetup setup;
+    setup.startMs = platform::singaporeCalendarToMs({2027, 1, 4, 7, 30});
+    return setup;
+  }
+};
+
+TEST_F(RailJourneyEarly, AWeekdayTapInBefore0745TakesTheEarlyTable) {
+  startAt("Buona Vista");
+  tapStation("NS24/NE6/CC1");
+  EXPECT_EQ(cell("FARE"), "*S$1.45");
+}
 
 TEST_F(RailJourney, TheResultsRowStepsThroughTheRoutesAndBackToTheFirst) {
   startAt("Buona Vista");
