@@ -1,10 +1,10 @@
 #include "net/FareRevision.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+
+#include "core/DataRelease.h"
 
 namespace {
 
@@ -98,15 +98,7 @@ platform::Expected<FareRevision> FareRevision::parse(std::string_view csv, std::
 }
 
 std::string FareRevision::label() const {
-  static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  int year = 0, month = 0, day = 0;
-  if (std::sscanf(mEffective.c_str(), "%4d-%2d-%2d", &year, &month, &day) != 3 || month < 1 ||
-      month > 12) {
-    return mEffective;
-  }
-  return std::to_string(day) + " " + kMonths[static_cast<std::size_t>(month - 1)] + " " +
-         std::to_string(year);
+  return data_release::dayLabel(mEffective);
 }
 
 bool FareRevision::hasMode(std::string_view mode) const {
