@@ -5,6 +5,7 @@
 // clearing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/display/text_field.h"
 #include "platform/host/frame_loop.h"
 #include "tests/src/screens/rail_app.h"
+#include "tests/support/paths.h"
 
 namespace rail_screen_test {
 namespace {
@@ -189,6 +191,42 @@ TEST_F(RailJourneyEarly, AWeekdayTapInBefore0745TakesTheEarlyTable) {
   startAt("Buona Vista");
   tapStation("NS24/NE6/CC1");
   EXPECT_EQ(cell("FARE"), "*S$1.45");
+}
+
+// The release's own network (the Downtown Line's later stages, the Thomson-East Coast Line)
+// on Monday 4 Jan 2027: distances are the shortest paths by distance, worked out by hand from
+// the rail lists (haversine over each link), and the fares the 26 Dec 2026 table's.
+class RailJourneyOnTodaysNetwork : public RailJourney {
+protected:
+  RailJourneyOnTodaysNetwork() : RailJourney(todaysNetwork()) {}
+  static nearby_test::NearbySetup todaysNetwork() {
+    nearby_test::NearbySetup setup;
+    setup.installDir = testing_support::currentInstallDir();
+    setup.startMs = platform::singaporeCalendarToMs({2027, 1, 4, 9, 0});
+    return setup;
+  }
+};
+
+TEST_F(RailJourneyOnTodaysNetwork, AcrossTheDowntownLineSecondStage) {
+  startAt("Beauty World");
+  tapStation("EW12/DT14");
+  // DT5 to DT14 along the line, 10.30 km: the band 10.3 - 11.2 km.
+  EXPECT_EQ(MRTRoutes::join(map().path()), "DT5,DT6,DT7,DT8,DT9,DT10,DT11,DT12,DT13,DT14");
+  EXPECT_EQ(cell("DISTANCE"), "10.3 km");
+  EXPECT_EQ(cell("FARE"), "*S$2.03");
+}
+
+TEST_F(RailJourneyOnTodaysNetwork, TheThomsonEastCoastLineEndToEnd) {
+  startAt("Woodlands North");
+  tapStation("TE22");
+  // The shortest path by distance changes at Stevens and Dhoby Ghaut: 25.54 km, the band
+  // 25.3 - 26.2 km.
+  EXPECT_EQ(map().path().front(), "TE1");
+  EXPECT_EQ(map().path().back(), "TE22");
+  EXPECT_EQ(cell("DISTANCE"), "25.5 km");
+  EXPECT_EQ(cell("FARE"), "*S$2.55");
+  std::printf("TE1 - TE22: %s, %s, %s\n", MRTRoutes::join(map().path()).c_str(),
+              cell("TIME").c_str(), cell("TRANSFER").c_str());
 }
 
 TEST_F(RailJourney, TheResultsRowStepsThroughTheRoutesAndBackToTheFirst) {
