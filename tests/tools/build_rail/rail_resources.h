@@ -63,11 +63,12 @@ inline std::map<std::string, XY> shippedLayout() {
   return layout;
 }
 
-// The rows the rail station screen gives the map: STN_CODE and STN_NAME, by name.
-inline nlohmann::json stationRows() {
+// The rows the rail station screen gives the map: STN_CODE and STN_NAME, by name; of the
+// 2015 network unless another plain database is named.
+inline nlohmann::json stationRows(const std::filesystem::path& database = {}) {
   nlohmann::json rows = nlohmann::json::array();
   for (const nlohmann::json& row : import_test::query(
-           import_test::builtDatabase(),
+           database.empty() ? import_test::builtDatabase() : database,
            "SELECT STN_CODE, STN_NAME FROM MRT_STATIONS WHERE STN_CODE IS NOT NULL AND "
            "STN_CODE <> '' ORDER BY STN_NAME")) {
     rows.push_back(row);
