@@ -21,10 +21,12 @@
 
 namespace rail_test {
 
-inline platform::codec::ObjectValue decodeInstalled(const char* name) {
+// A resource of the 2015 network's install directory, or of `installDir`.
+inline platform::codec::ObjectValue decodeInstalled(const char* name,
+                                                    const std::filesystem::path& installDir = {}) {
   Graph::registerAliases();
-  auto decoded = platform::codec::readCompressedObject(
-      testing_support::readBytes(testing_support::installDir() / name));
+  auto decoded = platform::codec::readCompressedObject(testing_support::readBytes(
+      (installDir.empty() ? testing_support::installDir() : installDir) / name));
   if (auto* error = std::get_if<platform::codec::ObjectError>(&decoded)) {
     ADD_FAILURE() << name << ": " << error->message;
     return {};
@@ -32,8 +34,8 @@ inline platform::codec::ObjectValue decodeInstalled(const char* name) {
   return std::get<platform::codec::ObjectValue>(std::move(decoded));
 }
 
-inline Graph shippedGraph() {
-  std::optional<Graph> graph = readGraph(decodeInstalled("mrt_graph"));
+inline Graph shippedGraph(const std::filesystem::path& installDir = {}) {
+  std::optional<Graph> graph = readGraph(decodeInstalled("mrt_graph", installDir));
   if (!graph) ADD_FAILURE() << "mrt_graph is not a graph";
   return graph ? std::move(*graph) : Graph();
 }
