@@ -275,7 +275,7 @@ TEST(ShippedScenarios, AreThere) {
 
 // The scenarios written for the release's own network run on it; the others on the 2015 one.
 bool onTheReleaseNetwork(const std::string& scenario) {
-  return scenario == "tel";
+  return scenario == "tel" || scenario == "tour";
 }
 
 class ScenarioGolden : public ScriptedRunTest, public ::testing::WithParamInterface<std::string> {
