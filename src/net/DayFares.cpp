@@ -57,6 +57,7 @@ DayFares DayFares::load(const std::filesystem::path& folder,
                         const std::filesystem::path& holidaysFile) {
   std::vector<FareRevision> revisions;
   std::vector<std::string> problems;
+  std::vector<std::string> unreadable;
   std::error_code error;
   std::vector<std::filesystem::path> files;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
@@ -70,11 +71,13 @@ DayFares DayFares::load(const std::filesystem::path& folder,
     platform::Expected<std::string> text = platform::readFileText(file, kMaxTableBytes);
     if (!text) {
       problems.push_back(text.error());
+      unreadable.push_back(*date);
       continue;
     }
     platform::Expected<FareRevision> revision = FareRevision::parse(*text, *date);
     if (!revision) {
       problems.push_back(revision.error());
+      unreadable.push_back(*date);
       continue;
     }
     revisions.push_back(std::move(*revision));
@@ -95,6 +98,7 @@ DayFares DayFares::load(const std::filesystem::path& folder,
   }
   DayFares fares(std::move(revisions), std::move(holidays));
   fares.mProblems = std::move(problems);
+  fares.mUnreadable = std::move(unreadable);
   return fares;
 }
 
@@ -103,6 +107,10 @@ const FareRevision* DayFares::inForce(std::string_view date) const {
   const FareRevision* found = nullptr;
   for (const FareRevision& revision : mRevisions) {
     if (revision.effective() <= date) found = &revision;
+  }
+  // A later revision in force that could not be read: its fares are unknown.
+  for (const std::string& start : mUnreadable) {
+    if (start <= date && (!found || start > found->effective())) return nullptr;
   }
   return found;
 }

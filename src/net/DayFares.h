@@ -41,7 +41,8 @@ public:
   DayFares(std::vector<FareRevision> revisions, std::set<std::string, std::less<>> holidays);
   // The revisions in `folder` (files "fares_YYYY-MM-DD.csv", named by their first day) and the
   // public holidays of `holidaysFile` (date,name,observed). A file that cannot be read or
-  // parsed is left out and its reason kept in problems(): its days then show no fare.
+  // parsed is left out and its reason kept in problems(); its days show no fare (never the
+  // fares of the revision before it).
   static DayFares load(const std::filesystem::path& folder,
                        const std::filesystem::path& holidaysFile);
 
@@ -67,4 +68,6 @@ private:
   std::vector<FareRevision> mRevisions;  // oldest first
   std::set<std::string, std::less<>> mHolidays;
   std::vector<std::string> mProblems;
+  // First days of the revisions that could not be read.
+  std::vector<std::string> mUnreadable;
 };

@@ -10,6 +10,7 @@
 #include "net/DayFares.h"
 #include "platform/device/atomic_file.h"
 #include "platform/device/calendar.h"
+#include "tests/support/files.h"
 #include "tests/support/paths.h"
 
 namespace {
@@ -149,15 +150,22 @@ TEST(DayFares, TheBuildInstallsTheRevisionsTheAppReads) {
   EXPECT_TRUE(installed.dayAt(platform::singaporeCalendarToMs({2027, 1, 1, 7, 0})).publicHoliday);
 }
 
-TEST(DayFares, AnUnreadableTableIsLeftOutAndSaid) {
+TEST(DayFares, AnUnreadableTableIsLeftOutAndItsDaysShowNoFare) {
   testing_support::TempDir dir;
+  const std::string older =
+      testing_support::readText(sharedDataDir() / "fares" / "fares_2025-12-27.csv");
+  ASSERT_TRUE(platform::writeTextAtomically(dir.path() / "fares_2025-12-27.csv", older).ok());
   ASSERT_TRUE(
       platform::writeTextAtomically(dir.path() / "fares_2026-12-26.csv", "mode,nonsense\n").ok());
   ASSERT_TRUE(platform::writeTextAtomically(dir.path() / "notes.txt", "not a table").ok());
   const DayFares fares = DayFares::load(dir.path(), dir.path() / "none.csv");
-  EXPECT_TRUE(fares.revisions().empty());
+  ASSERT_EQ(fares.revisions().size(), 1u);
   ASSERT_EQ(fares.problems().size(), 1u);
+  EXPECT_NE(fares.problems()[0].find("2026-12-26"), std::string::npos) << fares.problems()[0];
+  EXPECT_EQ(fares.busFare(at(2026, 6, 1), "TRUNK", 3.0, false), 128) << "the readable one";
+  // Not the 27 Dec 2025 fare on a day the 26 Dec 2026 revision is in force.
   EXPECT_EQ(fares.busFare(at(2027, 1, 1), "TRUNK", 3.0, false), std::nullopt);
+  EXPECT_EQ(fares.revisionText("2027-01-01"), "No fare table known for today");
 }
 
 }  // namespace
