@@ -45,9 +45,9 @@ struct XY {
   double y = 0;
 };
 
-inline std::map<std::string, XY> shippedLayout() {
+inline std::map<std::string, XY> shippedLayout(const std::filesystem::path& installDir = {}) {
   std::map<std::string, XY> layout;
-  platform::codec::ObjectValue map = decodeInstalled("mrt_map");
+  platform::codec::ObjectValue map = decodeInstalled("mrt_map", installDir);
   const auto* entries = map.get<platform::codec::ObjectMap>();
   if (!entries) {
     ADD_FAILURE() << "mrt_map is not a map";
