@@ -10,6 +10,7 @@
 #include "display/JourneyBar.h"
 #include "display/MRTMap.h"
 #include "display/MRTRoutes.h"
+#include "net/API.h"
 #include "platform/device/runtime.h"
 #include "platform/display/juggler.h"
 #include "platform/display/quad.h"
@@ -158,9 +159,21 @@ void MRTMap::fillResults() {
     return;
   }
   const MRTRoutes::Measures m = MRTRoutes::measure(*_graph, _path);
-  journeyBar().showResults(MRTRoutes::distanceText(m.distance), MRTRoutes::transferText(m.changes),
+  // The built-in tables charge the route shown; later revisions charge the shortest path by
+  // distance between the two stations, whichever way the train goes, and that is the
+  // distance shown with them.
+  API& api = API::instance();
+  const TravelDay day = api.travelDay();
+  double distance = m.distance;
+  std::optional<int> fare = m.fare;
+  if (!DayFares::builtInTablesServe(day.date)) {
+    if (_start && _end)
+      distance = MRTRoutes::shortestDistance(*_graph, *_start, *_end).value_or(distance);
+    fare = api.dayFares().railFare(day, distance, 0);
+  }
+  journeyBar().showResults(MRTRoutes::distanceText(distance), MRTRoutes::transferText(m.changes),
                            MRTRoutes::timeText(m.ridingTime, m.changes),
-                           MRTRoutes::fareText(m.fare));
+                           fare ? MRTRoutes::fareText(*fare) : std::string());
 }
 
 void MRTMap::onBarTap(Point location) {

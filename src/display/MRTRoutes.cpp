@@ -47,6 +47,21 @@ int MRTRoutes::fareOf(double distance, double higherFareDistance) {
   return fare;
 }
 
+std::optional<double> MRTRoutes::shortestDistance(Graph& graph, const std::string& start,
+                                                  const std::string& end) {
+  std::optional<double> best;
+  for (const std::string& a : split(start, '/')) {
+    for (const std::string& b : split(end, '/')) {
+      if (a == b) return 0.0;
+      const Route route = graph.getPath(a, b, 0);
+      if (route.empty()) continue;
+      const double km = graph.getPathDistance(route);
+      if (!best || km < *best) best = km;
+    }
+  }
+  return best;
+}
+
 MRTRoutes::Measures MRTRoutes::measure(Graph& graph, const Route& route) {
   Measures m;
   m.ridingTime = graph.getPathTime(route, 0);

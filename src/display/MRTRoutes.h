@@ -50,6 +50,10 @@ public:
   // higher-fare lines: the ordinary fare of the whole, plus the difference between the two
   // tables for the higher-fare part's length.
   static int fareOf(double distance, double higherFareDistance);
+  // The shortest distance between two stations (their codes joined by "/"), over every pair of
+  // their codes; none when no path joins them.
+  static std::optional<double> shortestDistance(Graph& graph, const std::string& start,
+                                                const std::string& end);
   static Measures measure(Graph& graph, const Route& route);
 
   static Plan plan(Graph& graph, const std::string& start, const std::string& end);

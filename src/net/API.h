@@ -24,6 +24,7 @@
 #include "net/ArrivalReply.h"
 #include "net/ArrivalRequest.h"
 #include "net/ArrivalTime.h"
+#include "net/DayFares.h"
 #include "net/NowCastFeed.h"
 #include "platform/device/lifetime.h"
 #include "platform/display/event_dispatcher.h"
@@ -128,6 +129,11 @@ public:
   static int getAdultFares(double distance, std::string_view cat = "TRUNK", bool cash = false);
   // The fare of `distance` km on the lines charged at the higher rail fare.
   static int getHigherSBSMRTAdultFares(double distance, bool cash = false);
+  // The fare revisions and public holidays of the install directory ("fares/",
+  // "holidays.csv"), read on first use; with no runtime installed, none.
+  const DayFares& dayFares();
+  // The day of travel now, by the device clock.
+  TravelDay travelDay();
 
   // The rain nowcast. The feed is fetched at most once per clock hour of the device's zone:
   // nowCastTimestamp is the device time it was stored, -1 while a fetch is in flight, 0 after
@@ -154,6 +160,8 @@ public:
 
 private:
   API();
+
+  std::optional<DayFares> mDayFares;
 
   struct InFlight {
     SuccessCallback success;

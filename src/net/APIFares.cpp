@@ -3,6 +3,9 @@
 #include <cstddef>
 
 #include "net/API.h"
+#include "platform/device/clock.h"
+#include "platform/device/directories.h"
+#include "platform/device/runtime.h"
 
 namespace {
 
@@ -74,4 +77,20 @@ int API::getAdultFares(double distance, std::string_view cat, bool cash) {
 
 int API::getHigherSBSMRTAdultFares(double distance, bool cash) {
   return bandFare(distance, SBS_MRT_FARES_BANDS, cash ? SBS_MRT_FARES_CASH : SBS_MRT_FARES_ADULT);
+}
+
+const DayFares& API::dayFares() {
+  if (!mDayFares) {
+    if (platform::Runtime::installed() && platform::Runtime::current().directories) {
+      const std::filesystem::path& install = platform::Runtime::directories().installDir();
+      mDayFares = DayFares::load(install / "fares", install / "holidays.csv");
+    } else {
+      mDayFares.emplace();
+    }
+  }
+  return *mDayFares;
+}
+
+TravelDay API::travelDay() {
+  return dayFares().dayAt(platform::Runtime::clock().nowMs());
 }

@@ -661,10 +661,13 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
     shown.distance = kilometres(distance);
     drawFitted(shown.distance, {panelX + 2, rect.y + 12, kFarePanelWidth - 4, 20},
                STYLES::FONTSIZE_TINY, kWhite, display::HAlign::kCenter);
-    const int fare =
-        API::getAdultFares(distance, row_fields::text(data(), "SVC_CAT"), mShowCashFare);
-    if (fare != 0) {
-      shown.fare = dollars(fare);
+    // The fares in force on the day of travel; where that day's tables price no such ride,
+    // the distance stands alone.
+    API& api = API::instance();
+    const std::optional<int> fare = api.dayFares().busFare(
+        api.travelDay(), row_fields::text(data(), "SVC_CAT"), distance, mShowCashFare);
+    if (fare) {
+      shown.fare = dollars(*fare);
       shown.payment = mShowCashFare ? "CASH" : "CARD";
       drawFitted(shown.fare, {panelX + 2, rect.y + 44, kFarePanelWidth - 4, 20},
                  STYLES::FONTSIZE_TINY, kWhite, display::HAlign::kCenter);

@@ -34,8 +34,8 @@ public:
   static const ScreenClass& screenClass();
 
   // The line groups of the by-line list, in the order they are listed.
-  static constexpr std::string_view LINE_ORDER[] = {"CC", "CE", "DT", "EW", "CG", "NE",
-                                                    "NS", "BP", "SE", "SW", "PE", "PW"};
+  static constexpr std::string_view LINE_ORDER[] = {"CC", "CE", "DT", "EW", "CG", "NE", "NS",
+                                                    "TE", "BP", "SE", "SW", "PE", "PW"};
 
   MRTScreen();
   ~MRTScreen() override;

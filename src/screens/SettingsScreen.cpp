@@ -10,6 +10,7 @@
 #include "core/AppSettings.h"
 #include "core/Bookmarks.h"
 #include "display/ImageButton.h"
+#include "net/API.h"
 #include "platform/device/app_version.h"
 #include "platform/device/link_opener.h"
 #include "platform/device/runtime.h"
@@ -17,6 +18,7 @@
 #include "platform/display/juggler.h"
 #include "platform/display/sprite.h"
 #include "platform/display/text_field.h"
+#include "screens/AboutScreen.h"
 #include "screens/BookmarksScreen.h"
 #include "screens/NearByListScreen.h"
 #include "screens/ScreenParts.h"
@@ -37,7 +39,9 @@ constexpr std::uint32_t kVersionColor = 0x595959;
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kRowHeight = 48;
-constexpr double kVersionY = 240;
+// Under the six rows: the fares line, then the version.
+constexpr double kFaresY = 296;
+constexpr double kVersionY = 320;
 constexpr double kOffAlpha = 0.5;
 
 // An icon `width` wide in its texture's proportion, tinted, centred on (x, y).
@@ -88,18 +92,26 @@ void SettingsScreen::createScreen() {
   mRateRow = makeRow(static_cast<int>(SWITCHES.size()), "ICON_STAR", RATE_TEXT);
   mRateRow.sprite->setName("setting.rate");
   mRateRow.button->onClick = [this] { openStorePage(); };
+  mAboutRow = makeRow(static_cast<int>(SWITCHES.size()) + 1, "ICON_ALERT", ABOUT_TEXT);
+  mAboutRow.sprite->setName("setting.about");
+  mAboutRow.button->onClick = [this] { openAbout(); };
 
-  mVersionText = std::make_shared<display::TextField>(width - 8, STYLES::FONTSIZE_TINY,
-                                                      versionLine(), std::string(STYLES::FONT_NAME),
-                                                      STYLES::FONTSIZE_TINY, kVersionColor);
-  mVersionText->setHAlign(display::HAlign::kRight);
-  mVersionText->setVAlign(display::VAlign::kCenter);
-  mVersionText->setWordWrap(false);
-  mVersionText->setAutoScale(true);
-  mVersionText->setTouchable(false);
-  mVersionText->setY(kVersionY);
-  mVersionText->setName("settings.version");
-  mBackgroundLayer->addChild(mVersionText);
+  const auto tinyLine = [this, width](const std::string& text, double y, const char* name) {
+    auto line = std::make_shared<display::TextField>(width - 8, STYLES::FONTSIZE_TINY, text,
+                                                     std::string(STYLES::FONT_NAME),
+                                                     STYLES::FONTSIZE_TINY, kVersionColor);
+    line->setHAlign(display::HAlign::kRight);
+    line->setVAlign(display::VAlign::kCenter);
+    line->setWordWrap(false);
+    line->setAutoScale(true);
+    line->setTouchable(false);
+    line->setY(y);
+    line->setName(name);
+    mBackgroundLayer->addChild(line);
+    return line;
+  };
+  mFaresText = tinyLine(faresLine(), kFaresY, "settings.fares");
+  mVersionText = tinyLine(versionLine(), kVersionY, "settings.version");
 
   mScrollY = kHeaderHeight;
 }
@@ -138,6 +150,11 @@ std::string SettingsScreen::versionLine() const {
   return std::string(APP_NAME) + std::string(platform::appVersion());
 }
 
+std::string SettingsScreen::faresLine() {
+  API& api = API::instance();
+  return api.dayFares().revisionText(api.travelDay().date);
+}
+
 void SettingsScreen::restart() {
   juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
@@ -147,6 +164,8 @@ void SettingsScreen::restart() {
   setScrollX(0);
   listenForTouches();
   for (std::size_t i = 0; i < SWITCHES.size(); ++i) showSwitch(i);
+  // The day may have turned since the screen was last shown.
+  mFaresText->setText(faresLine());
   listenForKeys();
   mRedrawRequired = true;
 }
@@ -196,6 +215,11 @@ void SettingsScreen::openStorePage() {
   // The device's store app takes it from here; where none can, the rider is told so.
   const bool handed = platform::Runtime::links().open(STORE_LINK);
   AppExtension::getInstance().toast(std::string(handed ? OPENING_STORE : STORE_UNAVAILABLE));
+}
+
+void SettingsScreen::openAbout() {
+  Application::instance().setScreen(AboutScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                                    {{"HISTORY", screenClass()}});
 }
 
 void SettingsScreen::goBack() {

@@ -1,7 +1,8 @@
 #pragma once
 // The rider's settings: four switches over the flags of `appData`, each flag stored in the
 // negative sense (the row names what the rider gets; setting the flag takes it away), a link
-// to the app's page in the store, and the app's name and version. A tap flips one flag and
+// to the app's page in the store, the About page, the fares in use, and the app's name and
+// version. A tap flips one flag and
 // saves the settings at once; the screens that read a flag see the change the next time they
 // look. Opened from a main screen's gear with HISTORY set to that screen, where swiping right,
 // the header and Back return.
@@ -45,6 +46,8 @@ public:
       {"ICON_TIMER", "Show Subsequent Bus", "HIDE_SUBSEQUENT"},
   }};
   static constexpr std::string_view RATE_TEXT = "Rate/Review App";
+  // Below the store row: the About page, then the fares in use and the version.
+  static constexpr std::string_view ABOUT_TEXT = "About";
 
   static const ScreenClass& screenClass();
 
@@ -61,6 +64,8 @@ public:
 
   // The version line as shown.
   std::string versionLine() const;
+  // The fares line as shown: the revision in force today ("Fares as of 26 Dec 2026").
+  static std::string faresLine();
 
 private:
   struct Row {
@@ -75,12 +80,15 @@ private:
   // Shows switch `index` as its flag stands.
   void showSwitch(std::size_t index);
   void openStorePage();
+  void openAbout();
   void goBack();
   // Stops what this screen scheduled: scroll and header animations, the hold timer.
   void cancelScheduled();
 
   std::array<Row, SWITCHES.size()> mSwitches;
   Row mRateRow;
+  Row mAboutRow;
+  std::shared_ptr<platform::display::TextField> mFaresText;
   std::shared_ptr<platform::display::TextField> mVersionText;
   std::shared_ptr<ImageButton> mHeaderButton;
 };

@@ -48,11 +48,12 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const fs::path& file) {
   return {word(16), word(20)};
 }
 
-// The build's install directory as the app sees it, but with a service configuration that
-// points at `simBase`: every entry linked, app_data sealed afresh.
-void makeInstallDir(const fs::path& dir, const std::string& simBase) {
+// An install directory as the app sees it (`source`: the 2015 network's, or the release's),
+// but with a service configuration that points at `simBase`: every entry linked, app_data
+// sealed afresh.
+void makeInstallDir(const fs::path& dir, const std::string& simBase, const fs::path& source) {
   fs::create_directories(dir);
-  for (const auto& entry : fs::directory_iterator(testing_support::installDir())) {
+  for (const auto& entry : fs::directory_iterator(source)) {
     if (entry.path().filename() == ServiceConfig::kResourceName) continue;
     fs::create_symlink(entry.path(), dir / entry.path().filename());
   }
@@ -73,8 +74,9 @@ void makeInstallDir(const fs::path& dir, const std::string& simBase) {
 
 class ScriptedRunTest : public ::testing::Test {
 protected:
-  ScriptedRunTest() : sim_(simOptions()) {
-    makeInstallDir(dir_.path() / "install", sim_.baseUrl());
+  explicit ScriptedRunTest(const fs::path& installSource = testing_support::installDir())
+      : sim_(simOptions()) {
+    makeInstallDir(dir_.path() / "install", sim_.baseUrl(), installSource);
   }
   static sim::ServerOptions simOptions() {
     sim::ServerOptions options;
@@ -300,7 +302,17 @@ TEST(ShippedScenarios, AreThere) {
   EXPECT_GE(shippedScenarios().size(), 4u);
 }
 
-class ScenarioGolden : public ScriptedRunTest, public ::testing::WithParamInterface<std::string> {};
+// The scenarios written for the release's own network run on it; the others on the 2015 one.
+bool onTheReleaseNetwork(const std::string& scenario) {
+  return scenario == "tel" || scenario == "tour";
+}
+
+class ScenarioGolden : public ScriptedRunTest, public ::testing::WithParamInterface<std::string> {
+protected:
+  ScenarioGolden()
+      : ScriptedRunTest(onTheReleaseNetwork(GetParam()) ? testing_support::currentInstallDir()
+                                                        : testing_support::installDir()) {}
+};
 
 TEST_P(ScenarioGolden, RunsToItsEndAndDumpsItsGolden) {
   const auto result = run(testing_support::sourceDir() / "scenarios" / (GetParam() + ".txt"));

@@ -9,11 +9,13 @@ TEST(StylesTest, LineColourComesFromTheFirstTwoLettersOfAStationCode) {
     const char* code;
     std::uint32_t color;
   } cases[] = {
-      {"NS24", 0xD82715}, {"NE6", 0x980DA8},  {"CC1", 0xFC9E2B},          {"CE2", 0xFC9E2B},
-      {"DT15", 0x1160C1}, {"EW13", 0x0D9544}, {"CG1", 0x0D9544},          {"BP6", 0x6E8370},
-      {"STC", 0x6E8370},  {"SW1", 0x6E8370},  {"SE3", 0x6E8370},          {"PTC", 0x6E8370},
-      {"PW7", 0x6E8370},  {"PE2", 0x6E8370},  {"NS24/NE6/CC1", 0xD82715}, {"TE2", 0x000000},
-      {"N", 0x000000},    {"", 0x000000},     {"ns24", 0x000000},
+      {"NS24", 0xD82715}, {"NE6", 0x980DA8},  {"CC1", 0xFC9E2B},
+      {"CE2", 0xFC9E2B},  {"DT15", 0x1160C1}, {"EW13", 0x0D9544},
+      {"CG1", 0x0D9544},  {"BP6", 0x6E8370},  {"STC", 0x6E8370},
+      {"SW1", 0x6E8370},  {"SE3", 0x6E8370},  {"PTC", 0x6E8370},
+      {"PW7", 0x6E8370},  {"PE2", 0x6E8370},  {"NS24/NE6/CC1", 0xD82715},
+      {"TE2", 0x9D5B25},  {"JS1", 0x000000},  {"N", 0x000000},
+      {"", 0x000000},     {"ns24", 0x000000},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(STYLES::lineColor(c.code), c.color) << c.code;

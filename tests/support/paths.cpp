@@ -22,6 +22,18 @@ std::filesystem::path sharedDataDir() {
 std::filesystem::path installDir() {
   return VELOMBAR_INSTALL_DIR_FOR_TESTS;
 }
+std::filesystem::path networkDataDir() {
+  return VELOMBAR_DATA_DIR_FOR_TESTS;
+}
+std::filesystem::path currentInstallDir() {
+  return VELOMBAR_CURRENT_INSTALL_DIR;
+}
+std::filesystem::path currentDataDir() {
+  return VELOMBAR_CURRENT_DATA_DIR;
+}
+const char* currentRailDate() {
+  return VELOMBAR_CURRENT_RAIL_DATE;
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

@@ -10,7 +10,7 @@
 namespace testing_support {
 
 std::filesystem::path builtDatabase() {
-  return buildDir() / "data" / "20150627b.db";
+  return networkDataDir() / "20150627b.db";
 }
 
 // A fixture database's SQL is a few kilobytes.

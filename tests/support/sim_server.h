@@ -10,7 +10,7 @@
 
 namespace testing_support {
 
-// The plain database the build's importer writes (the simulator's default).
+// The plain database of the 2015-06-27 network the tests written at that date run on.
 std::filesystem::path builtDatabase();
 
 // Builds an SQLite file at `dbPath` from the statements in `sqlFile`; false with a message

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <set>
 
 #include "src/display/MRTLines.h"
@@ -97,6 +98,7 @@ public:
     project();
     collectSegments();
     chooseDirections();
+    mendTriangles();
   }
 
   SchematicLayout run() {
@@ -219,6 +221,93 @@ private:
     }
   }
 
+  // Whether positive lengths a, b, c give a * u1 + c * u3 = b * u2: a triangle of groups
+  // drawn with these three directions closes.
+  static bool closes(int d1, int d2, int d3) {
+    const Direction& u1 = kDirections[static_cast<std::size_t>(d1)];
+    const Direction& u2 = kDirections[static_cast<std::size_t>(d2)];
+    const Direction& u3 = kDirections[static_cast<std::size_t>(d3)];
+    const double det = u1.ux * u3.uy - u1.uy * u3.ux;
+    if (det == 0) return false;
+    const double a = (u2.ux * u3.uy - u2.uy * u3.ux) / det;
+    const double c = (u1.ux * u2.uy - u1.uy * u2.ux) / det;
+    return a > 1e-9 && c > 1e-9;
+  }
+
+  // The direction of segment i as it leaves group `from`.
+  int leaving(std::size_t i, std::size_t from) const {
+    const Segment& seg = segments_[i];
+    return seg.a.station == from ? seg.direction : opposite(seg.direction);
+  }
+
+  // Two segments leaving one group the same way towards two groups that a third segment joins
+  // across that way make a triangle that cannot close: the fit would bend one of them. The
+  // one whose turn to a neighbouring direction closes the triangle nearest its bearing turns,
+  // where its box has that direction free.
+  void mendTriangles() {
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+      for (std::size_t j = 0; j < segments_.size(); ++j) {
+        if (i == j) continue;
+        const Segment& si = segments_[i];
+        const Segment& sj = segments_[j];
+        for (std::size_t g : {si.a.station, si.b.station}) {
+          if (sj.a.station != g && sj.b.station != g) continue;
+          const std::size_t h1 = si.a.station == g ? si.b.station : si.a.station;
+          const std::size_t h2 = sj.a.station == g ? sj.b.station : sj.a.station;
+          if (h1 == h2 || h1 == g || h2 == g) continue;
+          if (leaving(i, g) != leaving(j, g)) continue;
+          std::optional<std::size_t> across;
+          for (std::size_t k = 0; k < segments_.size(); ++k) {
+            const Segment& sk = segments_[k];
+            if ((sk.a.station == h1 && sk.b.station == h2) ||
+                (sk.a.station == h2 && sk.b.station == h1)) {
+              across = k;
+            }
+          }
+          if (!across) continue;
+          const int d3 = leaving(*across, h1);
+          if (closes(leaving(i, g), leaving(j, g), d3)) continue;
+          turnToClose(i, j, g, d3);
+        }
+      }
+    }
+  }
+
+  void turnToClose(std::size_t i, std::size_t j, std::size_t g, int d3) {
+    double best = 10;
+    std::optional<std::pair<std::size_t, int>> choice;
+    for (std::size_t turned : {i, j}) {
+      const bool first = turned == i;
+      const int d = leaving(turned, g);
+      for (int nd : {(d + 1) % 8, (d + 7) % 8}) {
+        const int d1 = first ? nd : leaving(i, g);
+        const int d2 = first ? leaving(j, g) : nd;
+        if (!closes(d1, d2, d3)) continue;
+        if (boxUses(turned, g, nd)) continue;
+        double b = bearing(segments_[turned]);
+        if (segments_[turned].a.station != g) b += std::numbers::pi;
+        const double gap = angularGap(b, directionAngle(nd));
+        if (gap < best) best = gap, choice = std::make_pair(turned, nd);
+      }
+    }
+    if (!choice) return;
+    Segment& seg = segments_[choice->first];
+    seg.direction = seg.a.station == g ? choice->second : opposite(choice->second);
+  }
+
+  // Whether another segment leaves the box segment `i` leaves group g from in direction d.
+  bool boxUses(std::size_t i, std::size_t g, int d) const {
+    const Segment& seg = segments_[i];
+    const std::string& code = seg.a.station == g ? seg.codeA : seg.codeB;
+    for (std::size_t k = 0; k < segments_.size(); ++k) {
+      if (k == i) continue;
+      const Segment& other = segments_[k];
+      if (other.codeA == code && other.direction == d) return true;
+      if (other.codeB == code && opposite(other.direction) == d) return true;
+    }
+    return false;
+  }
+
   // The shortest length along its direction at which a segment keeps its two groups apart.
   // Light-rail loops are close-set and named densely: they get room for their names.
   double minimumLength(const Segment& seg) const {
@@ -267,6 +356,18 @@ private:
     }
   }
 
+  // Whether a horizontal segment joins groups s and t: true when it runs from s east to t,
+  // false when west; none when no horizontal segment joins them.
+  std::optional<bool> horizontalNeighbour(std::size_t s, std::size_t t) const {
+    for (const Segment& seg : segments_) {
+      const Direction& u = kDirections[static_cast<std::size_t>(seg.direction)];
+      if (u.uy != 0) continue;
+      if (seg.a.station == s && seg.b.station == t) return u.ux > 0;
+      if (seg.a.station == t && seg.b.station == s) return u.ux < 0;
+    }
+    return std::nullopt;
+  }
+
   // Adds (or strengthens) a pull apart for every overlapping pair; false when none overlap.
   bool pushApartOverlaps() {
     bool any = false;
@@ -285,7 +386,13 @@ private:
         double overlapY = std::min(a.y1, b.y1) - std::max(a.y0, b.y0) + kMargin;
         Apart apart;
         apart.alongX = overlapX < overlapY;
-        if (apart.alongX) {
+        // Neighbours on a line part along their segment: across it the direction holds them.
+        std::optional<bool> joinedRight = horizontalNeighbour(s, t);
+        if (joinedRight) {
+          apart.alongX = true;
+          apart.distance =
+              *joinedRight ? groupWidth(s) + kMargin + 2 : -(groupWidth(t) + kMargin + 2);
+        } else if (apart.alongX) {
           bool tRight = (b.x0 + b.x1) > (a.x0 + a.x1) ||
                         ((b.x0 + b.x1) == (a.x0 + a.x1) && target_[t].x >= target_[s].x);
           apart.distance = tRight ? groupWidth(s) + kMargin + 2 : -(groupWidth(t) + kMargin + 2);

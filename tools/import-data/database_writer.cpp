@@ -127,6 +127,8 @@ std::optional<ImportError> writeDatabase(const fs::path& target, const Tables& t
         insertAll(*db, tables);
         transaction.commit();
       }
+      // The release stamp, by which the app tells a stored copy of another release.
+      db->exec("PRAGMA user_version = " + std::to_string(tables.releaseStamp));
       // Statistics let the planner weigh the indexes by the real data.
       db->exec("ANALYZE");
       db->exec("VACUUM");

@@ -35,6 +35,7 @@ struct Options {
   std::optional<fs::path> data;
   std::map<std::string, fs::path> folders;  // datamall, rail, landmarks, postcodes
   std::string date{kDefaultReleaseDate};
+  std::string snapshotDate{kDefaultSnapshotDate};
   fs::path out;
   std::optional<fs::path> ship;
   std::optional<fs::path> report;
@@ -43,6 +44,7 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: import-data --data DIR --out FILE [--ship FILE] [--report FILE] [--date YYYY-MM-DD]\n"
+    "                   [--snapshot-date YYYY-MM-DD]\n"
     "                   [--datamall DIR] [--rail DIR] [--landmarks DIR] [--postcodes DIR]\n"
     "       import-data --empty --out FILE [--ship FILE] [--report FILE]\n";
 
@@ -59,6 +61,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   app.add_option("--report", options.report, "also the report printed at the end");
   app.add_option("--date", options.date, "the rail network as at that day (YYYY-MM-DD)")
       ->default_str(std::string(kDefaultReleaseDate));
+  app.add_option("--snapshot-date", options.snapshotDate,
+                 "the date of the bus data, for the release stamp (YYYY-MM-DD)")
+      ->default_str(std::string(kDefaultSnapshotDate));
   for (const char* name : {"datamall", "rail", "landmarks", "postcodes"}) {
     app.add_option_function<std::string>(
         std::string("--") + name,
@@ -77,6 +82,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   }
   if (!isIsoDate(options.date)) {
     std::cerr << "import-data: --date wants YYYY-MM-DD, not \"" << options.date << "\"\n";
+    return std::nullopt;
+  }
+  if (!isIsoDate(options.snapshotDate)) {
+    std::cerr << "import-data: --snapshot-date wants YYYY-MM-DD, not \"" << options.snapshotDate
+              << "\"\n";
     return std::nullopt;
   }
   if (!options.empty) {
@@ -130,6 +140,7 @@ int main(int argc, char** argv) {
   }
 
   Tables tables;
+  tables.releaseStamp = releaseStamp(options->date, options->snapshotDate);
   ImportReport report;
   if (options->empty) {
     std::cout << "import-data: no transport data given; writing an EMPTY database with the "
@@ -159,6 +170,7 @@ int main(int argc, char** argv) {
   std::cout << "import-data: wrote " << options->out.string();
   if (options->ship) std::cout << " and the compressed " << options->ship->string();
   if (!options->empty) std::cout << " (rail network as at " << options->date << ")";
+  std::cout << ", release stamp " << tables.releaseStamp;
   std::cout << "\n" << report.text();
   if (options->report) {
     if (const platform::FileStatus written =

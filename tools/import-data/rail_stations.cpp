@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <map>
 
 #include "platform/device/calendar.h"
@@ -66,6 +67,19 @@ struct StationGroup {
 };
 
 }  // namespace
+
+int releaseStamp(std::string_view railDate, std::string_view busDate) {
+  const auto days = [](std::string_view date) {
+    const std::optional<platform::IsoText> iso = platform::readIsoText(date);
+    if (!iso) return 0LL;
+    // Whole days from 2000-01-01 to the date; 2000 and on only.
+    const long long since =
+        static_cast<long long>(std::floor(platform::utcCalendarToMs(iso->fields) / 86'400'000.0)) -
+        10'957;
+    return since < 0 ? 0LL : since;
+  };
+  return static_cast<int>(days(railDate) * 40'000 + days(busDate) + 1);
+}
 
 bool isIsoDate(std::string_view text) {
   // The date alone: no time or zone after it.

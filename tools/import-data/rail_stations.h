@@ -21,7 +21,15 @@
 
 namespace import_data {
 
-inline constexpr std::string_view kDefaultReleaseDate = "2015-06-27";
+// The build's day of the rail network and date of the bus snapshot (VELOMBAR_RAIL_DATE and
+// VELOMBAR_BUS_SNAPSHOT_DATE of the top CMakeLists.txt): the defaults of the tools.
+inline constexpr std::string_view kDefaultReleaseDate = VELOMBAR_RAIL_DATE;
+inline constexpr std::string_view kDefaultSnapshotDate = VELOMBAR_BUS_SNAPSHOT_DATE;
+
+// The release stamp of a database of the network as at `railDate` and the bus snapshot of
+// `busDate` (both YYYY-MM-DD, from 2000 on): a positive number that differs whenever either
+// date does. Days since 2000-01-01 of the network, times 40,000, plus those of the snapshot.
+int releaseStamp(std::string_view railDate, std::string_view busDate);
 
 std::optional<ImportError> buildStations(const Dataset& nodes, std::string_view releaseDate,
                                          Tables& out, ImportReport& report);

@@ -57,6 +57,8 @@ struct PostcodeRow {
 };
 
 struct Tables {
+  // PRAGMA user_version of the file: the release stamp (0 for none).
+  int releaseStamp = 0;
   std::vector<BusStopRow> busStops;
   std::vector<BusServiceRow> busServices;
   std::vector<BusRouteRow> busRoutes;

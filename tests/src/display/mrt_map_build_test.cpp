@@ -91,7 +91,9 @@ display::Point centreOf(const MRTMap& map, const std::string& code) {
 }
 
 TEST_F(MapBuild, DrawsTheLinesThroughTheBoxCentresAndClosesTheLoops) {
-  ASSERT_EQ(map_->mLineLayer->numChildren(), 13);
+  // The lines of the release's network: on the 2015 one the Thomson-East Coast Line has no
+  // box and draws nothing; the west loop's later runs (PW5-PW1, PW1-PTC) only their start.
+  ASSERT_EQ(map_->mLineLayer->numChildren(), 15);
   auto line = [&](int i) -> const Line& {
     return dynamic_cast<const Line&>(*map_->mLineLayer->childAt(i));
   };
@@ -118,6 +120,10 @@ TEST_F(MapBuild, DrawsTheLinesThroughTheBoxCentresAndClosesTheLoops) {
   }
   // BP6-BP14: BP14 had closed, so the line has its start and no segment.
   EXPECT_EQ(line(8).numChildren(), 0);
+  // The west loop ends at PW5: PW1-PW4 had not opened, so it does not close to PTC.
+  EXPECT_EQ(line(12).numChildren(), 3);
+  EXPECT_EQ(line(13).numChildren(), 0);
+  EXPECT_EQ(line(14).numChildren(), 0);
 }
 
 TEST_F(MapBuild, FlattensTheStaticLayersOneAfterAnother) {

@@ -16,12 +16,16 @@ namespace mrt_map_test {
 
 class MapFixture : public ::testing::Test {
 protected:
-  explicit MapFixture(testing_support::AppDriverOptions options = {}) : app_(std::move(options)) {}
+  // `database`: the plain database whose stations the map shows (the 2015 network's when
+  // empty); its install directory goes in the options.
+  explicit MapFixture(testing_support::AppDriverOptions options = {},
+                      std::filesystem::path database = {})
+      : app_(std::move(options)), database_(std::move(database)) {}
 
   void SetUp() override {
     ASSERT_TRUE(app_.startUp());
     map_ = MRTMap::sharedInstance();
-    map_->init(rail_test::stationRows());
+    map_->init(rail_test::stationRows(database_));
     map_->setY(48);
     app_.stage().addChild(map_);
     map_->show();
@@ -29,6 +33,7 @@ protected:
   }
 
   testing_support::AppDriver app_;
+  std::filesystem::path database_;
   std::shared_ptr<MRTMap> map_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -103,6 +104,62 @@ TEST_P(MapOnScreen, CentresDhobyGhaut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MapOnScreen,
+                         ::testing::Values(ShotSize{480, 800}, ShotSize{1440, 2560}));
+
+// The release's network, its whole map fitted to a screen of each size.
+class WholeMapOfTheRelease : public mrt_map_test::MapFixture,
+                             public ::testing::WithParamInterface<ShotSize> {
+protected:
+  WholeMapOfTheRelease()
+      : MapFixture(options(), testing_support::currentDataDir() / "20150627b.db") {}
+  static testing_support::AppDriverOptions options() {
+    testing_support::AppDriverOptions o;
+    o.installDir = testing_support::currentInstallDir();
+    return o;
+  }
+};
+
+TEST_P(WholeMapOfTheRelease, DrawsEveryLineInItsColour) {
+  app_.step(2);
+  EXPECT_NE(map_->stationGroup("TE22"), nullptr) << "Gardens by the Bay";
+  EXPECT_NE(map_->stationGroup("NS12"), nullptr) << "Canberra";
+  const display::Rectangle bounds = map_->mMapLayer->boundsIn(map_->mMapLayer.get());
+  const int width = GetParam().width, height = GetParam().height;
+  constexpr double kMargin = 20;
+  const double scale =
+      std::min((width - 2 * kMargin) / bounds.width, (height - 2 * kMargin) / bounds.height);
+  std::string error;
+  auto renderer = platform::render::createHeadlessRenderer(width, height, &error);
+  ASSERT_TRUE(renderer) << error;
+  display::Stage stage(width, height);
+  stage.setColor(MRTMap::BACKGROUND_COLOR);
+  auto layer = map_->mMapLayer;
+  map_->removeChild(layer.get());
+  layer->setPivot(0, 0);
+  layer->setScale(scale);
+  layer->setPosition((width - bounds.width * scale) / 2 - bounds.x * scale,
+                     (height - bounds.height * scale) / 2 - bounds.y * scale);
+  stage.addChild(layer);
+  stage.draw(*renderer);
+  auto picture = renderer->readPixels();
+  ASSERT_TRUE(picture);
+  const std::string name =
+      "mrt_map_release_whole_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+  ASSERT_TRUE(platform::writePngFile(*picture, (screenshots() / name).string()));
+  stage.removeChildren();
+  map_->addChildAt(layer, 1);
+  // The Thomson-East Coast Line's own brown among the colours drawn (scaled down, its lines
+  // are thin but never blended away entirely).
+  bool brown = false;
+  for (std::size_t i = 0; i + 3 < picture->rgba.size() && !brown; i += 4) {
+    const std::uint32_t pixel =
+        (picture->rgba[i] << 16) | (picture->rgba[i + 1] << 8) | picture->rgba[i + 2];
+    brown = pixel == 0x9D5B25u;
+  }
+  EXPECT_TRUE(brown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WholeMapOfTheRelease,
                          ::testing::Values(ShotSize{480, 800}, ShotSize{1440, 2560}));
 
 }  // namespace

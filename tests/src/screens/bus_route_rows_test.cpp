@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "com/quorvane/googleplay/AppExtension.h"
 #include "core/Bookmarks.h"
 #include "display/ImageButton.h"
+#include "platform/device/calendar.h"
 #include "platform/display/text_field.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "tests/src/screens/bus_route_app.h"
@@ -137,6 +139,61 @@ TEST(BusRouteRows, DistanceAndFareAtAChosenDestination) {
     EXPECT_TRUE(app.textBounds("CASH"));
     app.tapRow(screen, index, Application::STAGE_WIDTH - 20);
     EXPECT_EQ(screen.destinationShown().payment, "CARD");
+  }
+}
+
+// On later days the tables in force then: typed from the published revisions. A revision
+// without a cash or express table shows the distance alone, never an older fare.
+TEST(BusRouteRows, TheFareIsTheOneInForceOnTheDayOfTravel) {
+  struct Ride {
+    const char* service;
+    const char* destination;
+    const char* card;  // empty: none shown
+    const char* cash;
+  };
+  struct Day {
+    int year, month, day;
+    std::vector<Ride> rides;
+  };
+  const Day days[] = {
+      // 26 Dec 2026 tables: rail card tables only.
+      {2027,
+       1,
+       1,
+       {{"14", "92091", "S$1.88", ""},  // 7.3 km
+        {"14", "80279", "S$1.62", ""},
+        {"14", "94031", "S$2.11", ""},
+        {"14", "93091", "S$2.03", ""}}},
+      // 27 Dec 2025 tables; express publishes no whole table.
+      {2026,
+       6,
+       1,
+       {{"14", "92091", "S$1.75", "S$2.50"},
+        {"14", "94031", "S$1.98", "S$2.90"},
+        {"14e", "92091", "", ""}}},
+      // No revision known for the day.
+      {2020, 6, 1, {{"14", "92091", "", ""}}},
+  };
+  Database db;
+  for (const Day& d : days) {
+    BusRouteApp app(platform::singaporeCalendarToMs({d.year, d.month, d.day, 9, 0}));
+    for (const Ride& c : d.rides) {
+      SCOPED_TRACE(std::to_string(d.year) + "-" + std::to_string(d.month) + " " + c.service +
+                   " to " + c.destination);
+      BusRouteScreen& screen = app.openRouteAndLoad(db.serviceRow(c.service, 2, kStop));
+      const auto& rows = screen.rows();
+      std::size_t index = 0;
+      while (index < rows.size() && rows[index]["SR_BS_CODE"] != c.destination) ++index;
+      ASSERT_LT(index, rows.size());
+      app.tapRow(screen, index);
+      app.step(0.1);
+      EXPECT_FALSE(screen.destinationShown().distance.empty());
+      const bool cash = screen.mShowCashFare;
+      EXPECT_EQ(screen.destinationShown().fare, cash ? c.cash : c.card);
+      app.tapRow(screen, index, Application::STAGE_WIDTH - 20);
+      EXPECT_EQ(screen.destinationShown().fare, cash ? c.card : c.cash);
+      if (screen.mShowCashFare) app.tapRow(screen, index, Application::STAGE_WIDTH - 20);
+    }
   }
 }
 

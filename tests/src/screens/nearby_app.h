@@ -64,6 +64,8 @@ struct NearbySetup {
   std::vector<std::string> bookmarkedStops;
   // Empty: the build's install directory.
   std::filesystem::path installDir;
+  // The device clock's start.
+  double startMs = testing_support::AppDriverOptions{}.startMs;
 
   NearbySetup& at(GeoPosition where) {
     position = where;
@@ -175,6 +177,7 @@ private:
     o.height = setup.height;
     o.boot = false;
     o.installDir = setup.installDir;
+    o.startMs = setup.startMs;
     platform::ext::DesktopExtensionOptions extension;
     extension.position = setup.position;
     extension.accuracySeries = setup.accuracySeries;

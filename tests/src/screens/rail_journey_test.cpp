@@ -5,15 +5,18 @@
 // clearing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Application.h"
 #include "display/JourneyBar.h"
 #include "display/MRTRoutes.h"
+#include "platform/device/calendar.h"
 #include "platform/display/text_field.h"
 #include "platform/host/frame_loop.h"
 #include "tests/src/screens/rail_app.h"
+#include "tests/support/paths.h"
 
 namespace rail_screen_test {
 namespace {
@@ -22,7 +25,7 @@ using Route = std::vector<std::string>;
 
 class RailJourney : public testing::Test {
 protected:
-  RailJourney() {
+  explicit RailJourney(const nearby_test::NearbySetup& setup = {}) : app_(setup) {
     EXPECT_TRUE(app_.waitForList());
     EXPECT_TRUE(app_.openByRing());
   }
@@ -152,6 +155,79 @@ TEST_P(RailJourneys, ShowTheRouteAndFiguresWorkedOutFromTheData) {
 
 INSTANTIATE_TEST_SUITE_P(Data, RailJourneys, testing::ValuesIn(kJourneys),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// On a day of the later revisions: one table for every line, over the shortest path by
+// distance, which is the distance shown; the early table before 07:45 on a working weekday.
+class RailJourneyOnLaterDays : public RailJourney {
+protected:
+  // Monday 4 Jan 2027 in Singapore.
+  static nearby_test::NearbySetup mondayAt(int hour, int minute) {
+    nearby_test::NearbySetup setup;
+    setup.startMs = platform::singaporeCalendarToMs({2027, 1, 4, hour, minute});
+    return setup;
+  }
+  RailJourneyOnLaterDays() : RailJourney(mondayAt(9, 0)) {}
+};
+
+TEST_F(RailJourneyOnLaterDays, TheFareIsTheDayTableOverTheShortestPath) {
+  startAt("Buona Vista");
+  tapStation("NS24/NE6/CC1");
+  EXPECT_EQ(MRTRoutes::join(map().path()), "EW21,EW20,EW19,EW18,EW17,EW16,NE3,NE4,NE5,NE6");
+  EXPECT_EQ(cell("DISTANCE"), "8.8 km");
+  EXPECT_EQ(cell("FARE"), "*S$1.95");
+}
+
+class RailJourneyEarly : public RailJourney {
+protected:
+  RailJourneyEarly() : RailJourney(earlySetup()) {}
+  static nearby_test::NearbySetup earlySetup() {
+    nearby_test::NearbySetup setup;
+    setup.startMs = platform::singaporeCalendarToMs({2027, 1, 4, 7, 30});
+    return setup;
+  }
+};
+
+TEST_F(RailJourneyEarly, AWeekdayTapInBefore0745TakesTheEarlyTable) {
+  startAt("Buona Vista");
+  tapStation("NS24/NE6/CC1");
+  EXPECT_EQ(cell("FARE"), "*S$1.45");
+}
+
+// The release's own network (the Downtown Line's later stages, the Thomson-East Coast Line)
+// on Monday 4 Jan 2027: distances are the shortest paths by distance, worked out by hand from
+// the rail lists (haversine over each link), and the fares the 26 Dec 2026 table's.
+class RailJourneyOnTodaysNetwork : public RailJourney {
+protected:
+  RailJourneyOnTodaysNetwork() : RailJourney(todaysNetwork()) {}
+  static nearby_test::NearbySetup todaysNetwork() {
+    nearby_test::NearbySetup setup;
+    setup.installDir = testing_support::currentInstallDir();
+    setup.startMs = platform::singaporeCalendarToMs({2027, 1, 4, 9, 0});
+    return setup;
+  }
+};
+
+TEST_F(RailJourneyOnTodaysNetwork, AcrossTheDowntownLineSecondStage) {
+  startAt("Beauty World");
+  tapStation("EW12/DT14");
+  // DT5 to DT14 along the line, 10.30 km: the band 10.3 - 11.2 km.
+  EXPECT_EQ(MRTRoutes::join(map().path()), "DT5,DT6,DT7,DT8,DT9,DT10,DT11,DT12,DT13,DT14");
+  EXPECT_EQ(cell("DISTANCE"), "10.3 km");
+  EXPECT_EQ(cell("FARE"), "*S$2.03");
+}
+
+TEST_F(RailJourneyOnTodaysNetwork, TheThomsonEastCoastLineEndToEnd) {
+  startAt("Woodlands North");
+  tapStation("TE22");
+  // The shortest path by distance changes at Stevens and Dhoby Ghaut: 25.54 km, the band
+  // 25.3 - 26.2 km.
+  EXPECT_EQ(map().path().front(), "TE1");
+  EXPECT_EQ(map().path().back(), "TE22");
+  EXPECT_EQ(cell("DISTANCE"), "25.5 km");
+  EXPECT_EQ(cell("FARE"), "*S$2.55");
+  std::printf("TE1 - TE22: %s, %s, %s\n", MRTRoutes::join(map().path()).c_str(),
+              cell("TIME").c_str(), cell("TRANSFER").c_str());
+}
 
 TEST_F(RailJourney, TheResultsRowStepsThroughTheRoutesAndBackToTheFirst) {
   startAt("Buona Vista");

@@ -51,6 +51,9 @@ struct SearchSetup {
   // Run on the rider's copy of the database before the app opens it.
   std::vector<std::string> fixture;
   std::vector<std::string> bookmarkedStops;
+  // Empty: the 2015 network's install directory and plain database.
+  std::filesystem::path installDir;
+  std::filesystem::path database;
 
   SearchSetup& withFixture(std::vector<std::string> statements) {
     fixture = std::move(statements);
@@ -76,7 +79,8 @@ struct SimHolder {
 class SearchApp : private SimHolder, public testing_support::AppDriver {
 public:
   explicit SearchApp(const SearchSetup& setup = {}) : AppDriver(options(setup, sim)) {
-    prepareDatabase(setup.fixture);
+    prepareDatabase(setup.fixture,
+                    setup.database.empty() ? testing_support::builtDatabase() : setup.database);
     EXPECT_TRUE(startUp()) << "the app did not start";
     // The device position settles first (Nearby asked for it), so distances hold still.
     EXPECT_TRUE(runUntil([this] {
@@ -168,10 +172,10 @@ public:
 private:
   static void addBookmark(const std::string& code) { Bookmarks::instance().addBusStop(code); }
 
-  void prepareDatabase(const std::vector<std::string>& fixture) {
+  void prepareDatabase(const std::vector<std::string>& fixture,
+                       const std::filesystem::path& database) {
     const std::filesystem::path copy = storageDir() / kDatabaseFile;
-    std::filesystem::copy_file(testing_support::builtDatabase(), copy,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(database, copy, std::filesystem::copy_options::overwrite_existing);
     if (fixture.empty()) return;
     auto opened = platform::SqlDatabase::open(copy);
     auto* db = std::get_if<platform::SqlDatabase>(&opened);
@@ -188,6 +192,7 @@ private:
     o.width = setup.width;
     o.height = setup.height;
     o.boot = false;
+    o.installDir = setup.installDir;
     platform::ext::DesktopExtensionOptions extension;
     extension.position = kDhobyGhaut;
     extension.accuracySeries = {24, 20};

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "display/MRTLines.h"
 #include "platform/display/bitmap_font.h"
 #include "platform/display/text_field.h"
+#include "tests/support/paths.h"
 #include "tests/tools/build_rail/rail_resources.h"
 
 namespace {
@@ -62,6 +65,44 @@ bool crosses(XY a, XY b, const Rect& r) {
     if (t0 > t1) return false;
   }
   return t1 - t0 > 1e-9;
+}
+
+// The stations of a network's database with their places in its layout; `entries` gets the
+// layout's entry count.
+std::vector<Station> laidOutStations(const std::filesystem::path& installDir,
+                                     const std::filesystem::path& database, std::size_t& entries) {
+  std::vector<Station> stations;
+  std::map<std::string, XY> layout = rail_test::shippedLayout(installDir);
+  entries = layout.size();
+  for (const nlohmann::json& row : import_test::query(
+           database, "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS")) {
+    Station s;
+    s.code = row["STN_CODE"];
+    s.name = row["STN_NAME"];
+    s.latitude = row["LATITUDE"];
+    s.longitude = row["LONGITUDE"];
+    s.codes = mrt_lines::split(s.code, '/');
+    s.group = layout.count(s.code) ? layout[s.code] : XY{NAN, NAN};
+    s.label = layout.count(s.code + "_") ? layout[s.code + "_"] : XY{NAN, NAN};
+    stations.push_back(s);
+  }
+  return stations;
+}
+
+const Station* holdingIn(const std::vector<Station>& stations, const std::string& code) {
+  for (const Station& s : stations) {
+    for (const std::string& c : s.codes) {
+      if (c == code) return &s;
+    }
+  }
+  return nullptr;
+}
+
+XY centreIn(const std::vector<Station>& stations, const std::string& code) {
+  const Station* s = holdingIn(stations, code);
+  std::size_t k = 0;
+  while (s->codes[k] != code) ++k;
+  return {s->group.x + kBox * static_cast<double>(k) + kBox / 2, s->group.y + 16 + 8};
 }
 
 class MapLayout : public ::testing::Test {
@@ -212,6 +253,80 @@ TEST_F(MapLayout, NoGroupOrNameOverlapsAnother) {
     }
   }
   std::printf("layout: %d group overlaps, %d name overlaps\n", groupOverlaps, labelOverlaps);
+}
+
+// The release's network (179 stations): every segment octilinear, no group or name over
+// another, far-apart stations in their real order. Segments drawn against their real bearing
+// are counted, not asserted: two remain (docs/data.md).
+TEST(ReleaseMapLayout, EverySegmentIsOctilinearAndNothingOverlaps) {
+  std::size_t entries = 0;
+  const std::vector<Station> stations =
+      laidOutStations(testing_support::currentInstallDir(),
+                      testing_support::currentDataDir() / "20150627b.db", entries);
+  ASSERT_EQ(stations.size(), 179u);
+  EXPECT_EQ(entries, 2 * stations.size());
+  int segments = 0, against = 0;
+  for (std::string_view line : mrt_lines::LINES) {
+    std::string previous;
+    for (const std::string& code : mrt_lines::split(line)) {
+      if (!holdingIn(stations, code)) continue;
+      if (!previous.empty() && previous != code) {
+        const XY a = centreIn(stations, previous), b = centreIn(stations, code);
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        ++segments;
+        EXPECT_TRUE(std::fabs(dx) < 0.5 || std::fabs(dy) < 0.5 ||
+                    std::fabs(std::fabs(dx) - std::fabs(dy)) < 0.5)
+            << previous << "-" << code << ": " << dx << ", " << dy;
+        const Station* sa = holdingIn(stations, previous);
+        const Station* sb = holdingIn(stations, code);
+        const double east = (sb->longitude - sa->longitude) * std::cos(1.3 * M_PI / 180);
+        const double south = -(sb->latitude - sa->latitude);
+        if (dx * east + dy * south <= 0) {
+          ++against;
+          std::printf("layout: %s-%s is drawn against its real bearing\n", previous.c_str(),
+                      code.c_str());
+        }
+      }
+      previous = code;
+    }
+  }
+  std::printf("release layout: %d segments, %d against the real bearing\n", segments, against);
+  EXPECT_GT(segments, 200);
+
+  auto font = display::BitmapFont::fromFile(
+      (testing_support::currentInstallDir() / "assets/fonts/1x/font.fnt").string());
+  ASSERT_TRUE(font.value) << "the app's font";
+  std::vector<Rect> groups, labels;
+  for (const Station& s : stations) {
+    groups.push_back(s.groupRect());
+    display::TextField text(0, STYLES::FONTSIZE_TINY, s.name, font.value, STYLES::FONTSIZE_TINY);
+    text.setAutoSize(display::AutoSize::kHorizontal);
+    labels.push_back(
+        {s.label.x, s.label.y, s.label.x + text.width(), s.label.y + STYLES::FONTSIZE_TINY});
+  }
+  for (std::size_t i = 0; i < stations.size(); ++i) {
+    for (std::size_t j = 0; j < stations.size(); ++j) {
+      if (j > i) {
+        EXPECT_FALSE(groups[i].overlaps(groups[j]))
+            << stations[i].code << " overlaps " << stations[j].code;
+        EXPECT_FALSE(labels[i].overlaps(labels[j]))
+            << "the names of " << stations[i].code << " and " << stations[j].code;
+      }
+      EXPECT_FALSE(labels[i].overlaps(groups[j]))
+          << "the name of " << stations[i].code << " overlaps " << stations[j].code;
+    }
+  }
+
+  int pairs = 0, kept = 0;
+  for (const Station& a : stations) {
+    for (const Station& b : stations) {
+      const double eastKm = (b.longitude - a.longitude) * 111.3;
+      const double southKm = -(b.latitude - a.latitude) * 110.6;
+      if (eastKm > 3) ++pairs, kept += b.group.x > a.group.x;
+      if (southKm > 3) ++pairs, kept += b.group.y > a.group.y;
+    }
+  }
+  EXPECT_GT(static_cast<double>(kept) / pairs, 0.97);
 }
 
 }  // namespace

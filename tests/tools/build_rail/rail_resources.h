@@ -21,10 +21,12 @@
 
 namespace rail_test {
 
-inline platform::codec::ObjectValue decodeInstalled(const char* name) {
+// A resource of the 2015 network's install directory, or of `installDir`.
+inline platform::codec::ObjectValue decodeInstalled(const char* name,
+                                                    const std::filesystem::path& installDir = {}) {
   Graph::registerAliases();
-  auto decoded = platform::codec::readCompressedObject(
-      testing_support::readBytes(testing_support::installDir() / name));
+  auto decoded = platform::codec::readCompressedObject(testing_support::readBytes(
+      (installDir.empty() ? testing_support::installDir() : installDir) / name));
   if (auto* error = std::get_if<platform::codec::ObjectError>(&decoded)) {
     ADD_FAILURE() << name << ": " << error->message;
     return {};
@@ -32,8 +34,8 @@ inline platform::codec::ObjectValue decodeInstalled(const char* name) {
   return std::get<platform::codec::ObjectValue>(std::move(decoded));
 }
 
-inline Graph shippedGraph() {
-  std::optional<Graph> graph = readGraph(decodeInstalled("mrt_graph"));
+inline Graph shippedGraph(const std::filesystem::path& installDir = {}) {
+  std::optional<Graph> graph = readGraph(decodeInstalled("mrt_graph", installDir));
   if (!graph) ADD_FAILURE() << "mrt_graph is not a graph";
   return graph ? std::move(*graph) : Graph();
 }
@@ -43,9 +45,9 @@ struct XY {
   double y = 0;
 };
 
-inline std::map<std::string, XY> shippedLayout() {
+inline std::map<std::string, XY> shippedLayout(const std::filesystem::path& installDir = {}) {
   std::map<std::string, XY> layout;
-  platform::codec::ObjectValue map = decodeInstalled("mrt_map");
+  platform::codec::ObjectValue map = decodeInstalled("mrt_map", installDir);
   const auto* entries = map.get<platform::codec::ObjectMap>();
   if (!entries) {
     ADD_FAILURE() << "mrt_map is not a map";
@@ -63,11 +65,12 @@ inline std::map<std::string, XY> shippedLayout() {
   return layout;
 }
 
-// The rows the rail station screen gives the map: STN_CODE and STN_NAME, by name.
-inline nlohmann::json stationRows() {
+// The rows the rail station screen gives the map: STN_CODE and STN_NAME, by name; of the
+// 2015 network unless another plain database is named.
+inline nlohmann::json stationRows(const std::filesystem::path& database = {}) {
   nlohmann::json rows = nlohmann::json::array();
   for (const nlohmann::json& row : import_test::query(
-           import_test::builtDatabase(),
+           database.empty() ? import_test::builtDatabase() : database,
            "SELECT STN_CODE, STN_NAME FROM MRT_STATIONS WHERE STN_CODE IS NOT NULL AND "
            "STN_CODE <> '' ORDER BY STN_NAME")) {
     rows.push_back(row);

@@ -238,3 +238,39 @@ TEST_F(RealNetwork, EndToEndTimesAreNearTheQuotedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of the release's own network, over the same figures, against the times published
+// for them (docs/data.md names each source; a ride with no published time is printed only).
+TEST(RealNetworkOfTheRelease, EndToEndTimesAreNearThePublishedOnes) {
+  Graph graph = rail_test::shippedGraph(testing_support::currentInstallDir());
+  struct Ride {
+    std::size_t line;  // of the map's lines
+    const char* from;
+    const char* to;
+    double quotedMinutes;  // 0: none published
+  };
+  const Ride rides[] = {
+      {0, "NS1", "NS28", 64}, {1, "EW1", "EW33", 0},  {4, "DT1", "DT14", 30},
+      {4, "DT1", "DT35", 75}, {5, "TE3", "TE14", 35}, {5, "TE1", "TE29", 0},
+  };
+  for (const Ride& r : rides) {
+    Path ride;
+    bool on = false;
+    for (const std::string& code : mrt_lines::split(mrt_lines::LINES[r.line])) {
+      if (code == r.from) on = true;
+      if (on && graph.indexOf(code) != -1) ride.push_back(code);
+      if (code == r.to) break;
+    }
+    ASSERT_FALSE(ride.empty()) << r.from;
+    ASSERT_EQ(ride.back(), r.to) << "the line reaches " << r.to;
+    const double minutes = graph.getPathTime(ride);
+    std::printf("ride %s-%s: %.1f min (published %.0f)\n", r.from, r.to, minutes, r.quotedMinutes);
+    if (r.quotedMinutes > 0) {
+      EXPECT_NEAR(minutes, r.quotedMinutes, r.quotedMinutes * 0.2) << r.from << "-" << r.to;
+    }
+  }
+}
+
+}  // namespace

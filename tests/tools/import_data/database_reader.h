@@ -28,9 +28,9 @@ inline std::vector<nlohmann::json> query(const std::filesystem::path& file, cons
   return std::get<platform::SqlResult>(std::move(outcome)).rows;
 }
 
-// The database the build made from the shared data.
+// The plain database of the 2015-06-27 network the tests written at that date run on.
 inline std::filesystem::path builtDatabase() {
-  return testing_support::buildDir() / "data" / "20150627b.db";
+  return testing_support::networkDataDir() / "20150627b.db";
 }
 
 }  // namespace import_test

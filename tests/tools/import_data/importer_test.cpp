@@ -31,9 +31,10 @@ ProgramRun importer(const std::vector<std::string>& args) {
 
 class SmallImport : public ::testing::Test {
 protected:
+  // The fixture's stations open around 2015-06-27, the network these cases were written at.
   void SetUp() override {
-    ProgramRun run = importer(
-        {"--data", smallData().string(), "--out", db_.string(), "--ship", shipped_.string()});
+    ProgramRun run = importer({"--data", smallData().string(), "--out", db_.string(), "--ship",
+                               shipped_.string(), "--date", "2015-06-27"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     output_ = run.output;
   }
@@ -95,7 +96,7 @@ TEST_F(SmallImport, RouteStopsAreNumberedByPositionFromOne) {
 
 TEST_F(SmallImport, StationsAreOneRowPerStationWithCodesInLineOrder) {
   auto rows = query(db_, "SELECT * FROM MRT_STATIONS ORDER BY STN_NAME");
-  // Alpha's DT9 opens after the default release date; Beta's CG is a branch node; Gamma's
+  // Alpha's DT9 opens after the release date; Beta's CG is a branch node; Gamma's
   // second STC closes a loop; Delta opens on the release date itself.
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0]["STN_CODE"], "NS1/EW2/CC3");
@@ -119,6 +120,34 @@ TEST_F(SmallImport, AnotherReleaseDateTakesTheNetworkOfThatDay) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(json(query(later, "SELECT STN_CODE FROM MRT_STATIONS ORDER BY STN_NAME")),
             json::parse(R"([{"STN_CODE": "NS1/EW2"}, {"STN_CODE": "EW4"}])"));
+}
+
+// The release stamp, PRAGMA user_version: days since 2000-01-01 of the network's day times
+// 40,000, plus those of the bus snapshot, plus one (worked out by hand: 5,656 and 9,028 days).
+TEST_F(SmallImport, TheFileCarriesTheReleaseStampOfItsDates) {
+  const auto stamp = [](const fs::path& file) {
+    return query(file, "PRAGMA user_version").at(0)["user_version"].get<long long>();
+  };
+  EXPECT_EQ(stamp(db_), 5'656LL * 40'000 + 9'028 + 1) << "2015-06-27 and 2024-09-19";
+  fs::path other = dir_.path() / "other.db";
+  struct Case {
+    std::vector<std::string> dates;
+    long long stamp;
+  };
+  const Case cases[] = {
+      {{"--date", "2024-09-19", "--snapshot-date", "2024-09-19"}, 9'028LL * 40'000 + 9'028 + 1},
+      {{"--date", "2015-06-27", "--snapshot-date", "2024-10-01"}, 5'656LL * 40'000 + 9'040 + 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--data", smallData().string(), "--out", other.string()};
+    args.insert(args.end(), c.dates.begin(), c.dates.end());
+    ProgramRun run = importer(args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(stamp(other), c.stamp) << c.dates[1] << " " << c.dates[3];
+  }
+  ProgramRun bad = importer(
+      {"--data", smallData().string(), "--out", other.string(), "--snapshot-date", "2024-9-19"});
+  EXPECT_EQ(bad.exitCode, 2) << bad.output;
 }
 
 TEST_F(SmallImport, LandmarksAndPostcodesKeepSixDigitCodesOnce) {

@@ -41,7 +41,7 @@ std::size_t csvRecords(const fs::path& file) {
 class RealImport : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    report_ = testing_support::readText(testing_support::buildDir() / "data" / "import-report.txt");
+    report_ = testing_support::readText(testing_support::networkDataDir() / "import-report.txt");
   }
   void SetUp() override {
     if (!fs::is_directory(dataDir() / "datamall")) {

@@ -1,0 +1,133 @@
+#include "screens/AboutScreen.h"
+
+#include "Application.h"
+#include "STYLES.h"
+#include "core/DataRelease.h"
+#include "display/ImageButton.h"
+#include "net/API.h"
+#include "platform/device/runtime.h"
+#include "platform/display/image.h"
+#include "platform/display/juggler.h"
+#include "platform/display/sprite.h"
+#include "platform/display/text_field.h"
+#include "platform/display/text_format.h"
+#include "screens/ScreenParts.h"
+#include "screens/ScreenTiming.h"
+#include "screens/SettingsScreen.h"
+
+namespace display = platform::display;
+using screen_timing::juggler;
+
+namespace {
+
+constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
+constexpr double kMargin = 8;
+constexpr double kTitleHeight = 26;
+
+}  // namespace
+
+const ScreenClass& AboutScreen::screenClass() {
+  static const ScreenClass kClass = ScreenClass::of<AboutScreen>("screens::AboutScreen");
+  return kClass;
+}
+
+AboutScreen::AboutScreen() {
+  mAlwaysShowHeader = true;
+}
+
+AboutScreen::~AboutScreen() = default;
+
+AboutDates AboutScreen::currentDates() {
+  AboutDates dates;
+  dates.busSnapshot = std::string(data_release::busSnapshotDate());
+  dates.railNetwork = std::string(data_release::railNetworkDate());
+  API& api = API::instance();
+  for (const FareRevision& revision : api.dayFares().revisions()) {
+    dates.fareRevisions.push_back(revision.effective());
+  }
+  dates.faresToday = api.dayFares().revisionText(api.travelDay().date);
+  return dates;
+}
+
+void AboutScreen::createScreen() {
+  AppScreen::createScreen();
+  const double width = Application::STAGE_WIDTH;
+  mHeaderIcon = screen_parts::headerIcon("ICON_GEAR", STYLES::kMainTextColor);
+  mHeader->addChild(mHeaderIcon);
+  mHeaderTitleText =
+      screen_parts::label(width - 36, kHeaderHeight, std::string(TITLE), STYLES::FONTSIZE_NORMAL,
+                          STYLES::kMainTextColor, display::HAlign::kLeft);
+  mHeaderTitleText->setX(36);
+  mHeader->addChild(mHeaderTitleText);
+  mHeaderButton = screen_parts::headerBarButton(
+      width, [this] { goBack(); }, screen_parts::BarButton::kWithoutPicture);
+  mHeaderButton->setName("about.back");
+  mHeader->addChild(mHeaderButton);
+  mScrollY = kHeaderHeight;
+}
+
+void AboutScreen::restart() {
+  // The fares of today may have changed since the page was last shown.
+  mListData.clear();
+  for (const AboutEntry& entry : aboutEntries(currentDates())) {
+    mListData.push_back({{"TITLE", entry.title}, {"TEXT", entry.text}});
+  }
+  juggler().removeTweens(mHeader.get());
+  mHeader->setY(0);
+  if (mScrollTween != display::kNoAnimation) juggler().remove(mScrollTween);
+  mScrollTween = display::kNoAnimation;
+  setScrollY(kHeaderHeight);
+  setScrollX(0);
+  listenForTouches();
+  listenForKeys();
+  mRedrawRequired = true;
+}
+
+void AboutScreen::exit() {
+  stopListeningForTouches();
+  stopListeningForKeys();
+  display::Juggler& clock = juggler();
+  if (mScrollTween != display::kNoAnimation) clock.remove(mScrollTween);
+  mScrollTween = display::kNoAnimation;
+  cancelHoldTimer();
+  clock.removeByTarget(this);
+  clock.removeTweens(mHeader.get());
+}
+
+void AboutScreen::redraw() {
+  renderList();
+}
+
+void AboutScreen::renderListItem(int index, const nlohmann::json& item,
+                                 const display::Rectangle& rect) {
+  drawItemBackground(index, rect);
+  const double width = Application::STAGE_WIDTH - 2 * kMargin;
+  display::TextFormat title;
+  title.size = STYLES::FONTSIZE_TINY;
+  title.color = STYLES::kCodeTextColor;
+  title.hAlign = display::HAlign::kLeft;
+  title.wordWrap = false;
+  title.autoScale = true;
+  drawText(item.value("TITLE", ""), {kMargin, rect.y + 4, width, kTitleHeight - 4}, title);
+  // Two lines at the most, shrunk where even they do not hold it.
+  display::TextFormat text;
+  text.size = STYLES::FONTSIZE_TINY;
+  text.color = STYLES::kMainTextColor;
+  text.hAlign = display::HAlign::kLeft;
+  text.vAlign = display::VAlign::kTop;
+  text.wordWrap = true;
+  text.autoScale = true;
+  drawText(item.value("TEXT", ""),
+           {kMargin, rect.y + kTitleHeight, width, rect.height - kTitleHeight - 6}, text);
+}
+
+void AboutScreen::goBack() {
+  const ScreenClass* history = params.screenClass("HISTORY");
+  Application::instance().setScreen(history && *history ? *history : SettingsScreen::screenClass(),
+                                    TRANSIT_SLIDE_FROM_LEFT);
+}
+
+bool AboutScreen::onGestureSwipeRight() {
+  goBack();
+  return true;
+}

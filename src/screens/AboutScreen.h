@@ -1,0 +1,45 @@
+#pragma once
+// The About page: the dates of the data in use (bus snapshot, rail network, fare tables) and
+// the attribution of every source, one entry a row, scrolling like any list. Opened from the
+// settings screen's "About" row with HISTORY set to it, where swiping right, the header and
+// Back return.
+
+#include <memory>
+#include <string_view>
+
+#include "core/About.h"
+#include "screens/AppScreen.h"
+#include "screens/ScreenClass.h"
+
+class ImageButton;
+
+class AboutScreen : public AppScreen {
+public:
+  static constexpr std::string_view TITLE = "About";
+
+  static const ScreenClass& screenClass();
+
+  AboutScreen();
+  ~AboutScreen() override;
+
+  void createScreen() override;
+  void restart() override;
+  void exit() override;
+  void redraw() override;
+
+  bool onGestureSwipeRight() override;
+
+  // The entries as shown, for tests and the screen dump.
+  const std::vector<nlohmann::json>& rows() const { return mListData; }
+  // What the page states today.
+  static AboutDates currentDates();
+
+protected:
+  void renderListItem(int index, const nlohmann::json& item,
+                      const platform::display::Rectangle& rect) override;
+
+private:
+  void goBack();
+
+  std::shared_ptr<ImageButton> mHeaderButton;
+};
