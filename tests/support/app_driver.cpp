@@ -182,8 +182,15 @@ void AppDriver::step(double seconds) {
 }
 
 bool AppDriver::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
+  // No frame passes while a statement is still running: the stage seconds count the app's
+  // own waits, not how fast a loaded machine opens and checks the database copy.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (double passed = 0; passed <= timeoutSeconds; passed += kFrameSeconds) {
     if (done()) return true;
+    while (SQL::instance().hasWork() && std::chrono::steady_clock::now() < deadline) {
+      pump(std::chrono::milliseconds(5));
+      if (done()) return true;
+    }
     // Give worker threads (database, files) a moment to post before the next frame.
     if (queue_->empty()) queue_->waitFor(std::chrono::milliseconds(2));
     frame();
