@@ -138,9 +138,8 @@ int FrameLoop::run() {
     while (!quit_) {
       auto now = Clock::now();
       if (now >= until) break;
-      int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
-                                    (now < next ? next : until) - now)
-                                    .count());
+      int ms = static_cast<int>(
+          std::chrono::ceil<std::chrono::milliseconds>((now < next ? next : until) - now).count());
       if (now < next && !(pump_ && !active_)) {
         // Within the frame's period: the frame rate holds, whatever comes in.
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));

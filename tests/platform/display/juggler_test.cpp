@@ -312,10 +312,10 @@ TEST(JugglerDueTest, TheNearestCallOrNowWhileATweenRuns) {
   juggler.remove(late);
   EXPECT_DOUBLE_EQ(*juggler.secondsUntilDue(), 1.5);
   double value = 0;
-  const auto tween = juggler.add(platform::display::Tween(&value, 10.0)
-                                     .animate([&] { return value; }, [&](double v) { value = v; },
-                                              1)
-                                     .setDelay(3));
+  const auto tween =
+      juggler.add(platform::display::Tween(&value, 10.0)
+                      .animate([&] { return value; }, [&](double v) { value = v; }, 1)
+                      .setDelay(3));
   EXPECT_DOUBLE_EQ(*juggler.secondsUntilDue(), 0.0);
   juggler.remove(tween);
   juggler.purge();
