@@ -17,6 +17,7 @@
 #include "screens/SearchStatements.h"
 #include "tests/support/paths.h"
 #include "tests/tools/import_data/database_reader.h"
+#include "tests/tools/import_data/tenfold_copy.h"
 
 namespace {
 
@@ -36,36 +37,6 @@ constexpr const char* kPlainServicesByNumber =
 
 // The box half sizes of Nearby and search, and a wide one.
 constexpr double kHalfSizes[] = {0.003549, 0.006, 0.03};
-
-std::string indexesSql() {
-  const auto text = platform::readFileText(
-      testing_support::sourceDir() / "tools" / "import-data" / "search_indexes.sql", 1 << 20);
-  EXPECT_TRUE(text) << "search_indexes.sql cannot be read";
-  return text ? *text : std::string();
-}
-
-// The shipped database with nine more copies of its stops (each 0.3 degrees further north,
-// the island's height and a bit) and of its services (numbers behind a letter, or a letter
-// and a digit), its search indexes written again as the importer writes them.
-void makeTenfoldCopy(const fs::path& from, const fs::path& to) {
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-  auto db = platform::sqlite::Database::open(to, platform::sqlite::OpenMode::ReadWrite);
-  db.exec(
-      "DROP TRIGGER BUS_STOPS_BOX_ADD; DROP TRIGGER BUS_STOPS_BOX_MOVE;"
-      "DROP TRIGGER BUS_STOPS_BOX_DROP; DROP TRIGGER BUS_SERVICES_NUMBER_KEY_ADD;"
-      "DROP TRIGGER BUS_SERVICES_NUMBER_KEY_RENUMBER; DROP TABLE BUS_STOPS_BOX;"
-      "DROP TABLE BUS_SERVICES_NUMBER_KEY; DROP TABLE BUS_SERVICES_NUMBER_TAILS;"
-      "WITH RECURSIVE C(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM C WHERE I < 9) "
-      "INSERT INTO BUS_STOPS SELECT BS_CODE || '-' || I, BS_ROAD, BS_NAME, LATITUDE + I * 0.3, "
-      "LONGITUDE FROM BUS_STOPS, C;"
-      "WITH RECURSIVE C(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM C WHERE I < 9) "
-      "INSERT OR IGNORE INTO BUS_SERVICES SELECT CASE WHEN I % 2 = 1 THEN char(64 + I) || "
-      "SI_SVC_NUM ELSE char(64 + I) || I || SI_SVC_NUM END, SI_SVC_DIR, SI_BS_CODE_ST, "
-      "SI_BS_CODE_END, SI_OP, SI_SVC_CAT, SI_FREQ_AM_PK, SI_FREQ_AM_OF, SI_FREQ_PM_PK, "
-      "SI_FREQ_PM_OF FROM BUS_SERVICES, C;");
-  db.exec(indexesSql());
-  db.exec("ANALYZE");
-}
 
 class SearchIndexes : public ::testing::Test {
 protected:
@@ -154,10 +125,19 @@ TEST_F(SearchIndexes, TheShippedDataGivesThePlainRowsInTheirOrder) {
 TEST_F(SearchIndexes, TenTimesTheDataStackedNorthToSouthGivesThePlainRows) {
   testing_support::TempDir dir;
   const fs::path copy = dir.path() / "tenfold.db";
-  makeTenfoldCopy(import_test::builtDatabase(), copy);
+  import_test::makeTenfoldCopy(import_test::builtDatabase(), copy);
   auto db = open(copy);
   ASSERT_GT(rows(db, "SELECT count(*) AS N FROM BUS_STOPS", nullptr).at(0)["N"].get<int>(), 50000);
   EXPECT_GT(numbersAgree(db, 37), 300);
+  EXPECT_GT(boxesAgree(db, 97), 5000);
+}
+
+TEST_F(SearchIndexes, TenTimesTheDataStackedEastToWestGivesThePlainBoxes) {
+  testing_support::TempDir dir;
+  const fs::path copy = dir.path() / "tenfold-east.db";
+  import_test::makeTenfoldCopy(import_test::builtDatabase(), copy,
+                               import_test::Stacked::EastToWest);
+  auto db = open(copy);
   EXPECT_GT(boxesAgree(db, 97), 5000);
 }
 
