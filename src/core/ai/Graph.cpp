@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/ai/HeapPriorityQ.h"
+#include "core/ai/IndexedPriorityQ.h"
 #include "platform/codec/class_aliases.h"
 
 namespace {
@@ -99,7 +99,7 @@ void Graph::search(int mode) {
   cost2Node.assign(count, 0);
   SF.assign(count, std::nullopt);
 
-  HeapPriorityQ queue(cost2Node);
+  IndexedPriorityQ queue(cost2Node);
   queue.insert(_source);
   while (!queue.isEmpty()) {
     const int n = queue.pop();

@@ -5,9 +5,7 @@
 // The list is kept sorted by moving one entry at a time, and the strict comparisons decide
 // ties: an inserted entry ends up behind the entries of equal cost, and the entry moved to
 // the front by a pop ends up in front of its equals. Which of two equal paths a search
-// returns follows from this. The search runs on HeapPriorityQ, which pops in this list's
-// order in O(log n) a step; this list stays as the order's definition, which the heap's tests
-// hold it to.
+// returns follows from this.
 
 #include <vector>
 
