@@ -10,7 +10,9 @@ build="${VELOMBAR_TEST_BUILD:-$root/build-test}"
 # time of -O2 -g.
 "$root/scripts/build.sh" "$build" -DVELOMBAR_SANITIZE=ON -DVELOMBAR_BENCH=ON -DVELOMBAR_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+# The web engine is opened with dlopen; the leak check's tracking of the dynamic TLS such
+# libraries use reads glibc's internals wrongly and crashes the check, so it is left off.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"
 # Leaks are reported for our code only: tests/lsan.supp names the system libraries (GTK,
 # WebKit, fontconfig, Mesa, ...) whose allocations live as long as the process.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}"

@@ -9,12 +9,18 @@
 //     480 x 800.
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ai/Graph.h"
 #include "core/ai/GraphReader.h"
+#include "core/ai/IndexedPriorityQ.h"
 #include "display/MRTMap.h"
 #include "platform/codec/object_encoding.h"
 #include "platform/display/stage.h"
@@ -42,6 +48,93 @@ void BM_AllPairsGetPath(benchmark::State& state) {
   state.counters["pairs"] = static_cast<double>(codes.size() * codes.size());
 }
 BENCHMARK(BM_AllPairsGetPath)->Unit(benchmark::kMillisecond);
+
+// References in the same run, over the same pairs in mode 2: the search on the sorted list it
+// ran on before (IndexedPriorityQ), and a plain binary-heap Dijkstra (std::priority_queue,
+// stale entries skipped) that keeps no tie order and reads no path back.
+double linkCost(const Edge& edge) {
+  return edge.isTransfer() ? 3.0 : edge.time;
+}
+
+void BM_AllPairsSortedList(benchmark::State& state) {
+  Graph graph = rail_test::shippedGraph();
+  const auto count = static_cast<std::size_t>(graph.numNodes());
+  std::vector<double> costs(count);
+  std::vector<std::optional<Edge>> settled(count), best(count);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    for (int from = 0; from < graph.numNodes(); ++from) {
+      for (int to = 0; to < graph.numNodes(); ++to) {
+        costs.assign(count, 0);
+        settled.assign(count, std::nullopt);
+        best.assign(count, std::nullopt);
+        IndexedPriorityQ queue(costs);
+        queue.insert(from);
+        while (!queue.isEmpty()) {
+          const int n = queue.pop();
+          const auto at = static_cast<std::size_t>(n);
+          settled[at] = best[at];
+          if (n == to) break;
+          for (const Edge& edge : graph.getEdges(n)) {
+            const auto next = static_cast<std::size_t>(edge.to);
+            const double cost = costs[at] + linkCost(edge);
+            if (!best[next]) {
+              costs[next] = cost;
+              queue.insert(edge.to);
+              best[next] = edge;
+            } else if (cost < costs[next] && !settled[next]) {
+              costs[next] = cost;
+              queue.changePriority(edge.to);
+              best[next] = edge;
+            }
+          }
+        }
+        found += settled[static_cast<std::size_t>(to)].has_value();
+      }
+    }
+  }
+  benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_AllPairsSortedList)->Unit(benchmark::kMillisecond);
+
+void BM_AllPairsPlainHeap(benchmark::State& state) {
+  Graph graph = rail_test::shippedGraph();
+  const auto count = static_cast<std::size_t>(graph.numNodes());
+  std::vector<double> costs(count);
+  std::vector<char> done(count);
+  std::size_t found = 0;
+  using Entry = std::pair<double, int>;
+  for (auto _ : state) {
+    for (int from = 0; from < graph.numNodes(); ++from) {
+      for (int to = 0; to < graph.numNodes(); ++to) {
+        costs.assign(count, std::numeric_limits<double>::infinity());
+        done.assign(count, 0);
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+        costs[static_cast<std::size_t>(from)] = 0;
+        queue.emplace(0.0, from);
+        while (!queue.empty()) {
+          const auto [cost, n] = queue.top();
+          queue.pop();
+          const auto at = static_cast<std::size_t>(n);
+          if (done[at]) continue;
+          done[at] = 1;
+          if (n == to) break;
+          for (const Edge& edge : graph.getEdges(n)) {
+            const auto next = static_cast<std::size_t>(edge.to);
+            const double through = cost + linkCost(edge);
+            if (!done[next] && through < costs[next]) {
+              costs[next] = through;
+              queue.emplace(through, edge.to);
+            }
+          }
+        }
+        found += done[static_cast<std::size_t>(to)];
+      }
+    }
+  }
+  benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_AllPairsPlainHeap)->Unit(benchmark::kMillisecond);
 
 void BM_BuildMap(benchmark::State& state) {
   testing_support::AppDriver app;

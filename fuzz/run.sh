@@ -35,21 +35,39 @@ if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(sed -n 's/^\([a-z_]*\) .*/\1/p' "$root/fuzz/seeds.txt")
 fi
 
-failed=0
-for target in "${targets[@]}"; do
-  corpus="$build/corpus/$target"
-  findings="$build/findings/$target"
+# Each target runs on one core; a few run at once (VELOMBAR_FUZZ_JOBS, by default two, or one
+# on a single core), which halves the time on CI's two cores.
+jobs="${VELOMBAR_FUZZ_JOBS:-$(( $(nproc 2>/dev/null || echo 1) >= 2 ? 2 : 1 ))}"
+run_target() {
+  local target="$1" corpus="$build/corpus/$1" findings="$build/findings/$1" folder status=0
+  local seeds=()
   mkdir -p "$corpus" "$findings"
-  seeds=()
   for folder in $(sed -n "s/^$target //p" "$root/fuzz/seeds.txt"); do
     [ -d "$root/$folder" ] && seeds+=("$root/$folder")
   done
-  log="$build/$target.log"
-  status=0
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" "$build/${target}_fuzz" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 ||
-    status=$?
+    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" \
+    >"$build/$target.log" 2>&1 || status=$?
+  echo "$status" >"$build/$target.status"
+}
+
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_target "$target" &
+  running=$((running + 1))
+done
+wait
+
+failed=0
+for target in "${targets[@]}"; do
+  log="$build/$target.log"
+  findings="$build/findings/$target"
+  status="$(cat "$build/$target.status" 2>/dev/null || echo 1)"
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   found="$(find "$findings" -type f | wc -l)"
   printf 'fuzz: %-18s %12s executions, %s findings\n' "$target" "${runs:-?}" "$found"

@@ -146,7 +146,7 @@ void mountNowcast(httplib::Server& http, const SimClock& clock,
   http.Get("/nowcast", [model, &clock, answer](const httplib::Request&, httplib::Response& res) {
     const HttpReply reply = answer("nowcast", [&] { return model->answer(clock.nowMs()); });
     res.status = reply.status;
-    res.set_content(reply.body, reply.contentType);
+    res.set_content(reply.body, withCharset(reply.contentType));
   });
   http.Post("/__sim/nowcast", [&faults](const httplib::Request& req, httplib::Response& res) {
     std::string error;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -42,7 +43,7 @@ bool startsWith(const std::string& text, const char* prefix) {
 
 void send(httplib::Response& res, const HttpReply& reply) {
   res.status = reply.status;
-  res.set_content(reply.body, reply.contentType);
+  res.set_content(reply.body, withCharset(reply.contentType));
   if (reply.omitDate) res.set_header(kOmitDateMarker, "1");
 }
 
@@ -124,6 +125,9 @@ void Server::Impl::routes() {
   // A reply leaves in more than one write; without this the second waits for the client's
   // delayed ACK (40 ms) on every kept-alive connection.
   http.set_tcp_nodelay(true);
+  // The app keeps one connection to each peer: it is kept for as long as the client wants,
+  // instead of being closed after every fifth request.
+  http.set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
   http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (options.accountKey && startsWith(req.path, "/ltaodataservice/") &&
         req.get_header_value("AccountKey") != *options.accountKey) {

@@ -5,9 +5,17 @@ namespace platform {
 void MainQueue::post(Task task) {
   {
     std::lock_guard lock(mutex_);
+    const bool first = tasks_.empty();
     tasks_.push_back(std::move(task));
+    // Under the lock, so the handler cannot be replaced while it runs.
+    if (first && wake_) wake_();
   }
   posted_.notify_all();
+}
+
+void MainQueue::setWakeHandler(std::function<void()> handler) {
+  std::lock_guard lock(mutex_);
+  wake_ = std::move(handler);
 }
 
 std::size_t MainQueue::drain() {

@@ -28,10 +28,16 @@ public:
 
   bool empty() const;
 
+  // Called, from the posting thread, when a post finds the queue empty: a loop sleeping on
+  // other sources (the OS's events) wakes for the new work. At most once per drain. An empty
+  // handler ends it; replacing it waits for a call in progress.
+  void setWakeHandler(std::function<void()> handler);
+
 private:
   mutable std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<Task> tasks_;
+  std::function<void()> wake_;
 };
 
 }  // namespace platform

@@ -148,6 +148,18 @@ std::size_t Juggler::size() const {
       std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
 }
 
+std::optional<double> Juggler::secondsUntilDue() const {
+  std::optional<double> due;
+  for (const Entry& entry : entries_) {
+    if (entry.removed) continue;
+    const auto* call = std::get_if<DelayedCall>(&entry.animation);
+    if (call == nullptr) return 0.0;
+    const double left = std::max(0.0, call->interval - call->current);
+    if (!due || left < *due) due = left;
+  }
+  return due;
+}
+
 std::optional<double> Juggler::remainingTime(AnimationId id) const {
   const Entry* entry = find(id);
   if (entry == nullptr) return std::nullopt;

@@ -51,6 +51,9 @@ public:
   bool containsTweens(const void* target) const;
   std::size_t size() const;
 
+  // Seconds until the next advance would change anything: 0 while a tween runs (it moves
+  // every frame), the nearest delayed call's remaining time otherwise; nullopt when empty.
+  std::optional<double> secondsUntilDue() const;
   // Of a delayed call: seconds until it next runs; nullopt for anything else.
   std::optional<double> remainingTime(AnimationId id) const;
   // Of a delayed call: makes it next run `seconds` from now (later runs keep the interval).

@@ -37,6 +37,7 @@ public:
   Point pixelsToStage(Point pixels) const;
 
   TouchProcessor& touchProcessor() { return touches_; }
+  const TouchProcessor& touchProcessor() const { return touches_; }
 
   // Dispatches the per-frame event.
   void advanceFrame(double passedSeconds);

@@ -1,7 +1,7 @@
 #include "platform/host/desktop_services.h"
 
 #include "platform/web/null_web_view.h"
-#include "platform/web/webkit_web_view.h"
+#include "platform/web/web_module.h"
 
 namespace platform {
 
@@ -20,7 +20,7 @@ DesktopServices::DesktopServices(DeviceClock& clock, const Options& options)
       http_(queue_),
       webViews_(options.frames.headless
                     ? std::unique_ptr<WebViewFactory>(std::make_unique<NullWebViewFactory>())
-                    : std::make_unique<WebkitWebViewFactory>(queue_)),
+                    : std::make_unique<WebModuleFactory>(queue_)),
       extension_(options.extension),
       frameLoop_(withIcon(options.frames, options.installDir), queue_, juggler_, stage_),
       scope_(servicesOf(*this, clock)) {

@@ -105,30 +105,56 @@ void FrameLoop::forceRedraw() {
   redrawForced_ = true;
 }
 
+std::optional<double> FrameLoop::secondsUntilDue() const {
+  // Work that moves every frame: anything queued, a forced redraw, a finger down, a tween,
+  // real web views (their toolkit runs inside the frame).
+  if (redrawForced_ || !queue_.empty() || stage_.touchProcessor().hasPending() ||
+      !stage_.touchProcessor().touches().empty() || (webViews_ && webViews_->wantsFrames())) {
+    return 0.0;
+  }
+  if (!started_) return std::nullopt;
+  return juggler_.secondsUntilDue();
+}
+
 int FrameLoop::run() {
   using Clock = std::chrono::steady_clock;
+  using Seconds = std::chrono::duration<double>;
+  // With nothing due the loop still looks round now and then, well below a frame's rate.
+  constexpr double kLongestSleepSeconds = 1.0;
+  // A post from another thread ends the wait for the OS's events.
+  if (pump_) queue_.setWakeHandler([pump = pump_.get()] { pump->wake(); });
   auto last = Clock::now();
   while (!quit_) {
     auto frameStart = Clock::now();
     step(std::chrono::duration<double>(frameStart - last).count());
     last = frameStart;
-    auto next = frameStart + std::chrono::duration_cast<Clock::duration>(
-                                 std::chrono::duration<double>(1.0 / frameRate_));
+    // Frames keep their pace while anything moves; when nothing is due for a while the loop
+    // sleeps until it is, or until an event or a post comes.
+    const double period = 1.0 / frameRate_;
+    const double due =
+        std::min(secondsUntilDue().value_or(kLongestSleepSeconds), kLongestSleepSeconds);
+    auto next = frameStart + std::chrono::duration_cast<Clock::duration>(Seconds(period));
+    auto until =
+        frameStart + std::chrono::duration_cast<Clock::duration>(Seconds(std::max(period, due)));
     while (!quit_) {
       auto now = Clock::now();
-      if (now >= next) break;
+      if (now >= until) break;
       int ms = static_cast<int>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count());
-      if (ms <= 0) {
-        std::this_thread::yield();
-      } else if (pump_ && !active_) {
-        // In the background frames are far apart; an OS event (coming back) ends the wait.
-        if (pump_->waitForEvent(ms)) break;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+          std::chrono::ceil<std::chrono::milliseconds>((now < next ? next : until) - now).count());
+      if (now < next && !(pump_ && !active_)) {
+        // Within the frame's period: the frame rate holds, whatever comes in.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+        continue;
       }
+      if (!pump_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+        continue;
+      }
+      // An OS event (input, coming back to the foreground) or a post ends the wait.
+      if (pump_->waitForEvent(std::max(ms, 1))) break;
     }
   }
+  if (pump_) queue_.setWakeHandler({});
   return 0;
 }
 

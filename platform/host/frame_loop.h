@@ -9,8 +9,10 @@
 //   5. rendering, when the scene differs from the frame last drawn.
 //
 // run() paces frames at the native frame rate (30 per second unless set otherwise; the app
-// sets 1 while in the background) with the real clock; step(dt) does one frame at once, so
-// tests and scripted runs move time by hand.
+// sets 1 while in the background) with the real clock while anything moves, and otherwise
+// sleeps until the next delayed call is due, an OS event comes or a post reaches the main
+// queue (at most a second); step(dt) does one frame at once, so tests and scripted runs move
+// time by hand.
 //
 // Notices: "activate" and "deactivate" are dispatched on the frame loop when the window
 // gains or loses the foreground (focus, minimising). Keys arrive on the stage as "keyDown"
@@ -141,6 +143,9 @@ public:
 
 private:
   void minimise();
+  // Seconds until the next step would change anything (0: at the next frame); nullopt when
+  // only an event or a post can.
+  std::optional<double> secondsUntilDue() const;
 
   Options options_;
   MainQueue& queue_;

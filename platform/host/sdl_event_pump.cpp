@@ -19,7 +19,10 @@ constexpr double kPointsPerWheelNotch = 40;
 using display::TouchPhase;
 
 SdlEventPump::SdlEventPump(FrameLoop& loop, display::Stage& stage, SDL_Window* window)
-    : loop_(loop), stage_(stage), window_(window) {}
+    : loop_(loop), stage_(stage), window_(window) {
+  const std::uint32_t type = SDL_RegisterEvents(1);
+  if (type != static_cast<std::uint32_t>(-1)) wakeEvent_ = type;
+}
 
 void SdlEventPump::pump() {
   SDL_Event event;
@@ -28,6 +31,13 @@ void SdlEventPump::pump() {
 
 bool SdlEventPump::waitForEvent(int ms) {
   return SDL_WaitEventTimeout(nullptr, ms) != 0;
+}
+
+void SdlEventPump::wake() const {
+  if (wakeEvent_ == 0) return;
+  SDL_Event event{};
+  event.type = wakeEvent_;
+  SDL_PushEvent(&event);
 }
 
 void SdlEventPump::minimise() {

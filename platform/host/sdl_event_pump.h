@@ -32,6 +32,8 @@ public:
   void pump();
   // Waits up to `ms` for an event (leaving it queued); true when one came.
   bool waitForEvent(int ms);
+  // Ends a waitForEvent from any thread (an event that pump() then drops).
+  void wake() const;
   // Asks the window manager to minimise the window.
   void minimise();
   // Where the window is: its X11 id (0 when it has none) and its client area's screen
@@ -56,6 +58,7 @@ private:
   FrameLoop& loop_;
   display::Stage& stage_;
   SDL_Window* window_;
+  std::uint32_t wakeEvent_ = 0;  // SDL's user event type of wake(); 0 when none was free
   bool mouseDown_ = false;
   bool pinching_ = false;
   display::Point mouse_;                 // stage points

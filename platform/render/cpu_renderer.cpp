@@ -151,6 +151,18 @@ bool CpuRenderer::fillRectangle(const Texture* texture, const Vertex* all, const
   if (left >= right || top >= bottom) return true;
 
   const Color8 tint = tl.color;
+  if (texture == nullptr && tint.a == 255) {
+    // An opaque fill replaces what is there, exactly as blending it would: one row of the
+    // colour, copied into each row of the rectangle.
+    const std::uint8_t pixel[4] = {tint.r, tint.g, tint.b, 255};
+    const auto span = static_cast<std::size_t>(right - left) * 4;
+    std::uint8_t* first = frame_.data() + (static_cast<std::size_t>(top) * width_ + left) * 4;
+    for (std::size_t at = 0; at < span; at += 4) std::memcpy(first + at, pixel, 4);
+    for (int y = top + 1; y < bottom; ++y) {
+      std::memcpy(frame_.data() + (static_cast<std::size_t>(y) * width_ + left) * 4, first, span);
+    }
+    return true;
+  }
   const float du = (tr.u - tl.u) / (tr.x - tl.x);
   const float dv = (bl.v - tl.v) / (bl.y - tl.y);
   for (int y = top; y < bottom; ++y) {

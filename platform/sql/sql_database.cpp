@@ -121,8 +121,35 @@ bool onlyTrailingNothing(sqlite::Database& db, std::string_view rest) {
 
 SqlDatabase::SqlDatabase(sqlite::Database db) : db_(std::move(db)) {}
 SqlDatabase::SqlDatabase(SqlDatabase&&) noexcept = default;
-SqlDatabase& SqlDatabase::operator=(SqlDatabase&&) noexcept = default;
-SqlDatabase::~SqlDatabase() = default;
+
+SqlDatabase& SqlDatabase::operator=(SqlDatabase&& other) noexcept {
+  // The kept statements belong to the connection being replaced: they go before it closes.
+  cache_.clear();
+  db_ = std::move(other.db_);
+  cache_ = std::move(other.cache_);
+  prepared_ = other.prepared_;
+  return *this;
+}
+
+SqlDatabase::~SqlDatabase() {
+  cache_.clear();
+}
+
+sqlite::Statement* SqlDatabase::statementFor(std::string_view text,
+                                             std::optional<SqlError>& refused) {
+  const std::string key(text);
+  if (auto kept = cache_.find(key); kept != cache_.end()) return &kept->second;
+  std::string_view tail;
+  sqlite::Statement statement = db_.prepare(text, &tail);
+  ++prepared_;
+  if (!onlyTrailingNothing(db_, tail)) {
+    refused = SqlError{sqlite::kMisuse, "only one statement can be run at a time"};
+    return nullptr;
+  }
+  // A full cache starts again: the app's own texts are far fewer than it holds.
+  if (cache_.size() >= kCachedStatements) cache_.clear();
+  return &cache_.emplace(key, std::move(statement)).first->second;
+}
 
 std::variant<SqlDatabase, SqlError> SqlDatabase::open(const std::filesystem::path& file) {
   try {
@@ -138,11 +165,10 @@ std::variant<SqlDatabase, SqlError> SqlDatabase::open(const std::filesystem::pat
 
 SqlOutcome SqlDatabase::execute(std::string_view text, const SqlParams& params) {
   try {
-    std::string_view tail;
-    sqlite::Statement statement = db_.prepare(text, &tail);
-    if (!onlyTrailingNothing(db_, tail)) {
-      return SqlError{sqlite::kMisuse, "only one statement can be run at a time"};
-    }
+    std::optional<SqlError> refused;
+    sqlite::Statement* kept = statementFor(text, refused);
+    if (kept == nullptr) return refused.value_or(SqlError{sqlite::kMisuse, "no statement"});
+    sqlite::Statement& statement = *kept;
     SqlResult result;
     if (!statement) {
       if (!params.is_null() && !params.empty()) {
@@ -150,6 +176,15 @@ SqlOutcome SqlDatabase::execute(std::string_view text, const SqlParams& params) 
       }
       return result;  // an empty text or a comment
     }
+    // Whatever happens, the statement is left ready for its next run, holding no lock and no
+    // values of this one.
+    struct Rewind {
+      sqlite::Statement& statement;
+      ~Rewind() {
+        statement.reset();
+        statement.clearBindings();
+      }
+    } rewind{statement};
     if (auto error = bindAll(statement, params)) return *error;
 
     const int columns = statement.columnCount();

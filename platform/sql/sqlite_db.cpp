@@ -72,6 +72,10 @@ void Statement::reset() {
   sqlite3_reset(statement_.get());
 }
 
+void Statement::clearBindings() {
+  sqlite3_clear_bindings(statement_.get());
+}
+
 int Statement::parameterCount() const {
   return sqlite3_bind_parameter_count(statement_.get());
 }

@@ -83,6 +83,8 @@ public:
   void run();
   // Makes the statement ready to run again; the bound values stay.
   void reset();
+  // Sets every parameter back to null.
+  void clearBindings();
 
   int parameterCount() const;
   // ":code", "@code" or "$code" as written; empty for a bare "?".

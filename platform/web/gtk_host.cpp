@@ -9,11 +9,6 @@ namespace platform::web {
 
 namespace {
 
-void setWhenUnset(const char* name, const char* value) {
-  const char* current = std::getenv(name);
-  if (current == nullptr || *current == '\0') setenv(name, value, 1);
-}
-
 bool openGtk() {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return false;
@@ -24,11 +19,6 @@ bool openGtk() {
 }
 
 }  // namespace
-
-void prepareGtkEnvironment() {
-  setWhenUnset("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-  setWhenUnset("NO_AT_BRIDGE", "1");
-}
 
 bool startGtk() {
   // GTK starts once per process and cannot be stopped, so its state is the process's too.

@@ -7,11 +7,6 @@
 
 namespace platform::web {
 
-// Keeps GTK and WebKit from starting a session bus or the accessibility bridge when none is
-// running (a bus the desktop already provides is left alone). The environment is the
-// process's: call this before other threads start.
-void prepareGtkEnvironment();
-
 // Starts GTK on the X11 display named by DISPLAY, the first time; later calls return the same
 // answer. False when there is no display to open.
 bool startGtk();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/web/web_view.h"
@@ -74,6 +75,9 @@ public:
   bool hasRealBackend() override { return false; }
   void setNativeParent(const NativeParent& parent) override { parent_ = parent; }
   void pump() override { ++pumpCount_; }
+  std::string backendError() const override { return backendError_; }
+  // Plays a factory whose engine failed to load: backendError() says `why` from now on.
+  void failBackend(std::string why) { backendError_ = std::move(why); }
 
   // The views made here that are still alive, oldest first; the newest, or nullptr.
   std::vector<NullWebView*> views() const;
@@ -87,6 +91,7 @@ private:
   int createdCount_ = 0;
   int pumpCount_ = 0;
   NativeParent parent_;
+  std::string backendError_;
 };
 
 }  // namespace platform

@@ -146,6 +146,12 @@ public:
   virtual void setNativeParent(const NativeParent& parent) = 0;
   // The frame loop calls this once per frame, before draining the MainQueue; never blocks.
   virtual void pump() = 0;
+  // Whether pump() has work every frame (a toolkit is running): the frame loop then does not
+  // sleep past a frame.
+  virtual bool wantsFrames() const { return false; }
+  // Why views that should be real cannot be (their engine failed to load); empty when nothing
+  // went wrong, including when a run asks for no real views at all.
+  virtual std::string backendError() const { return {}; }
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include "platform/web/gtk_host.h"
 #include "platform/web/navigation_rules.h"
 #include "platform/web/null_web_view.h"
+#include "platform/web/web_environment.h"
 #include "platform/web/webkit_surface.h"
 
 namespace platform {
@@ -410,7 +411,7 @@ gboolean WebkitWebView::onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEve
 
 WebkitWebViewFactory::WebkitWebViewFactory(MainQueue& queue) : host_(std::make_shared<Host>()) {
   host_->queue = &queue;
-  web::prepareGtkEnvironment();
+  prepareWebEnvironment();
 }
 
 WebkitWebViewFactory::~WebkitWebViewFactory() {
@@ -438,6 +439,10 @@ void WebkitWebViewFactory::setNativeParent(const NativeParent& parent) {
   if (parent == host_->parent) return;
   host_->parent = parent;
   for (web::WebkitWebView* view : host_->views) view->replace();
+}
+
+bool WebkitWebViewFactory::wantsFrames() const {
+  return host_->started;
 }
 
 void WebkitWebViewFactory::pump() {

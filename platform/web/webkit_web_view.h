@@ -17,7 +17,7 @@ class MainQueue;
 
 class WebkitWebViewFactory final : public WebViewFactory {
 public:
-  // Prepares the process environment for GTK (see gtk_host.h), so construct it before other
+  // Prepares the process environment for GTK (see web_environment.h), so construct it before other
   // threads start. The queue must outlive the factory; views may outlive both, inert.
   explicit WebkitWebViewFactory(MainQueue& queue);
   ~WebkitWebViewFactory() override;
@@ -28,6 +28,7 @@ public:
   bool hasRealBackend() override;
   void setNativeParent(const NativeParent& parent) override;
   void pump() override;
+  bool wantsFrames() const override;
 
   struct Host;
 

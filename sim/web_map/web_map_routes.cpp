@@ -78,7 +78,7 @@ struct WebMapState {
 
 void send(httplib::Response& res, const HttpReply& reply) {
   res.status = reply.status;
-  res.set_content(reply.body, reply.contentType);
+  res.set_content(reply.body, withCharset(reply.contentType));
 }
 
 }  // namespace

@@ -128,6 +128,11 @@ void Maps::showRoute(const std::string& route, const std::optional<nlohmann::jso
   sCloseCallBack = std::move(closeCallBack);
   buildIndicators();
   mErrorIndicator->removeFromParent();
+  // Without the web engine no page will ever load: the alert mark, and closing works.
+  if (!platform::Runtime::webViews().backendError().empty()) {
+    stage.addChild(mErrorIndicator);
+    return;
+  }
   // It turns under the web view until the overlay closes.
   showBusy();
 

@@ -41,6 +41,7 @@
 #include "screens/ScreenParts.h"
 #include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
+#include "screens/SearchStatements.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
 #include "utils/Contrast.h"
@@ -71,9 +72,7 @@ constexpr double kServiceBoxWidth = 30;
 constexpr const char* kStationsInBox =
     "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS "
     "WHERE LATITUDE BETWEEN ?1 AND ?2 AND LONGITUDE BETWEEN ?3 AND ?4";
-constexpr const char* kStopsInBox =
-    "SELECT BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE FROM BUS_STOPS "
-    "WHERE LATITUDE BETWEEN ?1 AND ?2 AND LONGITUDE BETWEEN ?3 AND ?4";
+using screens::statements::kStopsInBox;
 
 constexpr std::string_view kAddressFound = "LOCATION_ADDRESS_FOUND";
 

@@ -21,6 +21,7 @@
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchInput.h"
 #include "screens/SearchScreen.h"
+#include "screens/SearchStatements.h"
 
 namespace display = platform::display;
 using nlohmann::json;
@@ -29,13 +30,8 @@ namespace {
 
 using namespace row_fields;
 
-constexpr const char* kServicesByNumber =
-    "SELECT SI_SVC_NUM AS SVC_NUM, SI_SVC_DIR AS SVC_DIR, SI_BS_CODE_END AS SVC_BS_CODE_END, "
-    "SI_BS_CODE_ST AS SVC_BS_CODE_ST, SI_OP AS SVC_OP, SI_SVC_CAT AS SVC_CAT FROM BUS_SERVICES "
-    "WHERE CAST(SI_SVC_NUM AS INTEGER) = ?1 "
-    "OR (LENGTH(SI_SVC_NUM) > ?2 AND CAST(SUBSTR(SI_SVC_NUM, -?2) AS INTEGER) = ?1 "
-    "AND CAST(SUBSTR(SI_SVC_NUM, -(?2 + 1)) AS INTEGER) = 0) "
-    "ORDER BY CAST(SI_SVC_NUM AS INTEGER) DESC, SI_SVC_DIR ASC";
+using screens::statements::kServicesByNumber;
+using screens::statements::kStopsInBox;
 constexpr const char* kStopsByCode =
     "SELECT BS_CODE FROM BUS_STOPS WHERE (BS_CODE LIKE ?1 ESCAPE '\\' OR BS_CODE LIKE ?2 ESCAPE "
     "'\\') AND LATITUDE IS NOT NULL AND LONGITUDE IS NOT NULL AND LATITUDE <> 0 AND LONGITUDE <> 0";
@@ -45,9 +41,6 @@ constexpr const char* kRememberPostcode =
     "INSERT INTO POSTCODES (POSTCODE, LATITUDE, LONGITUDE) VALUES (?1, ?2, ?3)";
 constexpr const char* kStationsInBox =
     "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS "
-    "WHERE LATITUDE BETWEEN ?1 AND ?2 AND LONGITUDE BETWEEN ?3 AND ?4";
-constexpr const char* kStopsInBox =
-    "SELECT BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE FROM BUS_STOPS "
     "WHERE LATITUDE BETWEEN ?1 AND ?2 AND LONGITUDE BETWEEN ?3 AND ?4";
 constexpr const char* kLandmarkCategories = "SELECT CAT FROM LANDMARKS GROUP BY CAT ORDER BY CAT";
 constexpr const char* kLandmarkPlaces =

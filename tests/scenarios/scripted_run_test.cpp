@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -94,7 +95,8 @@ protected:
   }
   fs::path out() const { return dir_.path() / "out"; }
 
-  testing_support::ProgramRun run(const fs::path& script, std::vector<std::string> extra = {}) {
+  testing_support::ProgramRun run(const fs::path& script, std::vector<std::string> extra = {},
+                                  std::map<std::string, std::string> environment = {}) {
     std::vector<std::string> args{"--headless",
                                   "--script",
                                   script.string(),
@@ -107,9 +109,10 @@ protected:
                                   "--geocoder",
                                   sim_.baseUrl()};
     args.insert(args.end(), extra.begin(), extra.end());
-    return testing_support::runProgram(
-        testing_support::buildDir() / "src" / "velombar", args,
-        {{"VELOMBAR_APP_DATA_TEXT", kKeyText}, {"SDL_VIDEODRIVER", "offscreen"}});
+    environment.emplace("VELOMBAR_APP_DATA_TEXT", kKeyText);
+    environment.emplace("SDL_VIDEODRIVER", "offscreen");
+    return testing_support::runProgram(testing_support::buildDir() / "src" / "velombar", args,
+                                       environment);
   }
 
   nlohmann::json simGet(const std::string& path) {
@@ -462,6 +465,26 @@ TEST_F(ScriptedRunTest, TheWebMapScenarioOpensAndClosesTheRoutesMap) {
   EXPECT_EQ(back["mapOpen"], false);
   EXPECT_EQ(back["screen"], "BusRouteScreen") << "Back closed the map, not the screen";
   EXPECT_EQ(pngSize(out() / "web-map.png"), (std::pair<std::uint32_t, std::uint32_t>{480, 800}));
+}
+
+// The web engine is loaded only when a web map is shown for real: neither the binary nor a
+// headless run that opens the map twice brings in GTK or WebKit (the loader lists every
+// library it maps, those opened later included).
+TEST_F(ScriptedRunTest, AHeadlessRunLoadsNoWebEngine) {
+  const auto linked = testing_support::runProgram(
+      "/usr/bin/ldd", {(testing_support::buildDir() / "src" / "velombar").string()});
+  ASSERT_EQ(linked.exitCode, 0) << linked.output;
+  ASSERT_NE(linked.output.find("libSDL2"), std::string::npos) << linked.output;
+  const auto result =
+      run(testing_support::sourceDir() / "scenarios" / "web_map.txt", {}, {{"LD_DEBUG", "files"}});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  ASSERT_NE(result.output.find("file=libSDL2"), std::string::npos)
+      << "the loader's list of files is missing";
+  for (const char* library : {"libgtk-3", "libgdk-3", "libwebkit2gtk", "libjavascriptcoregtk"}) {
+    EXPECT_EQ(linked.output.find(library), std::string::npos) << library;
+    EXPECT_EQ(result.output.find(library), std::string::npos) << library;
+  }
+  EXPECT_EQ(readDump(out() / "web-map.json")["mapOpen"], true);
 }
 
 namespace {

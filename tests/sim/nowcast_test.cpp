@@ -120,7 +120,7 @@ TEST_F(SimNowcastServer, ServesTheFeedOfItsClockAndCountsTheRequests) {
   auto res = client_.Get("/nowcast");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(res->get_header_value("Content-Type"), "application/xml");
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/xml;charset=UTF-8");
   const NowcastModel model(publishedAreas(), 1);
   EXPECT_EQ(res->body, model.feed(at("2015-06-27T08:05:00")));
   auto log = client_.Get("/__sim/requests?path=/nowcast");

@@ -73,12 +73,33 @@ protected:
   sim_test::FixtureDatabase db_;
 };
 
+// Asked as the app asks (every encoding libcurl knows), replies come as they are, and one
+// connection serves request after request without the server closing it.
+TEST_F(SimServerTest, RepliesComeUncompressedOverOneKeptConnection) {
+  testing_support::SimServer server(options());
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_keep_alive(true);
+  client.set_decompress(false);
+  const httplib::Headers headers{{"Accept-Encoding", "deflate, gzip, br, zstd"}};
+  for (int i = 0; i < 12; ++i) {
+    auto res = client.Get("/ltaodataservice/BusArrival?BusStopID=90031", headers);
+    ASSERT_TRUE(res) << i;
+    EXPECT_EQ(res->status, 200);
+    EXPECT_FALSE(res->has_header("Content-Encoding")) << res->get_header_value("Content-Encoding");
+    EXPECT_NE(res->get_header_value("Connection"), "close") << "closed at request " << i + 1;
+    EXPECT_TRUE(json::parse(res->body, nullptr, false).is_object()) << i;
+  }
+  auto nowcast = client.Get("/nowcast", headers);
+  ASSERT_TRUE(nowcast);
+  EXPECT_FALSE(nowcast->has_header("Content-Encoding"));
+}
+
 TEST_F(SimServerTest, ArrivalReplyHasTheServiceShapeAndDate) {
   testing_support::SimServer server(options());
   auto res = get(server, "/ltaodataservice/BusArrival?BusStopID=90031");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json;charset=UTF-8");
   EXPECT_EQ(res->get_header_value("Date"), "Sat, 27 Jun 2015 06:05:30 GMT");
   json reply = json::parse(res->body, nullptr, false);
   ASSERT_TRUE(reply.is_object()) << res->body;

@@ -37,7 +37,7 @@
 #include "platform/host/frame_loop.h"
 #include "platform/net/http_client.h"
 #include "platform/web/null_web_view.h"
-#include "platform/web/webkit_web_view.h"
+#include "platform/web/web_module.h"
 #include "screens/SearchScreen.h"
 #include "tests/support/fake_extension_host.h"
 #include "tests/support/paths.h"
@@ -89,8 +89,7 @@ AppDriver::AppDriver(AppDriverOptions options) : options_(std::move(options)) {
   }
   http_ = std::make_unique<platform::HttpClient>(*queue_);
   webViews_ = std::make_unique<platform::NullWebViewFactory>();
-  if (options_.realWebViews)
-    realWebViews_ = std::make_unique<platform::WebkitWebViewFactory>(*queue_);
+  if (options_.realWebViews) realWebViews_ = std::make_unique<platform::WebModuleFactory>(*queue_);
   links_ = std::make_unique<platform::RecordingLinkOpener>();
   platform::FrameLoop::Options loopOptions;
   loopOptions.headless = true;

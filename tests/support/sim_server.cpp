@@ -23,8 +23,19 @@ bool buildDatabaseFromSql(const std::filesystem::path& sqlFile,
     std::fprintf(stderr, "cannot read %s\n", sqlFile.c_str());
     return false;
   }
+  const auto indexes = platform::readFileText(
+      sourceDir() / "tools" / "import-data" / "search_indexes.sql", kMaxSqlBytes);
+  if (!indexes) {
+    std::fprintf(stderr, "cannot read the search indexes' SQL\n");
+    return false;
+  }
   try {
-    platform::sqlite::Database::open(dbPath, platform::sqlite::OpenMode::Create).exec(*sql);
+    auto db = platform::sqlite::Database::open(dbPath, platform::sqlite::OpenMode::Create);
+    db.exec(*sql);
+    // A network of stops and services gets the search indexes the importer writes beside them.
+    auto tables = db.prepare(
+        "SELECT count(*) FROM sqlite_master WHERE name IN ('BUS_STOPS', 'BUS_SERVICES')");
+    if (tables.step() && tables.column<int>(0) == 2) db.exec(*indexes);
     return true;
   } catch (const platform::sqlite::Error& error) {
     std::fprintf(stderr, "%s into %s: %s\n", sqlFile.c_str(), dbPath.c_str(), error.what());

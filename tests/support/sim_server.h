@@ -13,8 +13,9 @@ namespace testing_support {
 // The plain database of the 2015-06-27 network the tests written at that date run on.
 std::filesystem::path builtDatabase();
 
-// Builds an SQLite file at `dbPath` from the statements in `sqlFile`; false with a message
-// on stderr when a statement fails.
+// Builds an SQLite file at `dbPath` from the statements in `sqlFile`, and, when it holds stops
+// and services, the search indexes the importer writes beside them; false with a message on
+// stderr when a statement fails.
 bool buildDatabaseFromSql(const std::filesystem::path& sqlFile,
                           const std::filesystem::path& dbPath);
 

@@ -132,6 +132,13 @@ std::optional<ImportError> writeDatabase(const fs::path& target, const Tables& t
       // Statistics let the planner weigh the indexes by the real data.
       db->exec("ANALYZE");
       db->exec("VACUUM");
+      // After VACUUM, which may renumber the rowids the stop tree refers to.
+      {
+        platform::sqlite::Transaction transaction(*db);
+        db->exec(kSearchIndexesSql);
+        transaction.commit();
+      }
+      db->exec("ANALYZE");
     } catch (const platform::sqlite::Error& error) {
       return ImportError{label + ": " + error.what()};
     }

@@ -5,11 +5,11 @@
 -- directions and sequence numbers with integers, positions and distances with reals.
 --
 -- Statement                          served by
--- stops in a box (Nearby, search)    BUS_STOPS_POSITION: a range on LONGITUDE (the island
---                                    is wider than tall, so a longitude band holds fewer
---                                    stops than a latitude band), LATITUDE checked inside
---                                    the index, which also holds the columns the statement
---                                    reads, so no row is looked up
+-- stops in a box (Nearby, search)    BUS_STOPS_BOX (search_indexes.sql), an R*Tree flat in
+--                                    both axes, then the rows by rowid. The plain box query
+--                                    uses BUS_STOPS_POSITION: a range on LONGITUDE (the island
+--                                    is wider than tall), LATITUDE checked inside the index,
+--                                    which also holds the columns the statement reads
 -- stations in a box                  MRT_STATIONS_POSITION, the same way
 -- stop records by code or code list  the primary key of BUS_STOPS
 -- stop codes by prefix (LIKE)        BUS_STOPS_CODE_NOCASE: LIKE ignores letter case, so only
@@ -20,8 +20,10 @@
 --                                    position) gives the rows in position order; the joins
 --                                    use the primary keys of BUS_STOPS and BUS_SERVICES
 -- headway of a service direction     the primary key of BUS_SERVICES
--- services by number                 reads the 700-odd rows of BUS_SERVICES: the match on the
---                                    number's last k characters cannot use any index
+-- services by number                 BUS_SERVICES_NUMBER_KEY (search_indexes.sql): the keys
+--                                    each number answers to, then the primary key of
+--                                    BUS_SERVICES; the match on the number's last k
+--                                    characters alone could use no index
 -- landmark categories                LANDMARKS_CATEGORY (grouped and ordered by CAT)
 -- landmarks of a category            LANDMARKS_CATEGORY, in PLACE order ignoring case when the
 --                                    statement orders by PLACE COLLATE NOCASE

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,31 @@ TEST(MainQueue, WorkerThreadPostsReachTheMainThread) {
   ASSERT_TRUE(queue.waitFor(std::chrono::milliseconds(1000)));
   queue.drain();
   EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+}  // namespace
+
+namespace {
+
+// A loop sleeping on other sources hears of new work once per drain, from whichever thread
+// posts it.
+TEST(MainQueueWakeTest, OnePostFindingTheQueueEmptyWakesOnce) {
+  platform::MainQueue queue;
+  std::atomic<int> wakes{0};
+  queue.setWakeHandler([&] { ++wakes; });
+  std::thread poster([&] {
+    queue.post([] {});
+    queue.post([] {});
+  });
+  poster.join();
+  EXPECT_EQ(wakes.load(), 1);
+  EXPECT_EQ(queue.drain(), 2u);
+  queue.post([] {});
+  EXPECT_EQ(wakes.load(), 2);
+  queue.setWakeHandler({});
+  queue.drain();
+  queue.post([] {});
+  EXPECT_EQ(wakes.load(), 2);
 }
 
 }  // namespace

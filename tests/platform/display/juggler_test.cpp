@@ -292,3 +292,34 @@ TEST(Tween, ADisplayPropertyOfAPlainTargetIsABug) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the frame loop sleeps by: nothing, the nearest delayed call, or now while a tween runs.
+TEST(JugglerDueTest, TheNearestCallOrNowWhileATweenRuns) {
+  platform::display::Juggler juggler;
+  EXPECT_EQ(juggler.secondsUntilDue(), std::nullopt);
+  const auto late = juggler.delayCall([] {}, 5.0);
+  juggler.delayCall([] {}, 2.0, 0);
+  EXPECT_DOUBLE_EQ(*juggler.secondsUntilDue(), 2.0);
+  juggler.advanceTime(1.5);
+  EXPECT_DOUBLE_EQ(*juggler.secondsUntilDue(), 0.5);
+  // A repeating call is due again a whole interval after it ran.
+  juggler.advanceTime(0.5);
+  EXPECT_DOUBLE_EQ(*juggler.secondsUntilDue(), 2.0);
+  juggler.advanceTime(2.5);
+  EXPECT_DOUBLE_EQ(*juggler.secondsUntilDue(), 0.5);
+  juggler.remove(late);
+  EXPECT_DOUBLE_EQ(*juggler.secondsUntilDue(), 1.5);
+  double value = 0;
+  const auto tween =
+      juggler.add(platform::display::Tween(&value, 10.0)
+                      .animate([&] { return value; }, [&](double v) { value = v; }, 1)
+                      .setDelay(3));
+  EXPECT_DOUBLE_EQ(*juggler.secondsUntilDue(), 0.0);
+  juggler.remove(tween);
+  juggler.purge();
+  EXPECT_EQ(juggler.secondsUntilDue(), std::nullopt);
+}
+
+}  // namespace

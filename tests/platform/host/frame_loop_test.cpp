@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/device/main_queue.h"
@@ -341,6 +342,50 @@ TEST_F(FrameLoopTest, DrawsOnlyFramesThatDifferFromTheLastOne) {
   auto frame = loop_.screenshot();
   ASSERT_TRUE(frame.has_value());
   EXPECT_EQ(frame->width, 200) << "drawn at the new size";
+}
+
+}  // namespace
+
+namespace {
+
+// With nothing moving the loop sleeps until the next delayed call instead of stepping 30
+// frames a second: three calls over 0.9 s take a handful of frames, not 27. Under load the
+// count can only fall.
+TEST_F(FrameLoopTest, RunSleepsUntilTheNextCallIsDue) {
+  int calls = 0;
+  juggler_.delayCall(
+      [&] {
+        if (++calls == 3) loop_.requestQuit();
+      },
+      0.3, 3);
+  EXPECT_EQ(loop_.run(), 0);
+  EXPECT_EQ(calls, 3);
+  EXPECT_LE(loop_.frameCount(), 8u);
+  EXPECT_GE(loop_.elapsed(), 0.9);
+}
+
+// A post from another thread wakes a loop that has nothing due; the call an hour away would
+// otherwise be the next thing it wakes for (or its one-second look round).
+TEST_F(FrameLoopTest, APostFromAnotherThreadWakesTheSleepingLoop) {
+  juggler_.delayCall([&] { loop_.requestQuit(); }, 3600);
+  bool ran = false;
+  std::thread poster;
+  juggler_.delayCall(
+      [&] {
+        poster = std::thread([&] {
+          queue_.post([&] {
+            ran = true;
+            loop_.requestQuit();
+          });
+        });
+      },
+      0.05);
+  EXPECT_EQ(loop_.run(), 0);
+  poster.join();
+  EXPECT_TRUE(ran);
+  EXPECT_LE(loop_.frameCount(), 6u);
+  // Woken, not found at the look round a second on.
+  EXPECT_LT(loop_.elapsed(), 1.0);
 }
 
 }  // namespace

@@ -102,3 +102,36 @@ TEST(CpuRenderer, DrawsAtANewSizeAfterAResize) {
 }
 
 }  // namespace
+
+namespace {
+
+// An opaque fill is copied in rather than blended, to the same pixels: the colour itself over
+// whatever was there, on exactly the pixels whose centres it covers, inside the clip.
+TEST(CpuRenderer, AnOpaqueFillReplacesThePixelsItCoversInsideTheClip) {
+  CpuRenderer renderer(12, 6);
+  renderer.beginFrame(kBlack);
+  auto quad = [&](float left, float top, float right, float bottom, Color8 colour) {
+    const Vertex corners[] = {{left, top, colour, 0, 0},
+                              {right, top, colour, 0, 0},
+                              {left, bottom, colour, 0, 0},
+                              {right, bottom, colour, 0, 0}};
+    renderer.drawTriangles(nullptr, corners, kQuad);
+  };
+  quad(0, 0, 12, 6, {200, 100, 50, 128});  // translucent, blended over black
+  renderer.setClip(PixelRect{0, 0, 12, 4});
+  quad(2.5f, 1.5f, 7.5f, 5.5f, {10, 20, 30, 255});
+  renderer.setClip(std::nullopt);
+  renderer.endFrame();
+  auto frame = renderer.readPixels();
+  ASSERT_TRUE(frame.has_value());
+  const std::uint32_t under = frame->pixel(0, 0);
+  EXPECT_NE(under, 0x000000FFu);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      const bool covered = x >= 2 && x < 7 && y >= 1 && y < 4;  // rows 4 and 5 are clipped
+      EXPECT_EQ(frame->pixel(x, y), covered ? 0x0A141EFFu : under) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace

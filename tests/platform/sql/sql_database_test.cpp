@@ -146,6 +146,39 @@ TEST_F(SqlDatabaseTest, ErrorsCarryTheEngineMessage) {
             std::string::npos);
 }
 
+// A text is compiled once and its statement kept: later runs see their own values, the
+// table's changes and none of an earlier run's state, whether that run ended early or failed.
+TEST_F(SqlDatabaseTest, AKeptStatementRunsAgainWithItsOwnValues) {
+  const std::string byCode = "SELECT BS_NAME FROM BUS_STOPS WHERE BS_CODE = ?1";
+  EXPECT_EQ(rows(byCode, json::array({"01012"})).rows.size(), 1u);
+  const std::size_t prepared = db_->preparedCount();
+  EXPECT_EQ(rows(byCode, json::array({"no such stop"})).rows.size(), 0u);
+  EXPECT_EQ(rows(byCode, json::array({"01012"})).rows.size(), 1u);
+  EXPECT_EQ(db_->preparedCount(), prepared) << "the kept statement ran";
+
+  // A failed run (a constraint) leaves the statement ready: the next run inserts.
+  const std::string insert = "INSERT INTO BUS_STOPS VALUES (?1, ?2, ?3, ?4, ?5)";
+  EXPECT_FALSE(failure(insert, json::array({"01012", "Dup Rd", "Dup", 1.0, 103.0})).empty());
+  EXPECT_EQ(rows(insert, json::array({"99998", "New Rd", "New", 1.0, 103.0})).rowsChanged, 1);
+  EXPECT_EQ(rows(byCode, json::array({"99998"})).rows.at(0)["BS_NAME"], "New");
+
+  // A value is never carried over to a run that binds by name and leaves one out.
+  const std::string named = "SELECT :a AS A, :b AS B";
+  EXPECT_EQ(rows(named, json{{":a", 1}, {":b", 2}}).rows.at(0)["B"], 2);
+  const SqlOutcome partly = db_->execute(named, json{{":a", 1}});
+  if (const auto* result = std::get_if<SqlResult>(&partly)) {
+    EXPECT_TRUE(result->rows.at(0)["B"].is_null()) << result->rows.at(0).dump();
+  }
+}
+
+TEST_F(SqlDatabaseTest, TheKeptStatementsAreBounded) {
+  for (std::size_t i = 0; i < SqlDatabase::kCachedStatements * 2 + 3; ++i) {
+    rows("SELECT " + std::to_string(i) + " AS N");
+    EXPECT_LE(db_->cachedStatements(), SqlDatabase::kCachedStatements);
+  }
+  EXPECT_EQ(rows("SELECT 7 AS N").rows.at(0)["N"], 7);
+}
+
 TEST(SqlDatabaseOpen, AMissingFileIsAnErrorAndIsNotCreated) {
   testing_support::TempDir dir;
   auto file = dir.path() / "absent.db";

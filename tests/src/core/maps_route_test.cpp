@@ -134,6 +134,21 @@ TEST_F(MapsRouteTest, ClosingBeforeThePageHasLoadedLoadsItAgainNextTime) {
   EXPECT_EQ(v.scripts().size(), 4u);
 }
 
+// Without its engine the map cannot show a page: the alert mark instead of the busy one, no
+// load asked, and closing works as ever.
+TEST_F(MapsRouteTest, WithoutTheWebEngineTheMapShowsItsErrorAndCloses) {
+  app.webViews().failBackend("the web map's module cannot be loaded");
+  open("10-1", start, end);
+  EXPECT_TRUE(Maps::isOpen());
+  EXPECT_NE(app.onStage(Maps::kErrorIndicatorName), nullptr);
+  EXPECT_EQ(app.onStage(Maps::kBusyIndicatorName), nullptr);
+  EXPECT_EQ(view().loadCount(), 0);
+  app.tap({160, 20});
+  EXPECT_FALSE(Maps::isOpen());
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(app.onStage(Maps::kErrorIndicatorName), nullptr);
+}
+
 TEST_F(MapsRouteTest, LinksThePageStartsGoToTheSystemAndOnlyOpenableOnes) {
   open("10-1", start, end);
   platform::NullWebView& v = view();

@@ -178,9 +178,14 @@ TEST(EmptyImport, WritesTheSchemaWithoutRows) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("EMPTY"), std::string::npos);
   auto tables = query(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  // The six tables, the search indexes beside them (the R*Tree with its own three tables),
+  // and the planner's statistics.
   EXPECT_EQ(json(tables), json::parse(R"([{"name": "BUS_ROUTES"}, {"name": "BUS_SERVICES"},
-    {"name": "BUS_STOPS"}, {"name": "LANDMARKS"}, {"name": "MRT_STATIONS"},
-    {"name": "POSTCODES"}, {"name": "sqlite_stat1"}])"));
+    {"name": "BUS_SERVICES_NUMBER_KEY"}, {"name": "BUS_SERVICES_NUMBER_TAILS"},
+    {"name": "BUS_STOPS"}, {"name": "BUS_STOPS_BOX"}, {"name": "BUS_STOPS_BOX_node"},
+    {"name": "BUS_STOPS_BOX_parent"}, {"name": "BUS_STOPS_BOX_rowid"}, {"name": "LANDMARKS"},
+    {"name": "MRT_STATIONS"}, {"name": "POSTCODES"}, {"name": "sqlite_stat1"}])"));
+  EXPECT_EQ(query(db, "SELECT count(*) AS N FROM BUS_SERVICES_NUMBER_TAILS")[0]["N"], 64);
   EXPECT_EQ(query(db, "SELECT count(*) AS N FROM BUS_STOPS")[0]["N"], 0);
 }
 
