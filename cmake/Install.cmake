@@ -1,7 +1,9 @@
-# What `cmake --install` puts under the prefix (GNUInstallDirs): the two programs, the install
-# folder the build fills (assets, the shipped database, resources) as share/velombar/, and the
-# desktop's entry, icon, AppStream metainfo and manual page.
+# What `cmake --install` puts under the prefix (GNUInstallDirs): the two programs, the web map's
+# module, the install folder the build fills (assets, the shipped database, resources) as
+# share/velombar/, and the desktop's entry, icon, AppStream metainfo and manual page.
 install(TARGETS velombar RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The web map's module, opened on demand (the app looks for it there from its own folder).
+install(TARGETS velombar_webkit LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/velombar")
 install(DIRECTORY "${VELOMBAR_INSTALL_DIR}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/velombar"
   USE_SOURCE_PERMISSIONS)
 

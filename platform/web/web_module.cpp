@@ -15,6 +15,10 @@ namespace platform {
 
 namespace {
 
+#ifndef VELOMBAR_INSTALLED_MODULE_FROM_BIN
+#define VELOMBAR_INSTALLED_MODULE_FROM_BIN "../lib/velombar"
+#endif
+
 constexpr const char* kModuleName = "velombar-webkit.so";
 
 bool displayNamed() {
@@ -28,10 +32,11 @@ std::vector<std::filesystem::path> WebModuleFactory::defaultModulePaths() {
   std::vector<std::filesystem::path> paths;
   std::error_code error;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) paths.push_back(exe.parent_path().parent_path() / "lib" / "velombar" / kModuleName);
-#ifdef VELOMBAR_WEB_MODULE_BUILD_PATH
-  paths.emplace_back(VELOMBAR_WEB_MODULE_BUILD_PATH);
-#endif
+  if (error) return paths;
+  // Installed: the library folder of the prefix; in a build tree: BUILD/lib/velombar beside
+  // the folders of the programs (src/, tests/, bench/).
+  paths.push_back(exe.parent_path() / VELOMBAR_INSTALLED_MODULE_FROM_BIN / kModuleName);
+  paths.push_back(exe.parent_path().parent_path() / "lib" / "velombar" / kModuleName);
   return paths;
 }
 

@@ -38,10 +38,10 @@ testing_support::ProgramRun* Install::installed_ = nullptr;
 
 TEST_F(Install, PutsEachPartWhereTheDesktopLooks) {
   for (const char* part :
-       {"bin/velombar", "bin/velombar-sim", "share/velombar/20150627b.db",
-        "share/velombar/assets/fonts/1x/font.fnt", "share/velombar/assets/icon.png",
-        "share/velombar/gmaps_html", "share/velombar/sim/20150627b.db",
-        "share/applications/org.velombar.Velombar.desktop",
+       {"bin/velombar", "bin/velombar-sim", "lib/velombar/velombar-webkit.so",
+        "share/velombar/20150627b.db", "share/velombar/assets/fonts/1x/font.fnt",
+        "share/velombar/assets/icon.png", "share/velombar/gmaps_html",
+        "share/velombar/sim/20150627b.db", "share/applications/org.velombar.Velombar.desktop",
         "share/metainfo/org.velombar.Velombar.metainfo.xml", "share/man/man1/velombar.1",
         "share/icons/hicolor/48x48/apps/velombar.png",
         "share/icons/hicolor/256x256/apps/velombar.png"}) {

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,9 +41,11 @@ protected:
   testing_support::TempDir dir_;
 };
 
-// Every row of every table, in a fixed order, as text.
+// Every row of a table, sorted, so that tables of any number of columns compare whole.
 std::vector<json> rowsOf(const fs::path& db, const std::string& table) {
-  return import_test::query(db, "SELECT * FROM \"" + table + "\" ORDER BY 1, 2, 3");
+  std::vector<json> rows = import_test::query(db, "SELECT * FROM \"" + table + "\"");
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 TEST_F(RefreshData, RebuildsTheShippedDatabaseFetchingEveryPageWithSkip) {
