@@ -295,6 +295,8 @@ void BusRouteScreen::restart() {
     const int direction = intOf(record, "SVC_DIR", 1);
     later(kRouteLoadSeconds,
           [this, service, direction] { getBusStopsAlongRoute(service, direction); });
+    API::instance().queryServiceHours(originCode(),
+                                      mVisit.guard([this] { mRedrawRequired = true; }));
   }
 
   showHeader();
@@ -575,8 +577,8 @@ void BusRouteScreen::redraw() {
 }
 
 void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
-                             const display::Rectangle& rect) {
-  ArrivalScreen::drawBus(bus, minutes, slotX, rect, {slotX, rect.y, kSlotWidth, kRowHeight});
+                             const display::Rectangle& rect, bool stale) {
+  ArrivalScreen::drawBus(bus, minutes, slotX, rect, {slotX, rect.y, kSlotWidth, kRowHeight}, stale);
 }
 
 bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectangle& rect) {
@@ -616,15 +618,16 @@ bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectang
   // A reply without a usable time for the next bus says nothing about it: the headway shows.
   if (std::isnan(m1)) return true;
   const bool secondShown = subsequent && !std::isnan(m2) && m2 > 0;
+  const bool old = stale(record, now);
 
   if (next && m1 >= kPassedMinutes) {
     const std::uint32_t color = loadColor(*next);
     drawRectangle(rect, color);
-    drawBus(*next, m1, rect.right() - kSlotWidth * (secondShown ? 2 : 1), rect);
+    drawBus(*next, m1, rect.right() - kSlotWidth * (secondShown ? 2 : 1), rect, old);
   }
   if (secondShown) {
     if (m1 < kPassedMinutes) drawRectangle(rect, loadColor(*subsequent));
-    drawBus(*subsequent, m2, rect.right() - kSlotWidth, rect);
+    drawBus(*subsequent, m2, rect.right() - kSlotWidth, rect, old);
   }
   if (m1 < kPassedMinutes && (std::isnan(m2) || m2 < kPassedMinutes)) {
     // Both buses have gone by: the record says nothing any more.
@@ -632,6 +635,34 @@ bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectang
     return true;
   }
   return false;
+}
+
+bool BusRouteScreen::drawOriginHours(const json& item, const display::Rectangle& rect,
+                                     bool lacksPrediction) {
+  API& api = API::instance();
+  const json* hours = api.serviceHoursOf(item);
+  const ServiceDay day = api.serviceDayNow();
+  const std::string service = row_fields::text(item, "SR_SVC_NUM");
+  const json& arrivals = api.BUS_ARRIVAL_INFO;
+  auto entry = arrivals.find(row_fields::text(item, "SR_BS_CODE"));
+  const json* stopEntry = entry != arrivals.end() && entry->is_object() ? &*entry : nullptr;
+  const json* record = nullptr;
+  if (stopEntry) {
+    if (auto r = stopEntry->find(service); r != stopEntry->end() && r->is_object()) record = &*r;
+  }
+  const bool running = record && row_fields::text(*record, "Status") == "In Operation";
+
+  std::optional<std::string> note;
+  std::optional<std::string> hoursText;
+  if (hours && (lacksPrediction || (record && !running))) hoursText = day.withoutEstimate(*hours);
+  if (hours && running && !lacksPrediction) note = day.lastBusSoon(*hours);
+  if (!record && noLiveTimes(stopEntry, service)) note = "No live times";
+  if (hoursText) drawHours(*hoursText, rect);
+  if (note) {
+    const double right = rect.right() - 2 * kSlotWidth - 4;
+    drawRowNote(*note, {right - 120, rect.y + 6, 120, STYLES::FONTSIZE_TINY});
+  }
+  return hoursText.has_value();
 }
 
 void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& rect) {
@@ -737,14 +768,16 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
                 STYLES::operatorBoxColor(row_fields::text(item, "SVC_OP")), 0.8);
 
   bool lacksPrediction = false;
+  bool hoursShown = false;
   if (isOrigin) {
     lacksPrediction = drawOriginArrivals(item, rect);
+    hoursShown = drawOriginHours(item, rect, lacksPrediction);
   } else if (isDestination) {
     drawDestination(item, rect);
   }
   if (lacksPrediction) {
     flagForUpdate();
-    drawFrequency(item, rect);
+    if (!hoursShown) drawFrequency(item, rect);
   }
   if (isOrigin && Bookmarks::instance().hasBusService(row_fields::text(item, "SR_SVC_NUM"),
                                                       intOf(item, "SR_SVC_DIR"),
