@@ -170,7 +170,6 @@ void BusStopScreen::restart() {
   fillHeader();
 
   const std::string code = stopCode();
-  API::instance().queryServiceHours(code, mVisit.guard([this] { mRedrawRequired = true; }));
   if (API::GetBusRoutesAtBusStop(code)) {
     sortList();
   } else {
@@ -179,6 +178,9 @@ void BusStopScreen::restart() {
       API::queryBusRoutesAtBusStop(code, mVisit.guard([this](const json&) { onSQLResult(); }));
     }
   }
+  // After the services, so that the rows come first; until the hours come the rows show the
+  // headway.
+  API::instance().queryServiceHours(code, mVisit.guard([this] { mRedrawRequired = true; }));
 
   showHeader();
   setScrollX(0);
