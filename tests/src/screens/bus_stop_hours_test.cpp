@@ -154,4 +154,49 @@ TEST(BusStopHonestStates, AFailedQueryLeavesTheHeadwayAndSaysNoLiveTimes) {
   app.writeScreenshot(testing_support::buildDir() / "bus_stop_no_live_times.png");
 }
 
+// The brightest channel within the minutes of a row's first slot.
+int brightestMinutes(BusStopApp& app, const Rectangle& row) {
+  std::optional<platform::Bitmap> picture = app.screenshot();
+  if (!picture) return -1;
+  int brightest = 0;
+  for (double x = app.stageWidth() - 60; x < app.stageWidth() - 30; x += 0.5) {
+    for (double y = row.y + 4; y < row.y + 40; y += 0.5) {
+      const std::uint32_t c = app.colourAt(*picture, x, y);
+      brightest = std::max({brightest, static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xFF),
+                            static_cast<int>(c & 0xFF)});
+    }
+  }
+  return brightest;
+}
+
+TEST(BusStopHonestStates, MinutesOfAReplyOlderThanTwoMinutesAreDimmed) {
+  BusStopApp app(singaporeAt(2024, 9, 19, 12, 0));
+  json services = json::array();
+  for (const std::string& number : kStopServices)
+    services.push_back(service(number, bus(app.in(1200)), bus(app.in(1800))));
+  app.reply(bus_stop_test::kStop, services);
+  app.openAndLoad(bus_stop_test::kStop);
+  app.step(5.5);
+  std::optional<Rectangle> band = app.rowOf("12");
+  ASSERT_TRUE(band);
+  const std::vector<std::string> before = app.slotB(*band);
+  ASSERT_EQ(before.size(), 1u);
+  const int fresh = brightestMinutes(app, *band);
+  EXPECT_GT(fresh, 240) << "fresh minutes are white";
+
+  // Every later query fails, so the reply only ages. Its earliest bus is 20 minutes off: the
+  // next timed query is 5 minutes away, past the 2 minutes of this wait.
+  app.control(bus_stop_test::kStop, {{"mode", "error"}});
+  app.passTime(100);
+  app.step(5.5);
+  EXPECT_GT(brightestMinutes(app, *band), 240) << "under 2 minutes old is not stale yet";
+  app.passTime(40);
+  app.step(5.5);
+  const std::vector<std::string> after = app.slotB(*band);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_LT(std::stoi(after[0]), std::stoi(before[0])) << "still counting down";
+  EXPECT_LT(brightestMinutes(app, *band), 230) << "stale minutes are dimmed";
+  app.writeScreenshot(testing_support::buildDir() / "bus_stop_stale_minutes.png");
+}
+
 }  // namespace
