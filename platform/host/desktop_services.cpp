@@ -1,5 +1,6 @@
 #include "platform/host/desktop_services.h"
 
+#include "platform/ext/dbus_notifier.h"
 #include "platform/web/null_web_view.h"
 #include "platform/web/webkit_web_view.h"
 
@@ -12,6 +13,7 @@ DesktopServices::DesktopServices(DeviceClock& clock, const Options& options)
                     ? std::unique_ptr<WebViewFactory>(std::make_unique<NullWebViewFactory>())
                     : std::make_unique<WebkitWebViewFactory>(queue_)),
       extension_(options.extension),
+      notifier_(options.frames.headless ? nullptr : ext::DbusNotifier::connect("Velombar")),
       frameLoop_(options.frames, queue_, juggler_, stage_),
       scope_(servicesOf(*this, clock)) {
   frameLoop_.setWebViews(webViews_.get());
@@ -39,6 +41,7 @@ Services DesktopServices::servicesOf(DesktopServices& self, DeviceClock& clock) 
   services.http = &self.http_;
   services.webViews = self.webViews_.get();
   services.extension = &self.extension_;
+  services.notifier = self.notifier_.get();
   return services;
 }
 
