@@ -90,6 +90,11 @@ int ArrivalAlerts::nextLead(int lead) {
   return *(at + 1);
 }
 
+std::string ArrivalAlerts::withNote(const std::optional<std::string>& note, const Alert& alert) {
+  const std::string mark = "lert " + std::to_string(alert.leadMinutes) + " min";
+  return note ? *note + ", a" + mark : "A" + mark;
+}
+
 std::string ArrivalAlerts::firedText(const std::string& service, int minutes) {
   if (minutes <= 0) return "Bus " + service + " is arriving";
   return "Bus " + service + " is " + std::to_string(minutes) + " min away";
@@ -138,6 +143,17 @@ ArrivalAlerts::Armed ArrivalAlerts::arm(const std::string& code, const std::stri
   toast("Alert set: when " + what + ". " + ARMED_NOTE);
   tick();
   return Armed::Armed;
+}
+
+void ArrivalAlerts::cycle(const std::string& code, const std::string& service) {
+  const Alert* alert = find(code, service);
+  if (!alert) {
+    arm(code, service, DEFAULT_LEAD);
+  } else if (alert->leadMinutes == LEADS[0]) {
+    cancel(code, service);
+  } else {
+    arm(code, service, nextLead(alert->leadMinutes));
+  }
 }
 
 bool ArrivalAlerts::cancel(const std::string& code, const std::string& service) {

@@ -58,6 +58,9 @@ public:
   // Arms an alert for `service` at stop `code`, or changes the lead of the one armed there;
   // toasts what happened.
   Armed arm(const std::string& code, const std::string& service, int leadMinutes);
+  // The arrival screens' hold on a service: arms it at the default lead, then steps the lead
+  // through LEADS, and after the last lead cancels it.
+  void cycle(const std::string& code, const std::string& service);
   // Cancels the alert; false when none was armed there.
   bool cancel(const std::string& code, const std::string& service);
   const Alert* find(const std::string& code, const std::string& service) const;
@@ -67,6 +70,8 @@ public:
 
   // The next of LEADS after `lead` (wrapping round).
   static int nextLead(int lead);
+  // A row's note with the alert's mark added: "Alert 3 min", "No live times, alert 3 min".
+  static std::string withNote(const std::optional<std::string>& note, const Alert& alert);
   // "Bus 7 is 3 min away", "Bus 7 is arriving".
   static std::string firedText(const std::string& service, int minutes);
 

@@ -20,6 +20,7 @@
 #include "com/quorvane/googleplay/AppExtension.h"
 #include "core/Ads.h"
 #include "core/AppSettings.h"
+#include "core/ArrivalAlerts.h"
 #include "core/Bookmarks.h"
 #include "core/Maps.h"
 #include "core/SQL.h"
@@ -657,6 +658,9 @@ bool BusRouteScreen::drawOriginHours(const json& item, const display::Rectangle&
   if (hours && (lacksPrediction || (record && !running))) hoursText = day.withoutEstimate(*hours);
   if (hours && running && !lacksPrediction) note = day.lastBusSoon(*hours);
   if (!record && noLiveTimes(stopEntry, service)) note = "No live times";
+  if (const ArrivalAlerts::Alert* alert =
+          ArrivalAlerts::instance().find(row_fields::text(item, "SR_BS_CODE"), service))
+    note = ArrivalAlerts::withNote(note, *alert);
   if (hoursText) drawHours(*hoursText, rect);
   if (note) {
     const double right = rect.right() - 2 * kSlotWidth - 4;
@@ -873,6 +877,18 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
     return true;
   }
   scrollToOrigin(true);
+  return true;
+}
+
+bool BusRouteScreen::onGestureTapAndHold(int itemIndex) {
+  // Only the boarding stop's row carries arrivals: its hold steps the service's alert there.
+  if (!mOrigin || itemIndex < 0 || static_cast<std::size_t>(itemIndex) != *mOrigin) return false;
+  const std::string number = row_fields::text(data(), "SVC_NUM");
+  const std::string code = originCode();
+  if (number.empty() || code.empty()) return false;
+  mHoldEndsTouch = true;
+  ArrivalAlerts::instance().cycle(code, number);
+  mRedrawRequired = true;
   return true;
 }
 

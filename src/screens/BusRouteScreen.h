@@ -50,6 +50,7 @@ public:
   void stageResized() override;
 
   bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
+  bool onGestureTapAndHold(int itemIndex) override;
   bool onGesturePullDownAndRelease() override;
   bool onGestureSwipeRight() override;
   bool onGestureSwipeLeft() override;

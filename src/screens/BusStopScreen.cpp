@@ -21,6 +21,7 @@
 #include "com/quorvane/googleplay/AppExtension.h"
 #include "core/Ads.h"
 #include "core/AppSettings.h"
+#include "core/ArrivalAlerts.h"
 #include "core/Bookmarks.h"
 #include "core/SQL.h"
 #include "display/ImageButton.h"
@@ -545,6 +546,8 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
     dimmed = true;
   }
   if (noLive && record == nullptr) note = "No live times";
+  if (const ArrivalAlerts::Alert* alert = ArrivalAlerts::instance().find(stopCode(), service))
+    note = ArrivalAlerts::withNote(note, *alert);
   if (note) {
     // On the label line, left of the slots, so that the minutes keep their room.
     const double left = rect.x + kTextX + 96;
@@ -634,6 +637,18 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   }
   Application::instance().setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
                                     {{"DATA", row}, {"HISTORY", BusStopScreen::screenClass()}});
+  return true;
+}
+
+bool BusStopScreen::onGestureTapAndHold(int itemIndex) {
+  // The arrival alert of the row's service: 3 minutes, then 5, then 1, then off.
+  if (!rowExists(itemIndex)) return false;
+  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
+  const std::string number = row_fields::text(row, "SVC_NUM");
+  if (number.empty() || stopCode().empty()) return false;
+  mHoldEndsTouch = true;
+  ArrivalAlerts::instance().cycle(stopCode(), number);
+  mRedrawRequired = true;
   return true;
 }
 

@@ -40,6 +40,7 @@ public:
   void redraw() override;
 
   bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
+  bool onGestureTapAndHold(int itemIndex) override;
   bool onGesturePullDownAndRelease() override;
   bool onGestureSwipeRight() override;
   bool onGestureSwipeLeft() override;
