@@ -123,6 +123,7 @@ ArrivalAlerts::Armed ArrivalAlerts::arm(const std::string& code, const std::stri
     if (alert.stop == code && alert.service == service) {
       alert.leadMinutes = leadMinutes;
       toast("Alert changed: when " + what + ". " + ARMED_NOTE);
+      dispatchEventWith(std::string(EVENT_CHANGED));
       tick();
       return Armed::Changed;
     }
@@ -141,6 +142,7 @@ ArrivalAlerts::Armed ArrivalAlerts::arm(const std::string& code, const std::stri
   alerts_.push_back(alert);
   listen();
   toast("Alert set: when " + what + ". " + ARMED_NOTE);
+  dispatchEventWith(std::string(EVENT_CHANGED));
   tick();
   return Armed::Armed;
 }
@@ -167,6 +169,7 @@ bool ArrivalAlerts::cancel(const std::string& code, const std::string& service) 
 
 void ArrivalAlerts::drop(unsigned long long id) {
   std::erase_if(alerts_, [id](const Alert& alert) { return alert.id == id; });
+  dispatchEventWith(std::string(EVENT_CHANGED));
 }
 
 void ArrivalAlerts::tick() {

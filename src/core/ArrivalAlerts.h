@@ -14,14 +14,18 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/device/lifetime.h"
+#include "platform/display/event_dispatcher.h"
 #include "platform/ext/notifier.h"
 #include "platform/net/http_request.h"
 
-class ArrivalAlerts {
+class ArrivalAlerts : public platform::display::EventDispatcher {
 public:
+  // Dispatched when an alert is armed, changed or ended.
+  static constexpr std::string_view EVENT_CHANGED = "ALERTS_CHANGED";
   static constexpr std::size_t MAX_ARMED = 3;
   static constexpr double LIFETIME_MS = 60 * 60'000.0;
   // The lead times a rider may choose, in minutes.
@@ -51,7 +55,7 @@ public:
   static ArrivalAlerts& instance();
   // Test-only: drops every alert and its pending work (a restart).
   static void resetForTesting();
-  ~ArrivalAlerts();
+  ~ArrivalAlerts() override;
   ArrivalAlerts(const ArrivalAlerts&) = delete;
   ArrivalAlerts& operator=(const ArrivalAlerts&) = delete;
 
