@@ -270,6 +270,12 @@ void ArrivalAlerts::onReply(unsigned long long id, const std::string& body,
 void ArrivalAlerts::onError(unsigned long long id, const std::string& error) {
   Alert* alert = byId(id);
   if (!alert) return;
+  if (error != API::RATE_LIMITED) {
+    // The rows of the stop say so ("No live times"), as after a screen's own failed query.
+    json& entry = API::instance().BUS_ARRIVAL_INFO[alert->stop];
+    if (!entry.is_object()) entry = json::object();
+    entry["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
+  }
   alert->inFlight = false;
   // A refused query is answered at once; the next try waits for the next clock minute.
   const double nowMs = now();

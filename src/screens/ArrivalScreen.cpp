@@ -7,6 +7,7 @@
 
 #include "Root.h"
 #include "STYLES.h"
+#include "core/ArrivalAlerts.h"
 #include "net/API.h"
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
@@ -43,6 +44,10 @@ void ArrivalScreen::listenForArrivalEvents(ScreenVisit& visit, std::function<voi
   platform::Runtime::frameLoop().addEventListener(
       display::event_type::kActivate, this,
       visit.guard([onActivate = std::move(onActivate)](display::Event&) { onActivate(); }));
+  // An alert armed, changed or ended shows in its row's note at once.
+  ArrivalAlerts::instance().addEventListener(
+      ArrivalAlerts::EVENT_CHANGED, this,
+      visit.guard([this](display::Event&) { mRedrawRequired = true; }));
   // Back does what a swipe right does, so it leads somewhere even without HISTORY.
   platform::Runtime::stage().addEventListener(
       display::event_type::kKeyDown, this,

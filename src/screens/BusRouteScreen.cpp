@@ -326,6 +326,7 @@ void BusRouteScreen::exit() {
   API& api = API::instance();
   api.cancelPendingQueryBusArrivalInfo(originCode());
   api.removeEventListener(API::EVENT_BUS_INFO_UPDATED, this);
+  ArrivalAlerts::instance().removeEventListener(ArrivalAlerts::EVENT_CHANGED, this);
   platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
   Ads::instance().showBanner();
   // A long route does not keep its stop records once it is left.

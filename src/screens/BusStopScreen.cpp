@@ -201,6 +201,7 @@ void BusStopScreen::exit() {
   hideBusy();
   API::instance().cancelPendingQueryBusArrivalInfo(stopCode());
   API::instance().removeEventListener(API::EVENT_BUS_INFO_UPDATED, this);
+  ArrivalAlerts::instance().removeEventListener(ArrivalAlerts::EVENT_CHANGED, this);
   platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
   stopListeningForKeys();
   stopListeningForTouches();

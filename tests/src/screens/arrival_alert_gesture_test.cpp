@@ -60,6 +60,10 @@ TEST(ArrivalAlertGesture, HoldingAStopRowStepsTheAlertOfItsService) {
   }
   EXPECT_EQ(dynamic_cast<BusStopScreen*>(app.activeScreen()) != nullptr, true)
       << "a hold opens nothing";
+  // Ended elsewhere (from the bookmarks screen, or firing): the row's note goes at once.
+  ArrivalAlerts::instance().cancel(bus_stop_test::kStop, "12");
+  app.step(0.2);
+  EXPECT_FALSE(shows(app, *app.rowOf("12"), "Alert 3 min"));
 }
 
 TEST(ArrivalAlertGesture, HoldingTheBoardingRowArmsTheRoutesService) {
