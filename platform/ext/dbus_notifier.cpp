@@ -1,5 +1,9 @@
 #include "platform/ext/dbus_notifier.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 #include <gio/gio.h>
 
 namespace platform::ext {
@@ -29,20 +33,27 @@ struct DbusNotifier::Connection {
 
 std::unique_ptr<DbusNotifier> DbusNotifier::connect(std::string appName, std::string* error) {
   GError* failure = nullptr;
-  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
-  if (!address) {
-    const std::string why = taken(failure);
-    if (error) *error = why;
+  // The address from the environment or the user's runtime folder only: GLib's own lookup
+  // would otherwise start dbus-launch on an X display without a bus.
+  std::string address;
+  if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given && *given) {
+    address = given;
+  } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    std::error_code ignored;
+    const std::filesystem::path socket = std::filesystem::path(runtime) / "bus";
+    if (std::filesystem::is_socket(socket, ignored)) address = "unix:path=" + socket.string();
+  }
+  if (address.empty()) {
+    if (error) *error = "no session bus";
     return nullptr;
   }
   // A connection of our own, so the bus going away never ends the process (the shared one
   // of g_bus_get exits on close).
   GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      address,
+      address.c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, &failure);
-  g_free(address);
   if (!bus) {
     const std::string why = taken(failure);
     if (error) *error = why;

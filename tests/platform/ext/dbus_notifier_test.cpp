@@ -189,6 +189,16 @@ TEST(DbusNotifier, NoSessionBusIsNoNotifier) {
   EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
 
+TEST(DbusNotifier, NoAddressIsNoNotifierAndStartsNothing) {
+  if (std::getenv(kOwnBus)) return;
+  const testing_support::ProgramRun run = testing_support::runProgram(
+      std::filesystem::read_symlink("/proc/self/exe").string(),
+      {"--gtest_filter=DbusNotifier.NoSessionBusIsNoNotifierInside"},
+      {{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", "/nonexistent"}, {kOwnBus, "1"}});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
 TEST(DbusNotifier, NoSessionBusIsNoNotifierInside) {
   if (!std::getenv(kOwnBus)) return;
   std::string error;
