@@ -13,7 +13,7 @@ packages=(
   fonts-dejavu-core fonts-liberation fonts-material-design-icons-iconfont
   libgtest-dev libgmock-dev libbenchmark-dev
   libhowardhinnant-date-dev libcli11-dev
-  libglib2.0-dev desktop-file-utils appstream
+  libglib2.0-dev desktop-file-utils appstream dbus-daemon
 )
 
 missing=()

@@ -41,8 +41,18 @@ double serviceDayStartMs(long long day) {
   return static_cast<double>(day) * kDayMs - kSingaporeOffsetMs + kServiceStartMinute * kMinuteMs;
 }
 
+// A service day runs from 03:00 to 03:00: buses of the small hours belong to the day before.
+constexpr int kServiceDayBoundaryMinute = 3 * 60;
+constexpr int kFallbackFirst = kServiceStartMinute;
+constexpr int kFallbackLast = 24 * 60 + kServiceEndMinute;
+
 long long serviceDayOf(double ms) {
-  return singaporeDayNumber(ms - kServiceStartMinute * kMinuteMs);
+  return singaporeDayNumber(ms - kServiceDayBoundaryMinute * kMinuteMs);
+}
+
+// Midnight that starts service day `day`, UTC ms.
+double serviceDayMidnightMs(long long day) {
+  return static_cast<double>(day) * kDayMs - kSingaporeOffsetMs;
 }
 
 double speedKmh(Period period) {
@@ -130,6 +140,13 @@ bool inServiceHours(int minuteOfDay) {
   return minuteOfDay >= kServiceStartMinute || minuteOfDay < kServiceEndMinute;
 }
 
+std::optional<std::pair<int, int>> serviceSpan(const RouteStop& stop, DayType type) {
+  if (!stop.hours) return std::pair{kFallbackFirst, kFallbackLast};
+  const DayHours& hours = (*stop.hours)[static_cast<int>(type)];
+  if (!hours.first || !hours.last) return std::nullopt;
+  return std::pair{*hours.first, *hours.last};
+}
+
 std::vector<ArrivalModel::Departure> ArrivalModel::departures(const ServiceDirection& svc,
                                                               long long day, double untilMs) const {
   std::vector<Departure> out;
@@ -138,9 +155,27 @@ std::vector<ArrivalModel::Departure> ArrivalModel::departures(const ServiceDirec
       .add(svc.number)
       .add(svc.direction)
       .add(static_cast<std::int64_t>(day));
+  if (svc.route.empty()) return out;
+  const std::optional<std::pair<int, int>> span =
+      serviceSpan(svc.route.front(), data_.dayType(day));
+  if (!span) return out;
+  const double midnight = serviceDayMidnightMs(day);
+  const double firstMs = midnight + span->first * kMinuteMs;
+  const double lastMs = midnight + span->second * kMinuteMs + kMinuteMs;
   double start = serviceDayStartMs(day);
-  double end = std::min(start + kServiceDayMs, untilMs);
+  double end = std::min(std::max(start + kServiceDayMs, lastMs), untilMs);
   double t = start + Hasher(base).add(std::string_view("first")).unit() * 15 * kMinuteMs;
+  // Buses before 05:30, back from the day's usual first departure to the first bus.
+  for (int early = -1; t > firstMs; --early) {
+    const std::optional<Headway> headway = parseHeadway(svc.headways[1]);
+    const double u = Hasher(base).add(std::string_view("early")).add(early).unit();
+    t -= headway
+             ? (headway->minMinutes + (headway->maxMinutes - headway->minMinutes) * u) * kMinuteMs
+             : 15 * kMinuteMs;
+    if (t >= firstMs && t < untilMs) out.push_back({t, early});
+  }
+  std::reverse(out.begin(), out.end());
+  t = start + Hasher(base).add(std::string_view("first")).unit() * 15 * kMinuteMs;
   int k = 0;
   int gapCount = 0;
   while (t < end) {
@@ -160,7 +195,7 @@ std::vector<ArrivalModel::Departure> ArrivalModel::departures(const ServiceDirec
           Hasher(base).add(std::string_view("resume")).add(gapCount++).unit() * 5 * kMinuteMs;
       continue;
     }
-    out.push_back({t, k});
+    if (t >= firstMs && t <= lastMs) out.push_back({t, k});
     double u = Hasher(base).add(std::string_view("gap")).add(k).unit();
     t += (headway->minMinutes + (headway->maxMinutes - headway->minMinutes) * u) * kMinuteMs;
     ++k;
@@ -173,7 +208,8 @@ std::vector<ServiceEstimate> ArrivalModel::estimate(
   const long long day = serviceDayOf(nowMs);
   const int minuteNow = singaporeMinuteOfDay(nowMs);
   const Period periodNow = periodAt(minuteNow);
-  const bool hoursNow = inServiceHours(minuteNow);
+  const DayType dayType = data_.dayType(day);
+  const double midnight = serviceDayMidnightMs(day);
   const std::int64_t minuteBucket = static_cast<std::int64_t>(std::floor(nowMs / kMinuteMs));
 
   struct Group {
@@ -188,10 +224,19 @@ std::vector<ServiceEstimate> ArrivalModel::estimate(
     if (serviceNo && svc.number != *serviceNo) continue;
     Group& group = groups[svc.number];
     if (!group.first) group.first = &svc;
-    if (!hoursNow || !parseHeadway(svc.headways[static_cast<int>(periodNow)])) continue;
+    const RouteStop& here = svc.route[call.routeIndex];
+    // A stop without hours of its own keeps the usual 05:30 to 00:30; one with hours sees
+    // buses only from a little before its first bus to its last.
+    const std::optional<std::pair<int, int>> span = serviceSpan(here, dayType);
+    if (!span) continue;
+    if (!here.hours && !inServiceHours(minuteNow)) continue;
+    if (!parseHeadway(svc.headways[static_cast<int>(periodNow)])) continue;
+    const double stopFirstMs = midnight + (span->first - 1) * kMinuteMs;
+    const double stopLastMs = midnight + (span->second + 1) * kMinuteMs;
+    if (here.hours && (nowMs > stopLastMs + kDueWindowMs || nowMs + kHorizonMs < stopFirstMs))
+      continue;
     group.running = true;
 
-    const RouteStop& here = svc.route[call.routeIndex];
     int visit = 0;
     for (int i = 0; i <= call.routeIndex; ++i)
       if (svc.route[i].code == here.code) ++visit;
@@ -216,6 +261,7 @@ std::vector<ServiceEstimate> ArrivalModel::estimate(
           spread;
       eta = std::max(dep.ms, eta + wobble);
       if (eta < nowMs - kDueWindowMs || eta > nowMs + kHorizonMs) continue;
+      if (here.hours && (eta < stopFirstMs || eta > stopLastMs)) continue;
 
       Candidate c;
       c.service = &svc;

@@ -1,14 +1,17 @@
 #pragma once
 // Predicted bus arrivals at a stop, made up from the transport data: every service direction
 // runs a day of departures from its first stop, spaced by the headway of each time band of
-// the Singapore day, and each bus reaches a stop after the distance along the route at a
-// speed of the band and a pace of its own. The same seed and clock give the same estimates;
-// successive calls follow the same buses, so the minutes count down between two queries.
+// the Singapore day, within the first stop's first and last bus of the day type, and a stop
+// sees only the buses that reach it within its own hours, and each bus reaches a stop after the
+// distance along the route at a speed of the band and a pace of its own. The same seed and clock
+// give the same estimates; successive calls follow the same buses, so the minutes count down
+// between two queries.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sim/transit_data.h"
@@ -26,8 +29,12 @@ std::optional<Headway> parseHeadway(std::string_view text);
 // The band of a Singapore time of day (minutes since midnight), as riders see the headways:
 // AM peak 06:30-08:30, PM peak 17:00-19:00, PM off-peak after 19:00, AM off-peak otherwise.
 Period periodAt(int minuteOfDay);
-// Buses run from 05:30 to 00:30 Singapore time.
+// Where the database has no hours for a stop, buses run from 05:30 to 00:30 Singapore time.
 bool inServiceHours(int minuteOfDay);
+// The first and last bus at a route stop on a day type, in minutes after the service day's
+// midnight (00:30 is 1470): the stop's own hours, 05:30 to 00:30 where it has none, none where
+// it does not run that day.
+std::optional<std::pair<int, int>> serviceSpan(const RouteStop& stop, DayType type);
 
 inline constexpr const char* kSeatsAvailable = "Seats Available";
 inline constexpr const char* kStandingAvailable = "Standing Available";

@@ -2,10 +2,13 @@
 #include "sim/well_known_addresses.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "platform/codec/zlib_stream.h"
+#include "platform/device/calendar.h"
 #include "platform/device/whole_file.h"
 #include "platform/sql/sqlite_db.h"
 
@@ -67,6 +70,25 @@ bool forEachRow(Database& db, const char* sql, std::string& error, RowFn row) {
   }
 }
 
+constexpr const char* kRoutes =
+    "SELECT SR_SVC_NUM, SR_SVC_DIR, SR_ROUT_SEQ, SR_BS_CODE, SR_DISTANCE FROM BUS_ROUTES";
+// Column 5 says whether the stop has an hours row at all.
+constexpr const char* kRoutesWithHours =
+    "SELECT SR_SVC_NUM, SR_SVC_DIR, SR_ROUT_SEQ, SR_BS_CODE, SR_DISTANCE, "
+    "SH_SVC_NUM IS NOT NULL, SH_WD_FIRST, SH_WD_LAST, SH_SAT_FIRST, SH_SAT_LAST, SH_SUN_FIRST, "
+    "SH_SUN_LAST FROM BUS_ROUTES LEFT JOIN BUS_HOURS ON SH_SVC_NUM = SR_SVC_NUM AND "
+    "SH_SVC_DIR = SR_SVC_DIR AND SH_ROUT_SEQ = SR_ROUT_SEQ";
+
+// Days since 1970-01-01 of a "YYYY-MM-DD" date.
+std::optional<long long> dayNumberOf(const std::string& date) {
+  int year = 0, month = 0, day = 0;
+  if (std::sscanf(date.c_str(), "%d-%d-%d", &year, &month, &day) != 3 ||
+      !platform::isCalendarDate(year, month, day))
+    return std::nullopt;
+  return static_cast<long long>(
+      std::floor(platform::utcCalendarToMs({year, month, day, 0, 0, 0, 0}) / 86'400'000.0));
+}
+
 bool hasTable(Database& db, const char* name) {
   try {
     return db.prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?")
@@ -107,15 +129,27 @@ std::optional<TransitData> TransitData::load(const std::filesystem::path& path,
                    for (int i = 0; i < 4; ++i) svc.headways[i] = s.column<std::string>(6 + i);
                    data.addService(std::move(svc));
                  }) &&
-      forEachRow(*db,
-                 "SELECT SR_SVC_NUM, SR_SVC_DIR, SR_ROUT_SEQ, SR_BS_CODE, SR_DISTANCE "
-                 "FROM BUS_ROUTES",
-                 error, [&](const Statement& s) {
-                   data.addRouteStop(
-                       s.column<std::string>(0), s.column<int>(1),
-                       {s.column<int>(2), s.column<std::string>(3), s.column<double>(4), -1});
-                 });
+      forEachRow(
+          *db, hasTable(*db, "BUS_HOURS") ? kRoutesWithHours : kRoutes, error,
+          [&](const Statement& s) {
+            RouteStop stop{s.column<int>(2), s.column<std::string>(3), s.column<double>(4), -1};
+            if (s.columnCount() > 5 && s.column<std::optional<int>>(5)) {
+              std::array<DayHours, 3> hours;
+              for (int d = 0; d < 3; ++d) {
+                hours[d] = {s.column<std::optional<int>>(6 + 2 * d),
+                            s.column<std::optional<int>>(7 + 2 * d)};
+              }
+              stop.hours = hours;
+            }
+            data.addRouteStop(s.column<std::string>(0), s.column<int>(1), std::move(stop));
+          });
   if (!ok) return std::nullopt;
+  if (hasTable(*db, "HOLIDAYS") &&
+      !forEachRow(*db, "SELECT HOL_DATE FROM HOLIDAYS", error, [&](const Statement& s) {
+        if (std::optional<long long> day = dayNumberOf(s.column<std::string>(0)))
+          data.addHoliday(*day);
+      }))
+    return std::nullopt;
   // The rail, landmark and postcode tables only feed the map labels and the geocoder.
   if (hasTable(*db, "MRT_STATIONS") &&
       !forEachRow(*db, "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS", error,
@@ -141,6 +175,13 @@ std::optional<TransitData> TransitData::load(const std::filesystem::path& path,
   addWellKnownAddresses(data);
   data.finish();
   return data;
+}
+
+DayType TransitData::dayType(long long day) const {
+  // 1970-01-01 was a Thursday.
+  const long long weekday = ((day + 4) % 7 + 7) % 7;  // Sunday 0
+  if (weekday == 0 || holidays_.contains(day)) return DayType::Sunday;
+  return weekday == 6 ? DayType::Saturday : DayType::Weekday;
 }
 
 const Stop* TransitData::stop(std::string_view code) const {

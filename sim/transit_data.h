@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,11 +38,22 @@ struct Station {
 // The four headway columns, in the order of the day.
 enum class Period { AmPeak = 0, AmOffPeak = 1, PmPeak = 2, PmOffPeak = 3 };
 
+// Weekday, Saturday, Sunday (and public holiday) hours of one route stop: first and last bus
+// in minutes after the midnight that starts the service day (BUS_HOURS), none where the
+// service does not run on that day type.
+struct DayHours {
+  std::optional<int> first;
+  std::optional<int> last;
+};
+enum class DayType { Weekday = 0, Saturday = 1, Sunday = 2 };
+
 struct RouteStop {
   int seq = 0;
   std::string code;
   double distanceKm = 0;
   int stop = -1;  // index into TransitData::stops(), -1 when the stop is unknown
+  // None when the database has no hours for the stop.
+  std::optional<std::array<DayHours, 3>> hours = std::nullopt;
 };
 
 struct ServiceDirection {
@@ -81,6 +93,9 @@ public:
   const std::vector<StopCall>& callsAt(std::string_view code) const;
   const std::vector<Landmark>& landmarks() const { return landmarks_; }
   std::optional<LatLng> postcode(std::string_view code) const;
+  // The day type of a Singapore day number (days since 1970-01-01): public holidays run on
+  // Sunday hours.
+  DayType dayType(long long day) const;
 
   // Building by hand (the loader uses these too); finish() links routes to stops and
   // indexes the calls.
@@ -90,6 +105,7 @@ public:
   void addRouteStop(std::string_view number, int direction, RouteStop routeStop);
   void addLandmark(Landmark landmark);
   void addPostcode(std::string code, LatLng position);
+  void addHoliday(long long day) { holidays_.insert(day); }
   void finish();
 
 private:
@@ -101,6 +117,7 @@ private:
   std::unordered_map<std::string, int> serviceIndex_;  // "number/direction"
   std::unordered_map<std::string, std::vector<StopCall>> calls_;
   std::unordered_map<std::string, LatLng> postcodes_;
+  std::set<long long> holidays_;
 };
 
 }  // namespace sim

@@ -20,6 +20,7 @@ class FontRegistry;
 }  // namespace display
 namespace ext {
 class ExtensionHost;
+class Notifier;
 }  // namespace ext
 
 struct Services {
@@ -34,6 +35,7 @@ struct Services {
   WebViewFactory* webViews = nullptr;       // embeddable web views
   LinkOpener* links = nullptr;              // opening a link with the system
   ext::ExtensionHost* extension = nullptr;  // the native side of the app's extension
+  ext::Notifier* notifier = nullptr;        // desktop notifications; none: they are recorded
 };
 
 class Runtime {

@@ -25,7 +25,9 @@ inline constexpr std::string_view kKeyUp = "keyUp";
 inline constexpr std::string_view kScrollWheel = "scrollWheel";  // ScrollWheelEvent, bubbles
 inline constexpr std::string_view kActivate = "activate";        // app back in the foreground
 inline constexpr std::string_view kDeactivate = "deactivate";    // app sent to the background
-inline constexpr std::string_view kResize = "resize";            // drawable size changed
+inline constexpr std::string_view kTick =
+    "tick";  // once per frame, on the frame loop, in the background too
+inline constexpr std::string_view kResize = "resize";  // drawable size changed
 inline constexpr std::string_view kChange = "change";
 inline constexpr std::string_view kComplete = "complete";
 inline constexpr std::string_view kTriggered = "triggered";

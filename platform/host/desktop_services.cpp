@@ -1,5 +1,6 @@
 #include "platform/host/desktop_services.h"
 
+#include "platform/ext/dbus_notifier.h"
 #include "platform/web/null_web_view.h"
 #include "platform/web/web_module.h"
 
@@ -22,6 +23,7 @@ DesktopServices::DesktopServices(DeviceClock& clock, const Options& options)
                     ? std::unique_ptr<WebViewFactory>(std::make_unique<NullWebViewFactory>())
                     : std::make_unique<WebModuleFactory>(queue_)),
       extension_(options.extension),
+      notifier_(options.frames.headless ? nullptr : ext::DbusNotifier::connect("Velombar")),
       frameLoop_(withIcon(options.frames, options.installDir), queue_, juggler_, stage_),
       scope_(servicesOf(*this, clock)) {
   frameLoop_.setWebViews(webViews_.get());
@@ -49,6 +51,7 @@ Services DesktopServices::servicesOf(DesktopServices& self, DeviceClock& clock) 
   services.http = &self.http_;
   services.webViews = self.webViews_.get();
   services.extension = &self.extension_;
+  services.notifier = self.notifier_.get();
   return services;
 }
 

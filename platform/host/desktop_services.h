@@ -15,6 +15,7 @@
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
 #include "platform/ext/desktop_extension.h"
+#include "platform/ext/notifier.h"
 #include "platform/host/frame_loop.h"
 #include "platform/net/http_client.h"
 #include "platform/web/web_view.h"
@@ -61,6 +62,9 @@ private:
   // each frame); a headless run, or one without an X server, gets views that only record.
   std::unique_ptr<WebViewFactory> webViews_;
   ext::DesktopExtension extension_;
+  // A window's run notifies through the desktop's service; a headless one, or one without a
+  // session bus, has none (the app keeps what it would have shown).
+  std::unique_ptr<ext::Notifier> notifier_;
   FrameLoop frameLoop_;
   // Last, so it is the first to go: nothing reaches a service that is already gone.
   RuntimeScope scope_;

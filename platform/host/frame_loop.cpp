@@ -90,6 +90,9 @@ void FrameLoop::step(double dtSeconds) {
   }
   stage_.touchProcessor().process(elapsed_);
   queue_.drain();
+  // Work that must go on while the display stands still (the frame clock stops in the
+  // background) listens here.
+  dispatchEventWith(std::string(display::event_type::kTick));
   if (started_) {
     juggler_.advanceTime(dtSeconds);
     stage_.advanceFrame(dtSeconds);

@@ -15,10 +15,12 @@
 // time by hand.
 //
 // Notices: "activate" and "deactivate" are dispatched on the frame loop when the window
-// gains or loses the foreground (focus, minimising). Keys arrive on the stage as "keyDown"
-// and "keyUp"; Escape and Android's Back are key_code::kBack. A Back key nobody consumes
-// (preventDefault) does nothing: a desktop window stays where it is (the phone's Back left the
-// app). Ctrl+Q quits, as the window's close button does.
+// gains or loses the foreground (focus, minimising); "tick" every frame, even while stopped
+// (the app's arrival alerts keep their own device-clock times in the background). Keys
+// arrive on the stage as "keyDown" and "keyUp"; Escape and Android's Back are
+// key_code::kBack. A Back key nobody consumes (preventDefault) does nothing: a desktop window
+// stays where it is (the phone's Back left the app). Ctrl+Q quits, as the window's close
+// button does.
 //
 // Input, in stage points:
 //   - the mouse is touch 0 while its left button is down;

@@ -29,7 +29,10 @@ std::vector<AboutEntry> aboutEntries(const AboutDates& dates) {
        "(MIT)"},
       {"Landmarks: schools", "hxchua/datadoubleconfirm (MIT)"},
       {"Landmarks: CHAS clinics", "MOH, via bobintornado/geo-assignment-one (no licence stated)"},
-      {"Public holidays", "MOM announcements as reported (no licence stated)"},
+      {"Public holidays",
+       (dates.holidayYears.empty() ? std::string() : "Known for " + dates.holidayYears + "; ") +
+           "other years run on weekday rules; MOM announcements as reported (no licence "
+           "stated)"},
       {"Live arrivals and rain", "LTA DataMall; NEA through data.gov.sg"},
       {"Text font", "Liberation Sans Narrow, Red Hat (GPL-2 with font exception)"},
       {"Icons", "Material Design icons font (Apache-2.0)"},

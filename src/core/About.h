@@ -19,6 +19,8 @@ struct AboutDates {
   std::vector<std::string> fareRevisions;
   // The settings line of the fares of today ("Fares as of 26 Dec 2026").
   std::string faresToday;
+  // The years whose public holidays are known ("2015-2016, 2023-2027"); empty while unknown.
+  std::string holidayYears;
 };
 
 std::vector<AboutEntry> aboutEntries(const AboutDates& dates);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "net/ArrivalTime.h"
 #include "net/DayFares.h"
 #include "net/NowCastFeed.h"
+#include "net/ServiceDay.h"
 #include "platform/device/lifetime.h"
 #include "platform/display/event_dispatcher.h"
 #include "platform/display/juggler.h"
@@ -111,6 +113,25 @@ public:
   // A copy of the cached rows of `code`; none when `code` is empty or nothing is cached.
   static std::optional<nlohmann::json> GetBusRoutesAtBusStop(const std::string& code);
 
+  // First and last buses. Stop code -> "SVC_NUM-SVC_DIR-SVC_SEQ" -> its BUS_HOURS row, loaded
+  // once per stop; a stop whose statement found nothing holds an empty object. The public
+  // holidays come with the first stop's hours.
+  nlohmann::json SERVICE_HOURS = nlohmann::json::object();
+  std::set<std::string> HOLIDAYS;
+  // Loads the hours of stop `code` (and the holidays, the first time); `callback` runs once
+  // they are stored, not when they were already there or are on their way.
+  void queryServiceHours(const std::string& code, std::function<void()> callback = {});
+  // The hours row of a service row record (SVC_NUM, SVC_DIR, SVC_SEQ, BS_CODE) or of a route
+  // row (SR_SVC_NUM, SR_SVC_DIR, SR_ROUT_SEQ, SR_BS_CODE); null while unknown.
+  const nlohmann::json* serviceHoursOf(const nlohmann::json& serviceRow) const;
+  // The service day now, by the device clock.
+  ServiceDay serviceDayNow() const;
+  // Loads the public holidays once; `callback` runs when they are stored (at once when they
+  // already are; a failed statement leaves the list empty: weekday rules).
+  void queryHolidays(std::function<void()> callback = {});
+  // The years the holiday list covers ("2015-2016, 2023-2027"), once the holidays are loaded.
+  std::string knownHolidayYears() const;
+
   // Adult fares, whole cents, by distance band (km). Each band table lists the lower bounds
   // in descending order; a fare table has one entry per bound plus a last one for distances
   // below the smallest bound (and for a distance that is not a number).
@@ -180,6 +201,12 @@ private:
   void onRoutes(const nlohmann::json& result, const RoutesCallback& callback);
   void runStatement(const std::string& text, const nlohmann::json& params,
                     std::function<void(const nlohmann::json&)> callback);
+
+  void onServiceHours(const std::string& code, const nlohmann::json& result);
+  std::set<std::string> hoursInFlight_;
+  bool holidaysAsked_ = false;
+  bool holidaysLoaded_ = false;
+  std::vector<std::function<void()>> holidayWaiters_;
 
   ArrivalRateLimit _recent;
   std::vector<std::string> queryBusStopInfoPending;

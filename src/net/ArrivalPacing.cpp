@@ -43,3 +43,7 @@ std::optional<double> ArrivalPacing::replyRefreshSeconds(const ArrivalReply::Int
   if (intake.due) return 60;
   return std::clamp(*intake.smallestDelta / 1000 - leadSeconds, minSeconds, maxSeconds);
 }
+
+double ArrivalPacing::alertRefreshSeconds(double minutesAway, int leadMinutes) {
+  return std::clamp((minutesAway - leadMinutes) * 60, MIN_QUERY_GAP_MS / 1000, 300.0);
+}

@@ -37,4 +37,8 @@ public:
   static std::optional<double> replyRefreshSeconds(const ArrivalReply::Intake& intake,
                                                    double leadSeconds, double minSeconds,
                                                    double maxSeconds);
+
+  // An arrival alert's next query, in seconds, with its bus `minutesAway` and a lead of
+  // `leadMinutes`: when the bus should have come within the lead, kept within [60, 300].
+  static double alertRefreshSeconds(double minutesAway, int leadMinutes);
 };

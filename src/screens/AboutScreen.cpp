@@ -46,6 +46,7 @@ AboutDates AboutScreen::currentDates() {
     dates.fareRevisions.push_back(revision.effective());
   }
   dates.faresToday = api.dayFares().revisionText(api.travelDay().date);
+  dates.holidayYears = api.knownHolidayYears();
   return dates;
 }
 
@@ -66,12 +67,20 @@ void AboutScreen::createScreen() {
   mScrollY = kHeaderHeight;
 }
 
-void AboutScreen::restart() {
-  // The fares of today may have changed since the page was last shown.
+void AboutScreen::fillList() {
   mListData.clear();
   for (const AboutEntry& entry : aboutEntries(currentDates())) {
     mListData.push_back({{"TITLE", entry.title}, {"TEXT", entry.text}});
   }
+  mRedrawRequired = true;
+}
+
+void AboutScreen::restart() {
+  mVisit.begin();
+  // The fares of today may have changed since the page was last shown.
+  fillList();
+  // The holiday years come from the database: the list is filled again once they are in.
+  API::instance().queryHolidays(mVisit.guard([this] { fillList(); }));
   juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
   if (mScrollTween != display::kNoAnimation) juggler().remove(mScrollTween);
@@ -84,6 +93,7 @@ void AboutScreen::restart() {
 }
 
 void AboutScreen::exit() {
+  mVisit.end();
   stopListeningForTouches();
   stopListeningForKeys();
   display::Juggler& clock = juggler();

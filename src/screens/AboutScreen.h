@@ -10,6 +10,7 @@
 #include "core/About.h"
 #include "screens/AppScreen.h"
 #include "screens/ScreenClass.h"
+#include "screens/ScreenVisit.h"
 
 class ImageButton;
 
@@ -40,6 +41,8 @@ protected:
 
 private:
   void goBack();
+  void fillList();
 
   std::shared_ptr<ImageButton> mHeaderButton;
+  ScreenVisit mVisit;
 };

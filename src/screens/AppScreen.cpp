@@ -467,6 +467,7 @@ bool AppScreen::onGesture(const GestureRecognizer::Gesture& gesture) {
   using Kind = GestureRecognizer::Gesture::Kind;
   switch (gesture.kind) {
     case Kind::kPress:
+      mHoldEndsTouch = false;
       // A running settle or fling stops where it is.
       cancelScrollTween();
       mScrollTween = display::kNoAnimation;
@@ -506,6 +507,10 @@ bool AppScreen::onGesture(const GestureRecognizer::Gesture& gesture) {
       onGestureTapAndHold(gesture.item);
       return true;
     case Kind::kTap: {
+      if (mHoldEndsTouch) {
+        mHoldEndsTouch = false;
+        return true;
+      }
       const display::Point tap = mRowLayer->globalToLocal(gesture.at);
       onGestureTapItem(gesture.item, tap.x, tap.y);
       return true;

@@ -174,6 +174,8 @@ protected:
   double mScrollY = STYLES::HEADER_HEIGHT;
   double mScrollX = 0;
   bool mRedrawRequired = true;
+  // Set by a hold hook that acted on the row: the finger's release is then no tap.
+  bool mHoldEndsTouch = false;
   double mRenderHeight = 0;
   std::shared_ptr<platform::display::Sprite> mHeader;
   std::shared_ptr<platform::display::Image> mHeaderIcon;

@@ -7,6 +7,7 @@
 
 #include "Root.h"
 #include "STYLES.h"
+#include "core/ArrivalAlerts.h"
 #include "net/API.h"
 #include "platform/device/runtime.h"
 #include "platform/display/event.h"
@@ -43,6 +44,10 @@ void ArrivalScreen::listenForArrivalEvents(ScreenVisit& visit, std::function<voi
   platform::Runtime::frameLoop().addEventListener(
       display::event_type::kActivate, this,
       visit.guard([onActivate = std::move(onActivate)](display::Event&) { onActivate(); }));
+  // An alert armed, changed or ended shows in its row's note at once.
+  ArrivalAlerts::instance().addEventListener(
+      ArrivalAlerts::EVENT_CHANGED, this,
+      visit.guard([this](display::Event&) { mRedrawRequired = true; }));
   // Back does what a swipe right does, so it leads somewhere even without HISTORY.
   platform::Runtime::stage().addEventListener(
       display::event_type::kKeyDown, this,
@@ -79,7 +84,8 @@ double ArrivalScreen::drawLine(std::string_view text, const display::Rectangle& 
 }
 
 void ArrivalScreen::drawBus(const json& bus, double minutes, double slotX,
-                            const display::Rectangle& rect, const display::Rectangle& background) {
+                            const display::Rectangle& rect, const display::Rectangle& background,
+                            bool stale) {
   drawRectangle(background, loadColor(bus));
   const double alpha = minutes <= 0 ? 0.5 : 1.0;
   if (minutes < 1) {
@@ -89,7 +95,7 @@ void ArrivalScreen::drawBus(const json& bus, double minutes, double slotX,
   } else {
     drawFitted(std::to_string(static_cast<long long>(minutes)),
                {slotX + kMinutesMargin, rect.y + 1, kSlotWidth - 2 * kMinutesMargin, 40},
-               mMinutesFontSize, kMinutesColor, display::HAlign::kCenter);
+               mMinutesFontSize, kMinutesColor, display::HAlign::kCenter, stale ? 0.4 : 1.0);
   }
   if (row_fields::text(bus, "Feature") == "WAB") {
     std::shared_ptr<display::Texture> texture =
@@ -132,4 +138,36 @@ bool ArrivalScreen::drawHeadway(const std::string& text, const display::Rectangl
   drawFitted(lower, {slotX, iconTop + iconHeight, kSlotWidth, band}, STYLES::FONTSIZE_SMALL,
              kTimerColor, display::HAlign::kCenter);
   return true;
+}
+
+void ArrivalScreen::drawHours(const std::string& text, const display::Rectangle& rect) {
+  drawRectangle(rect, kHeadwayRowColor);
+  const std::size_t space = text.rfind(' ');
+  const std::string words = space == std::string::npos ? text : text.substr(0, space);
+  const std::string last = space == std::string::npos ? std::string() : text.substr(space + 1);
+  const double width = 2 * kSlotWidth;
+  const double x = rect.right() - width;
+  drawFitted(words, {x + kMinutesMargin, rect.y + 18, width - 2 * kMinutesMargin, 20},
+             STYLES::FONTSIZE_TINY, kSubtitleColor, display::HAlign::kCenter);
+  drawFitted(last, {x + kMinutesMargin, rect.y + 42, width - 2 * kMinutesMargin, 26},
+             STYLES::FONTSIZE_SMALL, kWhite, display::HAlign::kCenter);
+}
+
+void ArrivalScreen::drawRowNote(std::string_view text, const display::Rectangle& box) {
+  drawFitted(text, box, STYLES::FONTSIZE_TINY, kSubtitleColor, display::HAlign::kRight);
+}
+
+bool ArrivalScreen::stale(const json& record, double deviceNowMs) {
+  auto stamp = record.find("TimeStamp");
+  return stamp != record.end() && stamp->is_number() &&
+         deviceNowMs - stamp->get<double>() > STALE_MS;
+}
+
+bool ArrivalScreen::noLiveTimes(const json* entry, const std::string& service) {
+  if (!entry || !entry->is_object()) return false;
+  const std::string status = row_fields::text(*entry, "__STATUS__");
+  if (status == API::BUS_ARRIVAL_ERROR) return true;
+  if (status != API::BUS_ARRIVAL_SUCCESS) return false;
+  auto record = entry->find(service);
+  return record == entry->end() || !record->is_object();
 }

@@ -17,6 +17,7 @@
 #include "Application.h"
 #include "Root.h"
 #include "STYLES.h"
+#include "core/ArrivalAlerts.h"
 #include "core/Bookmarks.h"
 #include "core/Location.h"
 #include "core/Maps.h"
@@ -54,6 +55,9 @@ constexpr double kTiny = STYLES::FONTSIZE_TINY;
 constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
 constexpr double kSmall = STYLES::FONTSIZE_SMALL;
 constexpr double kNumberBlockWidth = 60;
+// An armed alert's number block and its first line.
+constexpr std::uint32_t kAlertBoxColor = 0xB35900;
+constexpr std::uint32_t kAlertTextColor = 0xFFB366;
 constexpr double kServiceBoxWidth = 30;
 constexpr double kServiceBoxHeight = 18;
 constexpr double kServiceBoxStep = 32;
@@ -193,6 +197,8 @@ void BookmarksScreen::restart() {
   API::instance().addEventListener(
       API::EVENT_BUS_INFO_UPDATED, this,
       mVisit.guard([this](display::Event&) { mRedrawRequired = true; }));
+  ArrivalAlerts::instance().addEventListener(
+      ArrivalAlerts::EVENT_CHANGED, this, mVisit.guard([this](display::Event&) { updateList(); }));
   updateList();
   showHeaderWithWholeRows();
   // Shown afresh: the list starts where it belongs, not where an animation would take it.
@@ -210,6 +216,7 @@ void BookmarksScreen::restart() {
 void BookmarksScreen::exit() {
   stopListeningForTouches();
   API::instance().removeEventListener(API::EVENT_BUS_INFO_UPDATED, this);
+  ArrivalAlerts::instance().removeEventListener(ArrivalAlerts::EVENT_CHANGED, this);
   stopListeningForKeys();
   cancelScheduled();
   mVisit.end();
@@ -236,6 +243,12 @@ void BookmarksScreen::updateList() {
   } else {
     updateServicesList();
   }
+  // The armed alerts head either list, so they can be cancelled from here.
+  std::vector<json> alerts;
+  for (const ArrivalAlerts::Alert& alert : ArrivalAlerts::instance().armed())
+    alerts.push_back(
+        {{"ALERT", alert.leadMinutes}, {"SVC_NUM", alert.service}, {"BS_CODE", alert.stop}});
+  mListData.insert(mListData.begin(), alerts.begin(), alerts.end());
   if (mHeaderTitleText && mHeaderSubtitleText) {
     screen_parts::setHeaderSubtitle(*mHeaderTitleText, *mHeaderSubtitleText,
                                     mShowingBusStops ? STOPS_LIST_NAME : SERVICES_LIST_NAME);
@@ -346,7 +359,9 @@ void BookmarksScreen::drawFitted(std::string_view value, const display::Rectangl
 
 void BookmarksScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
   drawItemBackground(index, rect);
-  if (mShowingBusStops) {
+  if (isAlertRow(item)) {
+    drawAlertRow(item, rect);
+  } else if (mShowingBusStops) {
     drawStopRow(item, rect);
   } else {
     drawServiceRow(item, rect);
@@ -395,6 +410,36 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
   }
 }
 
+bool BookmarksScreen::isAlertRow(const json& item) {
+  return item.is_object() && item.contains("ALERT");
+}
+
+void BookmarksScreen::drawAlertRow(const json& item, const display::Rectangle& rect) {
+  const double width = Application::STAGE_WIDTH;
+  const double t = rect.y;
+  const double middle = t + kItemSize / 2;
+  drawRectangle({0, t, kNumberBlockWidth, kItemSize}, kAlertBoxColor);
+  display::TextFormat number;
+  number.size = kNormal;
+  number.color = STYLES::kMainTextColor;
+  number.hAlign = display::HAlign::kCenter;
+  number.vAlign = display::VAlign::kCenter;
+  number.wordWrap = false;
+  number.autoScale = true;
+  drawText(text(item, "SVC_NUM"), {0, middle - kNormal / 2, kNumberBlockWidth, kNormal}, number);
+
+  const double textWidth = width - 68;
+  const int lead = item["ALERT"].is_number() ? item["ALERT"].get<int>() : 0;
+  drawFitted("Alert when " + std::to_string(lead) + " min away", {64, t + 14, textWidth, kTiny},
+             kTiny, kAlertTextColor, display::HAlign::kLeft);
+  const std::string code = text(item, "BS_CODE");
+  const std::optional<json> stop = API::instance().getBusStopInfo(code);
+  drawFitted(stop ? text(*stop, "BS_NAME") : code, {64, t + 26, textWidth, kNormal}, kNormal,
+             STYLES::kMainTextColor, display::HAlign::kLeft);
+  drawFitted(std::string(ALERT_CANCEL_HINT), {64, t + 54, textWidth, kTiny}, kTiny,
+             STYLES::kRoadTextColor, display::HAlign::kLeft);
+}
+
 void BookmarksScreen::drawServiceRow(const json& item, const display::Rectangle& rect) {
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
@@ -438,7 +483,10 @@ bool BookmarksScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) 
   if (!rowExists(itemIndex)) return true;
   const json row = mListData[static_cast<std::size_t>(itemIndex)];
   Application& app = Application::instance();
-  if (mShowingBusStops) {
+  if (isAlertRow(row)) {
+    // The change rebuilds the list.
+    ArrivalAlerts::instance().cancel(text(row, "BS_CODE"), text(row, "SVC_NUM"));
+  } else if (mShowingBusStops) {
     app.setScreen(
         BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
         {{"DATA", json{{"BS_CODE", row["BS_CODE"]}}}, {"HISTORY", BookmarksScreen::screenClass()}});

@@ -3,6 +3,7 @@
 // bookmarked services, each with the stop it was bookmarked at, in service-number order; or
 // the bookmarked stops, nearest first, each with the services calling there and how far it
 // is. A tap opens a service's route or a stop's arrivals, a hold shows the stop on the map.
+// The armed arrival alerts head either list; a tap on one cancels it.
 // In the ring, the rail station screen lies to its left and the Nearby screen to its right.
 //
 // The list is rebuilt every time the screen is shown and on the pull-down, so bookmarks
@@ -35,6 +36,7 @@ public:
   static constexpr std::string_view STOPS_LIST_NAME = "Bus stops";
   static constexpr std::string_view HOW_TO_BOOKMARK =
       "Tap a service's number on a bus stop to bookmark it";
+  static constexpr std::string_view ALERT_CANCEL_HINT = "Tap to cancel the alert";
 
   static const ScreenClass& screenClass();
 
@@ -74,6 +76,9 @@ private:
 
   void drawStopRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
   void drawServiceRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  // An armed arrival alert: rows that head either list.
+  static bool isAlertRow(const nlohmann::json& item);
+  void drawAlertRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
   // One line of text in its box, shrunk when wider than the box.
   void drawFitted(std::string_view text, const platform::display::Rectangle& box, double size,
                   std::uint32_t color, platform::display::HAlign align);

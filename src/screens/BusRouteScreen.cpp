@@ -20,6 +20,7 @@
 #include "com/quorvane/googleplay/AppExtension.h"
 #include "core/Ads.h"
 #include "core/AppSettings.h"
+#include "core/ArrivalAlerts.h"
 #include "core/Bookmarks.h"
 #include "core/Maps.h"
 #include "core/SQL.h"
@@ -295,6 +296,8 @@ void BusRouteScreen::restart() {
     const int direction = intOf(record, "SVC_DIR", 1);
     later(kRouteLoadSeconds,
           [this, service, direction] { getBusStopsAlongRoute(service, direction); });
+    API::instance().queryServiceHours(originCode(),
+                                      mVisit.guard([this] { mRedrawRequired = true; }));
   }
 
   showHeader();
@@ -323,6 +326,7 @@ void BusRouteScreen::exit() {
   API& api = API::instance();
   api.cancelPendingQueryBusArrivalInfo(originCode());
   api.removeEventListener(API::EVENT_BUS_INFO_UPDATED, this);
+  ArrivalAlerts::instance().removeEventListener(ArrivalAlerts::EVENT_CHANGED, this);
   platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
   Ads::instance().showBanner();
   // A long route does not keep its stop records once it is left.
@@ -575,8 +579,8 @@ void BusRouteScreen::redraw() {
 }
 
 void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
-                             const display::Rectangle& rect) {
-  ArrivalScreen::drawBus(bus, minutes, slotX, rect, {slotX, rect.y, kSlotWidth, kRowHeight});
+                             const display::Rectangle& rect, bool stale) {
+  ArrivalScreen::drawBus(bus, minutes, slotX, rect, {slotX, rect.y, kSlotWidth, kRowHeight}, stale);
 }
 
 bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectangle& rect) {
@@ -616,15 +620,16 @@ bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectang
   // A reply without a usable time for the next bus says nothing about it: the headway shows.
   if (std::isnan(m1)) return true;
   const bool secondShown = subsequent && !std::isnan(m2) && m2 > 0;
+  const bool old = stale(record, now);
 
   if (next && m1 >= kPassedMinutes) {
     const std::uint32_t color = loadColor(*next);
     drawRectangle(rect, color);
-    drawBus(*next, m1, rect.right() - kSlotWidth * (secondShown ? 2 : 1), rect);
+    drawBus(*next, m1, rect.right() - kSlotWidth * (secondShown ? 2 : 1), rect, old);
   }
   if (secondShown) {
     if (m1 < kPassedMinutes) drawRectangle(rect, loadColor(*subsequent));
-    drawBus(*subsequent, m2, rect.right() - kSlotWidth, rect);
+    drawBus(*subsequent, m2, rect.right() - kSlotWidth, rect, old);
   }
   if (m1 < kPassedMinutes && (std::isnan(m2) || m2 < kPassedMinutes)) {
     // Both buses have gone by: the record says nothing any more.
@@ -632,6 +637,37 @@ bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectang
     return true;
   }
   return false;
+}
+
+bool BusRouteScreen::drawOriginHours(const json& item, const display::Rectangle& rect,
+                                     bool lacksPrediction) {
+  API& api = API::instance();
+  const json* hours = api.serviceHoursOf(item);
+  const ServiceDay day = api.serviceDayNow();
+  const std::string service = row_fields::text(item, "SR_SVC_NUM");
+  const json& arrivals = api.BUS_ARRIVAL_INFO;
+  auto entry = arrivals.find(row_fields::text(item, "SR_BS_CODE"));
+  const json* stopEntry = entry != arrivals.end() && entry->is_object() ? &*entry : nullptr;
+  const json* record = nullptr;
+  if (stopEntry) {
+    if (auto r = stopEntry->find(service); r != stopEntry->end() && r->is_object()) record = &*r;
+  }
+  const bool running = record && row_fields::text(*record, "Status") == "In Operation";
+
+  std::optional<std::string> note;
+  std::optional<std::string> hoursText;
+  if (hours && (lacksPrediction || (record && !running))) hoursText = day.withoutEstimate(*hours);
+  if (hours && running && !lacksPrediction) note = day.lastBusSoon(*hours);
+  if (!record && noLiveTimes(stopEntry, service)) note = "No live times";
+  if (const ArrivalAlerts::Alert* alert =
+          ArrivalAlerts::instance().find(row_fields::text(item, "SR_BS_CODE"), service))
+    note = ArrivalAlerts::withNote(note, *alert);
+  if (hoursText) drawHours(*hoursText, rect);
+  if (note) {
+    const double right = rect.right() - 2 * kSlotWidth - 4;
+    drawRowNote(*note, {right - 120, rect.y + 6, 120, STYLES::FONTSIZE_TINY});
+  }
+  return hoursText.has_value();
 }
 
 void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& rect) {
@@ -740,14 +776,16 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
                 STYLES::operatorBoxColor(row_fields::text(item, "SVC_OP")), 0.8);
 
   bool lacksPrediction = false;
+  bool hoursShown = false;
   if (isOrigin) {
     lacksPrediction = drawOriginArrivals(item, rect);
+    hoursShown = drawOriginHours(item, rect, lacksPrediction);
   } else if (isDestination) {
     drawDestination(item, rect);
   }
   if (lacksPrediction) {
     flagForUpdate();
-    drawFrequency(item, rect);
+    if (!hoursShown) drawFrequency(item, rect);
   }
   if (isOrigin && Bookmarks::instance().hasBusService(row_fields::text(item, "SR_SVC_NUM"),
                                                       intOf(item, "SR_SVC_DIR"),
@@ -843,6 +881,18 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
     return true;
   }
   scrollToOrigin(true);
+  return true;
+}
+
+bool BusRouteScreen::onGestureTapAndHold(int itemIndex) {
+  // Only the boarding stop's row carries arrivals: its hold steps the service's alert there.
+  if (!mOrigin || itemIndex < 0 || static_cast<std::size_t>(itemIndex) != *mOrigin) return false;
+  const std::string number = row_fields::text(data(), "SVC_NUM");
+  const std::string code = originCode();
+  if (number.empty() || code.empty()) return false;
+  mHoldEndsTouch = true;
+  ArrivalAlerts::instance().cycle(code, number);
+  mRedrawRequired = true;
   return true;
 }
 

@@ -50,6 +50,7 @@ public:
   void stageResized() override;
 
   bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
+  bool onGestureTapAndHold(int itemIndex) override;
   bool onGesturePullDownAndRelease() override;
   bool onGestureSwipeRight() override;
   bool onGestureSwipeLeft() override;
@@ -130,9 +131,13 @@ private:
   // Drawing parts of a row.
   // The origin's arrivals; true when the row lacks a prediction.
   bool drawOriginArrivals(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  // The hours text and the note ("No live times", "Last bus 23:41") of the origin row; true
+  // when the hours text took the place of the headway.
+  bool drawOriginHours(const nlohmann::json& item, const platform::display::Rectangle& rect,
+                       bool lacksPrediction);
   // Draws one bus into a slot of the row, its colour over the row's whole height.
   void drawBus(const nlohmann::json& bus, double minutes, double slotX,
-               const platform::display::Rectangle& rect);
+               const platform::display::Rectangle& rect, bool stale = false);
   void drawFrequency(const nlohmann::json& item, const platform::display::Rectangle& rect);
   void drawDestination(const nlohmann::json& item, const platform::display::Rectangle& rect);
   void drawRouteLine(int index, const platform::display::Rectangle& rect);

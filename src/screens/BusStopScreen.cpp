@@ -21,6 +21,7 @@
 #include "com/quorvane/googleplay/AppExtension.h"
 #include "core/Ads.h"
 #include "core/AppSettings.h"
+#include "core/ArrivalAlerts.h"
 #include "core/Bookmarks.h"
 #include "core/SQL.h"
 #include "display/ImageButton.h"
@@ -178,6 +179,9 @@ void BusStopScreen::restart() {
       API::queryBusRoutesAtBusStop(code, mVisit.guard([this](const json&) { onSQLResult(); }));
     }
   }
+  // After the services, so that the rows come first; until the hours come the rows show the
+  // headway.
+  API::instance().queryServiceHours(code, mVisit.guard([this] { mRedrawRequired = true; }));
 
   showHeaderWithWholeRows();
   setScrollX(0);
@@ -197,6 +201,7 @@ void BusStopScreen::exit() {
   hideBusy();
   API::instance().cancelPendingQueryBusArrivalInfo(stopCode());
   API::instance().removeEventListener(API::EVENT_BUS_INFO_UPDATED, this);
+  ArrivalAlerts::instance().removeEventListener(ArrivalAlerts::EVENT_CHANGED, this);
   platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
   stopListeningForKeys();
   stopListeningForTouches();
@@ -448,9 +453,9 @@ void BusStopScreen::redraw() {
 }
 
 void BusStopScreen::drawBus(const json& bus, double minutes, double slotX,
-                            const display::Rectangle& rect) {
-  ArrivalScreen::drawBus(bus, minutes, slotX, rect,
-                         {slotX, rect.y + 1, kSlotWidth, kRowHeight - 2});
+                            const display::Rectangle& rect, bool stale) {
+  ArrivalScreen::drawBus(bus, minutes, slotX, rect, {slotX, rect.y + 1, kSlotWidth, kRowHeight - 2},
+                         stale);
 }
 
 bool BusStopScreen::drawFrequency(const json& item, const display::Rectangle& rect) {
@@ -472,6 +477,8 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   const double slotB = slotA - kSlotWidth;
   const std::string service = row_fields::text(item, "SVC_NUM");
 
+  const double middle = rect.y + kRowHeight / 2;
+
   // The arrival part.
   json& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(stopCode());
@@ -480,7 +487,12 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
     if (auto r = entry->find(service); r != entry->end() && r->is_object()) record = &*r;
   }
   bool lacksPrediction = record == nullptr;
+  const bool noLive = noLiveTimes(entry != arrivals.end() ? &*entry : nullptr, service);
   bool dimmed = false;
+  const json* hours = API::instance().serviceHoursOf(item);
+  const ServiceDay day = API::instance().serviceDayNow();
+  // The note at the right of the label line: "No live times", or the last bus when near.
+  std::optional<std::string> note;
   if (record) {
     const bool inOperation = row_fields::text(*record, "Status") == "In Operation";
     if (inOperation && intOf(item, "SVC_SEQ") == 1) {
@@ -498,6 +510,8 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
       minutes = minutesOf(*record, "SubsequentBus", now);
     }
     double last = minutes;
+    const bool old = stale(*record, now);
+    if (hours) note = day.lastBusSoon(*hours);
     if (minutes >= kPassedMinutes) {
       const json* second = nullptr;
       if (firstKey == std::string_view("NextBus") && (!setting("HIDE_SUBSEQUENT") || minutes < 1)) {
@@ -506,10 +520,10 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
             !ArrivalTime::isBeforeDeviceClock(ArrivalTime::estimateValue(*bus), now))
           second = &*bus;
       }
-      drawBus((*record)[firstKey], minutes, second ? slotB : slotA, rect);
+      drawBus((*record)[firstKey], minutes, second ? slotB : slotA, rect, old);
       if (second) {
         last = minutesOf(*record, "SubsequentBus", now);
-        if (last >= kPassedMinutes) drawBus(*second, last, slotA, rect);
+        if (last >= kPassedMinutes) drawBus(*second, last, slotA, rect, old);
       }
     }
     if (last < kPassedMinutes) {
@@ -517,17 +531,32 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
       entry->erase(service);
       record = nullptr;
       lacksPrediction = true;
+      note.reset();
     }
   }
 
-  if (lacksPrediction) {
-    flagForUpdate();
-    if (drawFrequency(item, rect)) dimmed = true;
+  // Without an estimate the hours say why, where they know: before the first bus, after the
+  // last, or no service on this day type. Otherwise the headway shows as before.
+  const std::optional<std::string> hoursText =
+      (lacksPrediction || dimmed) && hours ? day.withoutEstimate(*hours) : std::nullopt;
+  if (lacksPrediction) flagForUpdate();
+  if (hoursText) {
+    drawHours(*hoursText, rect);
+    dimmed = true;
+  } else if (lacksPrediction && drawFrequency(item, rect)) {
+    dimmed = true;
+  }
+  if (noLive && record == nullptr) note = "No live times";
+  if (const ArrivalAlerts::Alert* alert = ArrivalAlerts::instance().find(stopCode(), service))
+    note = ArrivalAlerts::withNote(note, *alert);
+  if (note) {
+    // On the label line, left of the slots, so that the minutes keep their room.
+    const double left = rect.x + kTextX + 96;
+    drawRowNote(*note, {left, middle - 36, slotB - 4 - left, 16});
   }
 
   const double textAlpha = dimmed ? 0.333 : 1.0;
   const double boxAlpha = dimmed ? 0.8 : 1.0;
-  const double middle = rect.y + kRowHeight / 2;
 
   // The label line.
   const std::string category = row_fields::text(item, "SVC_CAT");
@@ -609,6 +638,18 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   }
   Application::instance().setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
                                     {{"DATA", row}, {"HISTORY", BusStopScreen::screenClass()}});
+  return true;
+}
+
+bool BusStopScreen::onGestureTapAndHold(int itemIndex) {
+  // The arrival alert of the row's service: 3 minutes, then 5, then 1, then off.
+  if (!rowExists(itemIndex)) return false;
+  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
+  const std::string number = row_fields::text(row, "SVC_NUM");
+  if (number.empty() || stopCode().empty()) return false;
+  mHoldEndsTouch = true;
+  ArrivalAlerts::instance().cycle(stopCode(), number);
+  mRedrawRequired = true;
   return true;
 }
 

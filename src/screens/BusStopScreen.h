@@ -40,6 +40,7 @@ public:
   void redraw() override;
 
   bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
+  bool onGestureTapAndHold(int itemIndex) override;
   bool onGesturePullDownAndRelease() override;
   bool onGestureSwipeRight() override;
   bool onGestureSwipeLeft() override;
@@ -91,7 +92,7 @@ private:
 
   // Draws one bus into a slot of the row, its colour inset by a point at top and bottom.
   void drawBus(const nlohmann::json& bus, double minutes, double slotX,
-               const platform::display::Rectangle& rect);
+               const platform::display::Rectangle& rect, bool stale = false);
   // The headway part of a row without prediction; true when the headway says the service
   // does not run now (the row is dimmed).
   bool drawFrequency(const nlohmann::json& item, const platform::display::Rectangle& rect);

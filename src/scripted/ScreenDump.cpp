@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Application.h"
+#include "core/ArrivalAlerts.h"
 #include "core/Maps.h"
 #include "platform/display/display_object_container.h"
 #include "platform/display/shown_text.h"
@@ -83,5 +84,21 @@ nlohmann::json ScreenDump::capture(display::Stage& stage) {
   nlohmann::json texts = nlohmann::json::array();
   for (display::ShownText& shown : display::shownTexts(stage)) texts.push_back(shown.text);
   dump["texts"] = std::move(texts);
+
+  // Only when there are any, so dumps of runs without alerts keep their form.
+  const ArrivalAlerts& alerts = ArrivalAlerts::instance();
+  if (!alerts.armed().empty()) {
+    nlohmann::json armed = nlohmann::json::array();
+    for (const ArrivalAlerts::Alert& alert : alerts.armed())
+      armed.push_back(
+          {{"stop", alert.stop}, {"service", alert.service}, {"lead", alert.leadMinutes}});
+    dump["alerts"] = std::move(armed);
+  }
+  if (!alerts.shown().empty()) {
+    nlohmann::json shown = nlohmann::json::array();
+    for (const platform::ext::Notification& notification : alerts.shown())
+      shown.push_back({{"summary", notification.summary}, {"body", notification.body}});
+    dump["notifications"] = std::move(shown);
+  }
   return dump;
 }

@@ -15,6 +15,9 @@
 //     "route":    {"origin", "destination", only on the bus route screens: the row indexes
 //                  "distance", "fare",       of the origin and destination (null for none)
 //                  "payment", "rain"}        and what the destination row last showed
+//     "alerts":   [{"stop", "service",      the armed arrival alerts; only when any are armed
+//                   "lead"}, ...]
+//     "notifications": [{"summary", "body"}]  notifications shown in this run; only when any
 //   }
 
 #include <nlohmann/json.hpp>

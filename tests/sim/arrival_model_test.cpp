@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/sim/fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -243,6 +246,84 @@ TEST_F(ArrivalModelTest, HeadwaysSpaceTheBuses) {
       EXPECT_LE(gap, band.hi + 1.6) << sim::formatSingaporeIso(t);
     }
     EXPECT_GT(pairs, 20) << band.from;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture network with hours for both directions of service 5 at every stop: weekdays
+// 05:00 to 23:00 at its first stop (two minutes later at each stop after it), no buses on
+// Saturdays, Sundays and holidays 07:00 to 00:03. Christmas 2024 is a holiday (a Wednesday).
+class ArrivalHoursTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string sql =
+        testing_support::readText(testing_support::testDataDir() / "sim" / "network.sql");
+    sql += R"(
+CREATE TABLE BUS_HOURS (SH_SVC_NUM TEXT, SH_SVC_DIR INTEGER, SH_ROUT_SEQ INTEGER,
+  SH_BS_CODE TEXT, SH_WD_FIRST INTEGER, SH_WD_LAST INTEGER, SH_SAT_FIRST INTEGER,
+  SH_SAT_LAST INTEGER, SH_SUN_FIRST INTEGER, SH_SUN_LAST INTEGER);
+INSERT INTO BUS_HOURS SELECT SR_SVC_NUM, SR_SVC_DIR, SR_ROUT_SEQ, SR_BS_CODE,
+  298 + 2 * SR_ROUT_SEQ, 1378 + 2 * SR_ROUT_SEQ, NULL, NULL, 418 + 2 * SR_ROUT_SEQ,
+  1441 + 2 * SR_ROUT_SEQ FROM BUS_ROUTES WHERE SR_SVC_NUM = '5';
+CREATE TABLE HOLIDAYS (HOL_DATE TEXT, HOL_NAME TEXT);
+INSERT INTO HOLIDAYS VALUES ('2024-12-25', 'Christmas Day');
+)";
+    const std::filesystem::path source = dir_.path() / "network.sql";
+    std::ofstream(source) << sql;
+    ASSERT_TRUE(testing_support::buildDatabaseFromSql(source, dir_.path() / "network.db"));
+    std::string error;
+    auto loaded = sim::TransitData::load(dir_.path() / "network.db", error);
+    ASSERT_TRUE(loaded) << error;
+    data_ = std::move(*loaded);
+  }
+
+  // The next bus of service 5 at 90021 (position 2 of direction 1, 3 of direction 2).
+  std::optional<double> next(const char* iso) {
+    ArrivalModel model(data_, 7);
+    for (const ServiceEstimate& e : model.estimate("90021", at(iso), std::string_view("5"))) {
+      if (e.next) return e.next->arrivalMs;
+    }
+    return std::nullopt;
+  }
+
+  testing_support::TempDir dir_;
+  sim::TransitData data_;
+};
+
+TEST_F(ArrivalHoursTest, BusesRunWithinEachStopsHoursOfTheDayType) {
+  struct Case {
+    const char* name;
+    const char* now;
+    const char* notBefore;  // nullptr: no estimate at all
+    const char* before;
+  };
+  const Case cases[] = {
+      // Direction 1's first bus here is at 05:02, direction 2's at 05:04: earlier than the
+      // usual 05:30. A bus may come up to a minute before the published time.
+      {"weekday before the first bus", "2024-09-19T04:55", "2024-09-19T05:01", "2024-09-19T05:30"},
+      {"weekday after the last bus", "2024-09-19T23:30", nullptr, nullptr},
+      {"saturday: no service", "2024-09-21T12:00", nullptr, nullptr},
+      {"sunday before its later first bus", "2024-09-22T06:00", "2024-09-22T07:01",
+       "2024-09-22T08:00"},
+      // Sunday's last buses pass here at 00:05 and 00:07, Monday 23 September by the clock.
+      {"sunday's night", "2024-09-22T23:50", "2024-09-22T23:49", "2024-09-23T00:09"},
+      {"after sunday's last bus", "2024-09-23T00:20", nullptr, nullptr},
+      {"a wednesday", "2024-12-18T06:00", "2024-12-18T06:00", "2024-12-18T06:30"},
+      {"a holiday runs on sunday hours", "2024-12-25T06:00", "2024-12-25T07:01",
+       "2024-12-25T08:00"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> bus = next(c.now);
+    if (!c.notBefore) {
+      EXPECT_FALSE(bus) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(bus) << c.name;
+    EXPECT_GE(*bus, at(c.notBefore)) << c.name << ": " << sim::formatSingaporeIso(*bus);
+    EXPECT_LT(*bus, at(c.before)) << c.name;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "Root.h"
 #include "Startup_Mobile.h"
 #include "com/quorvane/googleplay/AppExtension.h"
+#include "core/ArrivalAlerts.h"
 #include "core/Bookmarks.h"
 #include "core/Location.h"
 #include "core/Maps.h"
@@ -34,6 +35,7 @@
 #include "platform/display/text_field.h"
 #include "platform/display/touch.h"
 #include "platform/ext/desktop_extension.h"
+#include "platform/ext/notifier.h"
 #include "platform/host/frame_loop.h"
 #include "platform/net/http_client.h"
 #include "platform/web/null_web_view.h"
@@ -91,6 +93,7 @@ AppDriver::AppDriver(AppDriverOptions options) : options_(std::move(options)) {
   webViews_ = std::make_unique<platform::NullWebViewFactory>();
   if (options_.realWebViews) realWebViews_ = std::make_unique<platform::WebModuleFactory>(*queue_);
   links_ = std::make_unique<platform::RecordingLinkOpener>();
+  notifier_ = std::make_unique<platform::ext::RecordingNotifier>();
   platform::FrameLoop::Options loopOptions;
   loopOptions.headless = true;
   loopOptions.width = options_.width;
@@ -114,6 +117,7 @@ AppDriver::AppDriver(AppDriverOptions options) : options_(std::move(options)) {
   services.http = http_.get();
   services.webViews = &webViewFactory();
   services.links = links_.get();
+  services.notifier = notifier_.get();
   services.frameLoop = frameLoop_.get();
   installed_ = std::make_unique<Installed>(services);
 
@@ -136,6 +140,7 @@ void AppDriver::resetSingletons() {
   Root::assets.reset();
   SQL::resetForTesting();
   Bookmarks::resetForTesting();
+  ArrivalAlerts::resetForTesting();
   Location::resetForTesting();
   AppExtension::resetForTesting();
   Maps::resetForTesting();

@@ -56,7 +56,8 @@ class TextField;
 }  // namespace display
 namespace ext {
 class DesktopExtension;
-}
+class RecordingNotifier;
+}  // namespace ext
 namespace automation {
 class Gestures;
 class SteppedClock;
@@ -189,6 +190,8 @@ public:
   // The factory the app uses: the recording one, or the real one when chosen.
   platform::WebViewFactory& webViewFactory() const;
   platform::RecordingLinkOpener& links() const { return *links_; }
+  // Desktop notifications, recorded instead of shown.
+  platform::ext::RecordingNotifier& notifier() const { return *notifier_; }
   const std::filesystem::path& storageDir() const;
   const AppDriverOptions& options() const { return options_; }
 
@@ -212,6 +215,7 @@ private:
   std::unique_ptr<platform::NullWebViewFactory> webViews_;
   std::unique_ptr<platform::WebViewFactory> realWebViews_;
   std::unique_ptr<platform::RecordingLinkOpener> links_;
+  std::unique_ptr<platform::ext::RecordingNotifier> notifier_;
   std::unique_ptr<platform::FrameLoop> frameLoop_;
   std::unique_ptr<Installed> installed_;
   // Time and touches, shared with scripted runs.

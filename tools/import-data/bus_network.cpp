@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "tools/import-data/field_reader.h"
+#include "tools/import-data/service_hours.h"
 
 namespace import_data {
 namespace {
@@ -58,6 +59,7 @@ std::optional<ImportError> readRoutes(const Dataset& routes, const Dataset& stop
     row.stop = fields.text("BusStopCode");
     row.distance = fields.optionalReal("Distance");
     if (fields.error()) return fields.error();
+    if (auto error = readServiceHours(record, row)) return error;
     if (row.number.empty()) return ImportError{record.where + ": field \"ServiceNo\" is empty"};
     if (!codes.contains(row.stop)) {
       return ImportError{record.where + ": BusStopCode \"" + row.stop + "\" names no stop of " +

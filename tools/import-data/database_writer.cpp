@@ -81,6 +81,18 @@ void insertAll(Database& db, const Tables& t) {
     }
   }
   {
+    auto s = db.prepare("INSERT INTO BUS_HOURS VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const auto& r : t.busRoutes) {
+      if (!r.hours) continue;
+      const auto& h = *r.hours;
+      insert(s, r.number, r.direction, r.sequence, r.stop, h[0], h[1], h[2], h[3], h[4], h[5]);
+    }
+  }
+  {
+    auto s = db.prepare("INSERT INTO HOLIDAYS VALUES (?, ?)");
+    for (const auto& r : t.holidays) insert(s, r.date, r.name);
+  }
+  {
     auto s = db.prepare("INSERT INTO MRT_STATIONS VALUES (?, ?, ?, ?)");
     for (const auto& r : t.stations) insert(s, r.code, r.name, r.latitude, r.longitude);
   }

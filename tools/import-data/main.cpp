@@ -5,12 +5,14 @@
 //   import-data --empty --out PLAIN.db [--ship SHIPPED.db]
 //
 // DIR holds datamall/ (BusStops, BusServices, BusRoutes), rail/ (stations), landmarks/
-// (landmarks) and postcodes/ (postcodes), each as .json or .csv; the other folder options
+// (landmarks) and postcodes/ (postcodes), each as .json or .csv, and may hold holidays/
+// (holidays: without it every day runs on weekday rules); the other folder options
 // replace one of them (a fresh download, for one). --date takes the rail network as at that
 // day (default 2015-06-27). --ship also writes the zlib-compressed copy the app ships.
 // --report also writes the report printed at the end to FILE. --empty writes the schema with
 // no rows, for builds without the data.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +27,7 @@
 #include "tools/import-data/dataset.h"
 #include "tools/import-data/places.h"
 #include "tools/import-data/rail_stations.h"
+#include "tools/import-data/service_hours.h"
 
 namespace {
 
@@ -33,7 +36,7 @@ using namespace import_data;
 
 struct Options {
   std::optional<fs::path> data;
-  std::map<std::string, fs::path> folders;  // datamall, rail, landmarks, postcodes
+  std::map<std::string, fs::path> folders;  // datamall, rail, landmarks, postcodes, holidays
   std::string date{kDefaultReleaseDate};
   std::string snapshotDate{kDefaultSnapshotDate};
   fs::path out;
@@ -46,6 +49,7 @@ constexpr const char* kUsage =
     "usage: import-data --data DIR --out FILE [--ship FILE] [--report FILE] [--date YYYY-MM-DD]\n"
     "                   [--snapshot-date YYYY-MM-DD]\n"
     "                   [--datamall DIR] [--rail DIR] [--landmarks DIR] [--postcodes DIR]\n"
+    "                   [--holidays DIR]\n"
     "       import-data --empty --out FILE [--ship FILE] [--report FILE]\n";
 
 // The options; none when there is nothing to run, with `exitCode` set: 0 after the help, 2
@@ -64,7 +68,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   app.add_option("--snapshot-date", options.snapshotDate,
                  "the date of the bus data, for the release stamp (YYYY-MM-DD)")
       ->default_str(std::string(kDefaultSnapshotDate));
-  for (const char* name : {"datamall", "rail", "landmarks", "postcodes"}) {
+  for (const char* name : {"datamall", "rail", "landmarks", "postcodes", "holidays"}) {
     app.add_option_function<std::string>(
         std::string("--") + name,
         [&options, name](const std::string& folder) { options.folders[name] = folder; },
@@ -98,6 +102,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
       }
       options.folders[name] = *options.data / name;
     }
+    if (!options.folders.contains("holidays") && options.data)
+      options.folders["holidays"] = *options.data / "holidays";
   }
   return options;
 }
@@ -126,6 +132,17 @@ std::optional<ImportError> importAll(const Options& options, Tables& tables, Imp
        {&*stops, &*services, &*routes, &*stations, &*landmarks, &*postcodes}) {
     report.setSourceRecords(dataset->label, static_cast<std::int64_t>(dataset->records.size()));
   }
+
+  // Holidays are optional: a data folder without them runs every day on weekday rules.
+  auto holidaysFolder = options.folders.find("holidays");
+  if (holidaysFolder == options.folders.end() || !fs::is_directory(holidaysFolder->second)) {
+    report.note("no holidays folder (every date runs on weekday rules)", "holidays");
+    return std::nullopt;
+  }
+  auto holidays = readDataset(holidaysFolder->second, "holidays");
+  if (!holidays) return ImportError{holidays.error()};
+  if (auto error = buildHolidays(*holidays, tables, report)) return error;
+  report.setSourceRecords(holidays->label, static_cast<std::int64_t>(holidays->records.size()));
   return std::nullopt;
 }
 
@@ -156,6 +173,10 @@ int main(int argc, char** argv) {
   report.setRows("MRT_STATIONS", static_cast<std::int64_t>(tables.stations.size()));
   report.setRows("LANDMARKS", static_cast<std::int64_t>(tables.landmarks.size()));
   report.setRows("POSTCODES", static_cast<std::int64_t>(tables.postcodes.size()));
+  report.setRows("BUS_HOURS",
+                 std::count_if(tables.busRoutes.begin(), tables.busRoutes.end(),
+                               [](const BusRouteRow& r) { return r.hours.has_value(); }));
+  report.setRows("HOLIDAYS", static_cast<std::int64_t>(tables.holidays.size()));
 
   if (auto error = writeDatabase(options->out, tables)) {
     std::cerr << "import-data: " << error->message << "\nno database written\n";

@@ -1,4 +1,4 @@
--- The shipped database "20150627b.db": its six tables and the indexes that serve the app's
+-- The shipped database "20150627b.db": its tables and the indexes that serve the app's
 -- statements. This file is the one description of the schema; the importer embeds it.
 --
 -- Column types are the ones the statements compare with: text codes with quoted text,
@@ -29,6 +29,8 @@
 --                                    statement orders by PLACE COLLATE NOCASE
 -- position of a postal code          the primary key of POSTCODES
 -- all stations                       reads MRT_STATIONS (under 200 rows)
+-- first and last buses at a stop     BUS_HOURS_STOP
+-- public holidays                    reads HOLIDAYS (about a hundred rows)
 
 CREATE TABLE BUS_STOPS (
   BS_CODE TEXT NOT NULL PRIMARY KEY,
@@ -84,4 +86,30 @@ CREATE TABLE POSTCODES (
   POSTCODE TEXT NOT NULL PRIMARY KEY,
   LATITUDE REAL,
   LONGITUDE REAL
+);
+
+-- First and last buses of one stop of a service direction (the key of BUS_ROUTES) on
+-- weekdays (WD), Saturdays (SAT) and Sundays and public holidays (SUN). A time is minutes
+-- after the midnight that starts its service day: a bus from 00:00 to 02:59 belongs to the
+-- day before, so a last bus at 00:03 is 1443 and one at 24:00 is 1440. NULL: the service does
+-- not run on that day type. A stop without a row has no hours known.
+CREATE TABLE BUS_HOURS (
+  SH_SVC_NUM TEXT NOT NULL,
+  SH_SVC_DIR INTEGER NOT NULL,
+  SH_ROUT_SEQ INTEGER NOT NULL,
+  SH_BS_CODE TEXT NOT NULL,
+  SH_WD_FIRST INTEGER,
+  SH_WD_LAST INTEGER,
+  SH_SAT_FIRST INTEGER,
+  SH_SAT_LAST INTEGER,
+  SH_SUN_FIRST INTEGER,
+  SH_SUN_LAST INTEGER,
+  PRIMARY KEY (SH_SVC_NUM, SH_SVC_DIR, SH_ROUT_SEQ)
+);
+CREATE INDEX BUS_HOURS_STOP ON BUS_HOURS (SH_BS_CODE);
+
+-- Public holidays (Sunday hours), YYYY-MM-DD. The years they cover are the years known.
+CREATE TABLE HOLIDAYS (
+  HOL_DATE TEXT NOT NULL PRIMARY KEY,
+  HOL_NAME TEXT
 );

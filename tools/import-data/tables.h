@@ -1,6 +1,7 @@
 #pragma once
 // The rows of the shipped database, one struct per table, as the importer writes them.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ struct BusRouteRow {
   std::int64_t sequence = 0;
   std::string stop;
   std::optional<double> distance;
+  // First and last buses on weekdays, Saturdays and Sundays (service_hours.h); none when
+  // the source record gives no hours.
+  std::optional<std::array<std::optional<int>, 6>> hours;
 };
 
 struct StationRow {
@@ -56,6 +60,11 @@ struct PostcodeRow {
   double longitude = 0;
 };
 
+struct HolidayRow {
+  std::string date;  // YYYY-MM-DD
+  std::string name;
+};
+
 struct Tables {
   // PRAGMA user_version of the file: the release stamp (0 for none).
   int releaseStamp = 0;
@@ -65,6 +74,7 @@ struct Tables {
   std::vector<StationRow> stations;
   std::vector<LandmarkRow> landmarks;
   std::vector<PostcodeRow> postcodes;
+  std::vector<HolidayRow> holidays;
 };
 
 }  // namespace import_data

@@ -91,6 +91,19 @@ TEST(AboutScreen, ListsTheDataDatesAndEverySource) {
   EXPECT_TRUE(app.textBounds("Bus stops, services and routes"));
 }
 
+TEST(AboutScreen, SaysWhichYearsOfPublicHolidaysAreKnown) {
+  BookmarksApp app;
+  AboutScreen* about = aboutOpenPage(app);
+  ASSERT_NE(about, nullptr);
+  app.settle();
+  app.step(0.1);
+  // The years of the data's holiday list; any other year runs on weekday rules.
+  const std::string text = aboutAllText(*about);
+  EXPECT_NE(text.find("Known for 2015-2016, 2023-2027; other years run on weekday rules"),
+            std::string::npos)
+      << text;
+}
+
 TEST(AboutScreen, ScrollsToItsLastEntryAndGoesBackToTheSettings) {
   BookmarksApp app;
   AboutScreen* about = aboutOpenPage(app);
@@ -141,7 +154,7 @@ TEST(AboutScreen, TheSettingsNameTheFaresInUseOnTheDay) {
 
 TEST(AboutEntries, AnEntryWithoutRevisionsSaysSo) {
   const std::vector<AboutEntry> entries =
-      aboutEntries({"2024-09-19", "2024-09-19", {}, "Fares as of mid-2015"});
+      aboutEntries({"2024-09-19", "2024-09-19", {}, "Fares as of mid-2015", ""});
   bool found = false;
   for (const AboutEntry& entry : entries) {
     if (entry.title == "Fare tables") {

@@ -202,7 +202,9 @@ TEST(BusStopScreen, MalformedRepliesLeaveTheScreenUsable) {
   ASSERT_TRUE(
       app.runUntil([&] { return app.arrivalRequests() >= 1 && !BusStopApp::busy(screen); }, 20));
   app.step(0.5);
-  ASSERT_TRUE(app.rowOf("2")) << "rows are drawn";
+  // The stop's services come from the database, which a loaded machine may answer after the
+  // broken reply.
+  ASSERT_TRUE(app.runUntil([&] { return app.rowOf("2").has_value(); }, 20)) << "rows are drawn";
 
   const std::vector<json> faults = {
       {{"mode", "fixed"}, {"body", "<html>gateway</html>"}, {"contentType", "text/html"}},

@@ -45,6 +45,8 @@ struct BandCase {
   const char* name;
   double minutesFromNine;  // from 09:00 Singapore time on the boot day
   const char* column;
+  // What the row shows instead of the headway when the hours say the service is over.
+  std::vector<std::string> hoursTexts = {};
 };
 
 class HeadwayBands : public ::testing::TestWithParam<BandCase> {};
@@ -66,16 +68,26 @@ TEST_P(HeadwayBands, FirstStopRowShowsTheHeadwayOfTheBand) {
   // The service answers for the service starting here: no prediction is shown for it.
   app.reply(kFirstStop, json::array({service("12", bus(app.in(300)), bus(app.in(900)))}));
   BusStopScreen& screen = app.openAndLoad(kFirstStop);
-  ASSERT_TRUE(app.runUntil([&] { return screen.bus_freq.count("12-2") == 1; }));
+  if (c.hoursTexts.empty()) {
+    ASSERT_TRUE(app.runUntil([&] { return screen.bus_freq.count("12-2") == 1; }));
+  } else {
+    ASSERT_TRUE(app.runUntil([&] { return API::instance().SERVICE_HOURS.contains(kFirstStop); }));
+  }
   app.step(5.5);  // the next redraw
-  EXPECT_EQ(screen.bus_freq["12-2"], text);
+  if (c.hoursTexts.empty()) {
+    EXPECT_EQ(screen.bus_freq["12-2"], text);
+  }
 
   // The row of 12 towards its other end (direction 2, the bar under the number) is the first
   // "12" on the list; direction 1 ends here and is not listed.
   std::optional<Rectangle> row = app.rowOf("12");
   ASSERT_TRUE(row);
-  std::vector<std::string> shown = app.textsIn(*row, app.stageWidth() - 30, app.stageWidth());
-  EXPECT_EQ(shown, headwayTexts(text));
+  if (c.hoursTexts.empty()) {
+    std::vector<std::string> shown = app.textsIn(*row, app.stageWidth() - 30, app.stageWidth());
+    EXPECT_EQ(shown, headwayTexts(text));
+  } else {
+    EXPECT_EQ(app.textsIn(*row, app.stageWidth() - 60, app.stageWidth()), c.hoursTexts);
+  }
   std::optional<platform::Bitmap> picture = app.screenshot();
   ASSERT_TRUE(picture);
   EXPECT_EQ(app.colourAt(*picture, app.stageWidth() - 45, row->y + 80), 0x191919u);
@@ -83,12 +95,16 @@ TEST_P(HeadwayBands, FirstStopRowShowsTheHeadwayOfTheBand) {
                       (std::string("bus_stop_headway_") + c.name + ".png"));
 }
 
-INSTANTIATE_TEST_SUITE_P(BusStopScreen, HeadwayBands,
-                         ::testing::Values(BandCase{"0715", -105, "SI_FREQ_AM_PK"},
-                                           BandCase{"1900", 600, "SI_FREQ_PM_PK"},
-                                           BandCase{"1901", 601, "SI_FREQ_PM_OF"},
-                                           BandCase{"0030", -510, "SI_FREQ_AM_OF"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    BusStopScreen, HeadwayBands,
+    ::testing::Values(BandCase{"0715", -105, "SI_FREQ_AM_PK"},
+                      BandCase{"1900", 600, "SI_FREQ_PM_PK"},
+                      BandCase{"1901", 601, "SI_FREQ_PM_OF"},
+                      BandCase{"1200", 180, "SI_FREQ_AM_OF"},
+                      // Friday's service day still: its last bus
+                      // left this stop at 24:00 (1440 in BUS_HOURS).
+                      BandCase{"0030", -510, "SI_FREQ_AM_OF", {"Last bus left", "00:00"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BusStopScreen, TimeBandsFollowSingaporeWhateverTheDeviceZone) {
   struct Case {

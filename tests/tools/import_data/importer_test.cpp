@@ -94,6 +94,39 @@ TEST_F(SmallImport, RouteStopsAreNumberedByPositionFromOne) {
       << output_;
 }
 
+TEST_F(SmallImport, ServiceHoursKeepTheirRouteKeyAndPutEarlyMorningsOnTheDayBefore) {
+  auto rows = query(db_,
+                    "SELECT SH_SVC_NUM AS N, SH_ROUT_SEQ AS S, SH_BS_CODE AS C, SH_WD_FIRST AS WF, "
+                    "SH_WD_LAST AS WL, SH_SAT_FIRST AS AF, SH_SAT_LAST AS AL, SH_SUN_FIRST AS UF, "
+                    "SH_SUN_LAST AS UL FROM BUS_HOURS ORDER BY N, S");
+  // Only two records carry hours; the renumbered positions 1 and 2 of 7 dir 1. 00:00 to
+  // 02:59 count on from the day before's 24:00 (1440); 03:00 starts a day; "-" is NULL.
+  EXPECT_EQ(json(rows), json::parse(R"([
+    {"N": "7", "S": 1, "C": "90001", "WF": 330, "WL": 1421, "AF": 1440, "AL": 1619, "UF": 180,
+     "UL": 1439},
+    {"N": "7", "S": 2, "C": "90002", "WF": 332, "WL": 1443, "AF": 360, "AL": 1440, "UF": null,
+     "UL": null}])"));
+}
+
+TEST_F(SmallImport, HolidaysAreOneRowPerDateInDateOrder) {
+  auto rows = query(db_, "SELECT HOL_DATE AS D, HOL_NAME AS N FROM HOLIDAYS");
+  EXPECT_EQ(json(rows), json::parse(R"([{"D": "2024-01-01", "N": "New Year's Day"},
+    {"D": "2024-12-25", "N": "Christmas Day"}])"));
+  EXPECT_NE(output_.find("1 holiday dates given before"), std::string::npos) << output_;
+}
+
+TEST(HolidayImport, AFolderWithoutHolidaysRunsEveryDayOnWeekdayRules) {
+  TempDir dir;
+  fs::path data = dir.path() / "data";
+  fs::copy(smallData(), data, fs::copy_options::recursive);
+  fs::remove_all(data / "holidays");
+  fs::path db = dir.path() / "out.db";
+  ProgramRun run = importer({"--data", data.string(), "--out", db.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("no holidays folder"), std::string::npos) << run.output;
+  EXPECT_EQ(query(db, "SELECT count(*) AS N FROM HOLIDAYS")[0]["N"], 0);
+}
+
 TEST_F(SmallImport, StationsAreOneRowPerStationWithCodesInLineOrder) {
   auto rows = query(db_, "SELECT * FROM MRT_STATIONS ORDER BY STN_NAME");
   // Alpha's DT9 opens after the release date; Beta's CG is a branch node; Gamma's
@@ -178,12 +211,13 @@ TEST(EmptyImport, WritesTheSchemaWithoutRows) {
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("EMPTY"), std::string::npos);
   auto tables = query(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-  // The six tables, the search indexes beside them (the R*Tree with its own three tables),
-  // and the planner's statistics.
-  EXPECT_EQ(json(tables), json::parse(R"([{"name": "BUS_ROUTES"}, {"name": "BUS_SERVICES"},
-    {"name": "BUS_SERVICES_NUMBER_KEY"}, {"name": "BUS_SERVICES_NUMBER_TAILS"},
-    {"name": "BUS_STOPS"}, {"name": "BUS_STOPS_BOX"}, {"name": "BUS_STOPS_BOX_node"},
-    {"name": "BUS_STOPS_BOX_parent"}, {"name": "BUS_STOPS_BOX_rowid"}, {"name": "LANDMARKS"},
+  // The six tables, the service hours and holidays, the search indexes beside them (the
+  // R*Tree with its own three tables), and the planner's statistics.
+  EXPECT_EQ(json(tables), json::parse(R"([{"name": "BUS_HOURS"}, {"name": "BUS_ROUTES"},
+    {"name": "BUS_SERVICES"}, {"name": "BUS_SERVICES_NUMBER_KEY"},
+    {"name": "BUS_SERVICES_NUMBER_TAILS"}, {"name": "BUS_STOPS"}, {"name": "BUS_STOPS_BOX"},
+    {"name": "BUS_STOPS_BOX_node"}, {"name": "BUS_STOPS_BOX_parent"},
+    {"name": "BUS_STOPS_BOX_rowid"}, {"name": "HOLIDAYS"}, {"name": "LANDMARKS"},
     {"name": "MRT_STATIONS"}, {"name": "POSTCODES"}, {"name": "sqlite_stat1"}])"));
   EXPECT_EQ(query(db, "SELECT count(*) AS N FROM BUS_SERVICES_NUMBER_TAILS")[0]["N"], 64);
   EXPECT_EQ(query(db, "SELECT count(*) AS N FROM BUS_STOPS")[0]["N"], 0);
@@ -244,6 +278,30 @@ INSTANTIATE_TEST_SUITE_P(
             "datamall/BusRoutes.json",
             R"([{"ServiceNo": "7", "Direction": 1, "StopSequence": 1, "BusStopCode": "99999", "Distance": 0}])",
             {"BusRoutes.json record 1", "\"99999\"", "BusStops.json"}},
+        BadInput{
+            "LastBusPastMidnightHour",
+            "datamall/BusRoutes.json",
+            R"([{"ServiceNo": "7", "Direction": 1, "StopSequence": 1, "BusStopCode": "90001", "Distance": 0, "WD_FirstBus": "0530", "WD_LastBus": "2341", "SAT_FirstBus": "-", "SAT_LastBus": "-", "SUN_FirstBus": "-", "SUN_LastBus": "2460"}])",
+            {"BusRoutes.json record 1", "\"SUN_LastBus\"", "\"2460\""}},
+        BadInput{
+            "FirstBusAfter2400",
+            "datamall/BusRoutes.json",
+            R"([{"ServiceNo": "7", "Direction": 1, "StopSequence": 1, "BusStopCode": "90001", "Distance": 0, "WD_FirstBus": "0530", "WD_LastBus": "2341", "SAT_FirstBus": "-", "SAT_LastBus": "-", "SUN_FirstBus": "-", "SUN_LastBus": "2401"}])",
+            {"BusRoutes.json record 1", "\"SUN_LastBus\"", "\"2401\""}},
+        BadInput{
+            "FirstBusNotFourDigits",
+            "datamall/BusRoutes.json",
+            R"([{"ServiceNo": "7", "Direction": 1, "StopSequence": 1, "BusStopCode": "90001", "Distance": 0, "WD_FirstBus": "530"}])",
+            {"BusRoutes.json record 1", "\"WD_FirstBus\"", "\"530\""}},
+        BadInput{
+            "FirstBusGivenAsANumber",
+            "datamall/BusRoutes.json",
+            R"([{"ServiceNo": "7", "Direction": 1, "StopSequence": 1, "BusStopCode": "90001", "Distance": 0, "WD_FirstBus": 530}])",
+            {"BusRoutes.json record 1", "\"WD_FirstBus\" is not text"}},
+        BadInput{"HolidayDateMalformed",
+                 "holidays/holidays.csv",
+                 "date,name,observed\n2024-13-01,Nowhere Day,no\n",
+                 {"holidays.csv line 2", "\"2024-13-01\""}},
         BadInput{"StopCodeGivenAsANumber",
                  "datamall/BusStops.json",
                  R"([{"BusStopCode": 1012, "RoadName": "Victoria St"}])",

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include "tests/support/files.h"
 #include "tests/support/paths.h"
@@ -148,6 +150,45 @@ TEST_F(RealImport, Service10Direction1IsNumberedInOrderWithGrowingDistances) {
   EXPECT_EQ(rows.front()["SR_BS_CODE"], "75009");
   EXPECT_EQ(rows.back()["SR_BS_CODE"], "16009");
   EXPECT_DOUBLE_EQ(rows.back()["SR_DISTANCE"].get<double>(), 31.6);
+}
+
+TEST_F(RealImport, ServiceHoursAreTheSourceTimesOnTheirServiceDay) {
+  // Every time of the source, read here on its own terms, against the stored row of its stop.
+  std::map<std::tuple<std::string, std::int64_t, std::string>, std::vector<json>> stored;
+  for (const json& row : query(db_, "SELECT * FROM BUS_HOURS")) {
+    stored[{row["SH_SVC_NUM"], row["SH_SVC_DIR"], row["SH_BS_CODE"]}].push_back(row);
+  }
+  const char* fields[] = {"WD_FirstBus", "WD_LastBus",   "SAT_FirstBus",
+                          "SAT_LastBus", "SUN_FirstBus", "SUN_LastBus"};
+  const char* columns[] = {"SH_WD_FIRST", "SH_WD_LAST",   "SH_SAT_FIRST",
+                           "SH_SAT_LAST", "SH_SUN_FIRST", "SH_SUN_LAST"};
+  std::size_t midnights = 0;
+  std::size_t checked = 0;
+  for (const json& r :
+       json::parse(testing_support::readText(dataDir() / "datamall/BusRoutes.json"))) {
+    auto rows = stored.find({r["ServiceNo"], r["Direction"], r["BusStopCode"]});
+    ASSERT_NE(rows, stored.end()) << r.dump();
+    for (int i = 0; i < 6; ++i) {
+      const std::string text = r[fields[i]];
+      json expected = nullptr;
+      if (text != "-") {
+        const int minute = std::stoi(text.substr(0, 2)) * 60 + std::stoi(text.substr(2));
+        expected = minute < 180 ? minute + 1440 : minute;
+        if (text == "2400") ++midnights;
+      }
+      // A loop's first and last stop are one code: one of its rows must match.
+      EXPECT_TRUE(std::any_of(rows->second.begin(), rows->second.end(), [&](const json& row) {
+        return row[columns[i]] == expected;
+      })) << r.dump();
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 6u * 25'450u);
+  EXPECT_EQ(midnights, 836u);
+  auto nulls = query(db_,
+                     "SELECT sum(SH_WD_FIRST IS NULL) AS WD, sum(SH_SAT_FIRST IS NULL) AS SAT, "
+                     "sum(SH_SUN_LAST IS NULL) AS SUN FROM BUS_HOURS");
+  EXPECT_EQ(json(nulls), json::parse(R"([{"WD": 533, "SAT": 3737, "SUN": 4127}])"));
 }
 
 TEST_F(RealImport, DirectionsWithGapsOrALateStartAreNumberedFromOne) {
