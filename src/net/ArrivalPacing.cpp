@@ -45,5 +45,8 @@ std::optional<double> ArrivalPacing::replyRefreshSeconds(const ArrivalReply::Int
 }
 
 double ArrivalPacing::alertRefreshSeconds(double minutesAway, int leadMinutes) {
-  return std::clamp((minutesAway - leadMinutes) * 60, MIN_QUERY_GAP_MS / 1000, 300.0);
+  // A little past the moment the bus should reach the lead, so that the estimate then is
+  // within it, not on its edge, where a few seconds of drift would put off the alert a minute.
+  return std::clamp((minutesAway - leadMinutes) * 60 + ALERT_MARGIN_SECONDS,
+                    MIN_QUERY_GAP_MS / 1000, 300.0);
 }

@@ -39,6 +39,8 @@ public:
                                                    double maxSeconds);
 
   // An arrival alert's next query, in seconds, with its bus `minutesAway` and a lead of
-  // `leadMinutes`: when the bus should have come within the lead, kept within [60, 300].
+  // `leadMinutes`: ALERT_MARGIN_SECONDS after the bus should have come within the lead, kept
+  // within [60, 300].
+  static constexpr double ALERT_MARGIN_SECONDS = 15;
   static double alertRefreshSeconds(double minutesAway, int leadMinutes);
 };

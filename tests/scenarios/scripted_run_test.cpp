@@ -62,7 +62,11 @@ void makeInstallDir(const fs::path& dir, const std::string& simBase, const fs::p
       {"DATA_MALL",
        {{"method", "GET"},
         {"baseUrl", simBase},
-        {"headers", {{"AccountKey", "run-key"}, {"accept", "application/json"}}}}},
+        // Name and value pairs, as the sealed configuration holds them (a brace list of
+        // two-string lists would be an object).
+        {"headers",
+         nlohmann::json::array({nlohmann::json::array({"AccountKey", "run-key"}),
+                                nlohmann::json::array({"accept", "application/json"})})}}},
       {"NOWCAST",
        {{"method", "GET"}, {"url", simBase + "/nowcast"}, {"headers", nlohmann::json::array()}}},
       {"GMAPS", simBase + "/staticmap?center="}};

@@ -48,7 +48,7 @@ TEST(ArrivalAlerts, FiresOnceAtTheFirstEstimateWithinTheLeadInTheBackground) {
   EXPECT_NE(toasts(app).back().find("lost if the app closes"), std::string::npos);
 
   // The pacing from the screen's reply: the 10-minute bus is looked at again after 5 minutes
-  // (the longest wait), the 5-minute one after 2 more, when it is within 3.
+  // (the longest wait), the 5-minute one 2 minutes and 15 seconds later, when it is within 3.
   std::vector<int> requestsAt;
   for (int second = 1; second <= 900; ++second) {
     app.passTime(1);
@@ -123,8 +123,9 @@ TEST(ArrivalPacing, AlertRefreshWaitsUntilTheBusShouldBeWithinTheLead) {
     int lead;
     double seconds;
   };
-  for (const Case& c : {Case{10, 3, 300}, Case{5, 3, 120}, Case{3.5, 3, 60}, Case{2, 3, 60},
-                        Case{6.5, 5, 90}, Case{90, 1, 300}}) {
+  // 15 s past the moment the bus should reach the lead, within [60, 300].
+  for (const Case& c : {Case{10, 3, 300}, Case{5, 3, 135}, Case{3.5, 3, 60}, Case{2, 3, 60},
+                        Case{6.5, 5, 105}, Case{90, 1, 300}, Case{7.5, 3, 285}}) {
     EXPECT_DOUBLE_EQ(ArrivalPacing::alertRefreshSeconds(c.minutes, c.lead), c.seconds)
         << c.minutes << " min, lead " << c.lead;
   }
