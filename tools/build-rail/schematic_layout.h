@@ -38,6 +38,10 @@ struct LayoutFigures {
   int reversedSegments = 0;               // drawn against the real bearing
   int rounds = 0;                         // fits run
   std::vector<std::string> offDirection;  // "A-B" of the segments not octilinear
+  // Labels nearer another group than half their gap to their own would read as that one's.
+  std::vector<std::string> strayLabels;
+  // "A-B by C": light-rail segments through the boxes of a station they do not stop at.
+  std::vector<std::string> lightRailThrough;
 };
 
 struct SchematicLayout {
