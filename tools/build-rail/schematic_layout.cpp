@@ -39,7 +39,9 @@ constexpr std::size_t kPlacesPerRing = 12;
 constexpr double kRingCost = 20;
 constexpr double kCrossingCost = 8;
 constexpr double kStrayCost = 1e4;  // a label nearer another group than its own
-constexpr double kRuleSlack = 0.5;  // points: the measure of a text may differ by a fraction
+constexpr double kRuleSlack = 0.5;
+constexpr double kNameRoom = 12;    // points: how much further off a group beside a name moves  //
+                                    // points: the measure of a text may differ by a fraction
 constexpr double kTolerance = 0.5;  // points: how far a segment may be off its direction
 
 struct Direction {
@@ -112,24 +114,21 @@ public:
 
   SchematicLayout run() {
     settle();
-    // A light-rail segment still through another station's boxes: the layout is tried again
-    // with that segment, or a segment of the station it crosses, turned to a neighbouring
-    // direction, and the first that clears it without costing another check is kept.
-    for (int attempt = 0; attempt < 4 && crossings() > 0; ++attempt) {
-      std::optional<Layout> better;
-      for (std::size_t i : turnCandidates()) {
-        for (int step : {1, 7}) {
-          Layout trial = *this;
-          if (!trial.turn(i, step)) continue;
-          trial.settle();
-          if (trial.crossings() < (better ? better->crossings() : crossings()) &&
-              trial.noWorseThan(*this)) {
-            better.emplace(std::move(trial));
-          }
-        }
+    clearLightRail();
+    // Names that still stand nearer another group: the two groups are pulled further apart
+    // and the layout tried again, kept where fewer names do and no other check suffers.
+    int stray = placeNamesCountingStray();
+    for (int attempt = 0; attempt < 4 && stray > 0; ++attempt) {
+      Layout trial = *this;
+      trial.makeRoomForStrayNames();
+      trial.settle();
+      trial.clearLightRail();
+      const int trialStray = trial.placeNamesCountingStray();
+      if (trialStray >= stray || trial.crossings() > crossings() || !trial.noWorseThan(*this)) {
+        break;
       }
-      if (!better) break;
-      *this = std::move(*better);
+      *this = std::move(trial);
+      stray = trialStray;
     }
     SchematicLayout result;
     result.figures.rounds = rounds_;
@@ -151,19 +150,79 @@ public:
     place_ = std::move(other.place_);
     segments_ = std::move(other.segments_);
     apart_ = std::move(other.apart_);
+    room_ = std::move(other.room_);
+    labelRects_ = std::move(other.labelRects_);
     rounds_ = other.rounds_;
     return *this;
   }
 
 private:
+  void clearLightRail() {
+    // A light-rail segment still through another station's boxes: the layout is tried again
+    // with that segment, or a segment of the station it crosses, turned to a neighbouring
+    // direction, and the first that clears it without costing another check is kept.
+    for (int attempt = 0; attempt < 4 && crossings() > 0; ++attempt) {
+      std::optional<Layout> better;
+      for (std::size_t i : turnCandidates()) {
+        for (int step : {1, 7}) {
+          Layout trial = *this;
+          if (!trial.turn(i, step)) continue;
+          trial.settle();
+          if (trial.crossings() < (better ? better->crossings() : crossings()) &&
+              trial.noWorseThan(*this)) {
+            better.emplace(std::move(trial));
+          }
+        }
+      }
+      if (!better) break;
+      *this = std::move(*better);
+    }
+  }
+
   void settle() {
     place_ = target_;
-    apart_.clear();
+    apart_ = room_;
     for (rounds_ = 1; rounds_ <= kMaxRounds; ++rounds_) {
       fit();
       if (!pushApartOverlaps()) break;
     }
     rounds_ = std::min(rounds_, kMaxRounds);
+  }
+
+  int placeNamesCountingStray() {
+    labelRects_.clear();
+    SchematicLayout scratch;
+    placeLabels(scratch);
+    int stray = 0;
+    for (const auto& [s, r] : labelRects_) stray += readsAsAnother(s, r);
+    return stray;
+  }
+
+  // For each name nearer another group than its own, that group is held further off along
+  // the axis they stand apart on most.
+  void makeRoomForStrayNames() {
+    for (const auto& [s, r] : labelRects_) {
+      if (!readsAsAnother(s, r)) continue;
+      std::size_t nearest = s;
+      double nearestGap = 1e18;
+      for (std::size_t t = 0; t < stations_.size(); ++t) {
+        const double gap = gapBetween(r, groupRect(t));
+        if (t != s && gap < nearestGap) nearestGap = gap, nearest = t;
+      }
+      const std::size_t a = std::min(s, nearest), b = std::max(s, nearest);
+      const double dx = place_[b].x - place_[a].x, dy = place_[b].y - place_[a].y;
+      const double cx = dx + (groupWidth(b) - groupWidth(a)) / 2;  // between the centres
+      Apart room;
+      room.alongX = std::fabs(cx) >= std::fabs(dy);
+      const double now = room.alongX ? dx : dy;
+      const double away = room.alongX ? cx : dy;
+      room.distance = now + (away >= 0 ? kNameRoom : -kNameRoom);
+      if (auto found = room_.find({a, b}); found != room_.end()) {
+        found->second.distance += away >= 0 ? kNameRoom : -kNameRoom;
+      } else {
+        room_.emplace(std::make_pair(a, b), room);
+      }
+    }
   }
 
   int crossings() const {
@@ -730,6 +789,7 @@ private:
   std::vector<Segment> segments_;
   std::map<std::pair<std::size_t, std::size_t>, Apart> apart_;
   std::map<std::size_t, Rect> labelRects_;
+  std::map<std::pair<std::size_t, std::size_t>, Apart> room_;  // made for names; kept by fits
   int rounds_ = 0;
 };
 

@@ -279,10 +279,13 @@ TEST_F(MapLayout, EverySegmentIsOctilinearAndFollowsTheRealBearing) {
 TEST_F(MapLayout, NoLightRailSegmentRunsThroughAnotherStation) {
   const std::vector<std::string> through = lightRailThroughAnother(stations_);
   EXPECT_TRUE(through.empty()) << joined(through);
-  // Counted, not asserted: some stay (docs/data.md).
+}
+
+// A name no nearer another group than twice its gap to its own reads as its own station's.
+TEST_F(MapLayout, EveryNameStandsByItsOwnStation) {
   const std::vector<std::string> stray =
       labelsNearerAnother(stations_, testing_support::installDir());
-  std::printf("layout: %zu names nearer another group: %s\n", stray.size(), joined(stray).c_str());
+  EXPECT_TRUE(stray.empty()) << joined(stray);
 }
 
 TEST_F(MapLayout, StationsKeepTheirRoughPlaceOnTheIsland) {
@@ -336,7 +339,8 @@ TEST_F(MapLayout, NoGroupOrNameOverlapsAnother) {
 }
 
 // The release's network (179 stations): every segment octilinear, no group or name over
-// another, far-apart stations in their real order. Segments drawn against their real bearing
+// another, far-apart stations in their real order, no light-rail segment through another
+// station and every name by its own. Segments drawn against their real bearing
 // are counted, not asserted: two remain (docs/data.md).
 TEST(ReleaseMapLayout, EverySegmentIsOctilinearAndNothingOverlaps) {
   std::size_t entries = 0;
@@ -406,14 +410,14 @@ TEST(ReleaseMapLayout, EverySegmentIsOctilinearAndNothingOverlaps) {
       if (southKm > 3) ++pairs, kept += b.group.y > a.group.y;
     }
   }
+  std::printf("release layout: %d of %d far-apart pairs keep their order\n", kept, pairs);
   EXPECT_GT(static_cast<double>(kept) / pairs, 0.97);
 
   const std::vector<std::string> through = lightRailThroughAnother(stations);
   EXPECT_TRUE(through.empty()) << joined(through);
   const std::vector<std::string> stray =
       labelsNearerAnother(stations, testing_support::currentInstallDir());
-  std::printf("release layout: %zu names nearer another group: %s\n", stray.size(),
-              joined(stray).c_str());
+  EXPECT_TRUE(stray.empty()) << joined(stray);
 }
 
 }  // namespace
