@@ -8,9 +8,13 @@
 //   the positions are the least-squares fit to the real ones, spread out from the city
 //   centre, under those directions as (near) hard constraints and with minimum lengths.
 // - Groups that overlap are pushed apart and the fit repeated until none do.
+// - A light-rail segment drawn through another station's boxes has that segment, or one of
+//   the station's, turned to a neighbouring direction where a new fit then clears it.
 // - Each name label takes the first place around its group, in a fixed order of
-//   preference, that touches no group and no label placed before it, crossing as few line
-//   segments as it can; the most crowded stations choose first.
+//   preference, that touches no group and no label placed before it and stands no nearer
+//   another group than twice its gap to its own, crossing as few line segments as it can;
+//   the most crowded stations choose first. Where no place does, the group beside it is held
+//   further off and the fit repeated.
 
 #include <map>
 #include <string>
