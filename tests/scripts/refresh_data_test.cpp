@@ -57,7 +57,8 @@ TEST_F(RefreshData, RebuildsTheShippedDatabaseFetchingEveryPageWithSkip) {
   EXPECT_EQ(run.output.find(kKey), std::string::npos) << "the key was printed";
 
   const fs::path fresh = out / "20150627b.plain.db";
-  const fs::path shipped = import_test::builtDatabase();
+  // The script builds at the tools' default day: the release's network, the build's own.
+  const fs::path shipped = testing_support::currentDataDir() / "20150627b.db";
   std::vector<json> tables = import_test::query(
       shipped, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
   ASSERT_FALSE(tables.empty());
@@ -70,7 +71,7 @@ TEST_F(RefreshData, RebuildsTheShippedDatabaseFetchingEveryPageWithSkip) {
   }
   for (const char* resource : {"mrt_graph", "mrt_map"})
     EXPECT_EQ(testing_support::readText(out / resource),
-              testing_support::readText(testing_support::installDir() / resource))
+              testing_support::readText(testing_support::currentInstallDir() / resource))
         << resource;
 
   // The simulator's log: each dataset page by page, $skip moving 500 records at a time up to

@@ -40,6 +40,7 @@ constexpr double kRingCost = 20;
 constexpr double kCrossingCost = 8;
 constexpr double kStrayCost = 1e4;  // a label nearer another group than its own
 constexpr double kRuleSlack = 0.5;
+constexpr double kTextSlack = 6;    // points: how much narrower the app may draw a name
 constexpr double kNameRoom = 12;    // points: how much further off a group beside a name moves  //
                                     // points: the measure of a text may differ by a fraction
 constexpr double kTolerance = 0.5;  // points: how far a segment may be off its direction
@@ -115,6 +116,7 @@ public:
   SchematicLayout run() {
     settle();
     clearLightRail();
+    turnReversed();
     // Names that still stand nearer another group: the two groups are pulled further apart
     // and the layout tried again, kept where fewer names do and no other check suffers.
     int stray = placeNamesCountingStray();
@@ -177,6 +179,44 @@ private:
       if (!better) break;
       *this = std::move(*better);
     }
+  }
+
+  // A segment drawn against its real bearing: the layout is tried again with it, or another
+  // segment of its two stations, turned to a neighbouring direction; the trial with fewest
+  // such segments is kept where no other check suffers.
+  void turnReversed() {
+    for (int attempt = 0; attempt < 3 && checks().reversed > 0; ++attempt) {
+      std::set<std::size_t> candidates;
+      for (std::size_t i = 0; i < segments_.size(); ++i) {
+        if (!isReversed(segments_[i])) continue;
+        for (std::size_t j = 0; j < segments_.size(); ++j) {
+          for (std::size_t g : {segments_[i].a.station, segments_[i].b.station}) {
+            if (segments_[j].a.station == g || segments_[j].b.station == g) candidates.insert(j);
+          }
+        }
+      }
+      std::optional<Layout> better;
+      for (std::size_t i : candidates) {
+        for (int step : {1, 7}) {
+          Layout trial = *this;
+          if (!trial.turn(i, step)) continue;
+          trial.settle();
+          const Checks mine = trial.checks(), now = (better ? *better : *this).checks();
+          if (mine.reversed < now.reversed && mine.offDirection <= checks().offDirection &&
+              mine.overlaps <= checks().overlaps && trial.crossings() <= crossings()) {
+            better.emplace(std::move(trial));
+          }
+        }
+      }
+      if (!better) break;
+      *this = std::move(*better);
+    }
+  }
+
+  bool isReversed(const Segment& seg) const {
+    MapPoint a = centreOf(seg.a, place_), b = centreOf(seg.b, place_);
+    MapPoint ra = centreOf(seg.a, target_), rb = centreOf(seg.b, target_);
+    return (b.x - a.x) * (rb.x - ra.x) + (b.y - a.y) * (rb.y - ra.y) <= 0;
   }
 
   void settle() {
@@ -748,12 +788,16 @@ private:
   }
 
   // Whether label r of station s stands nearer another group than twice its gap to its own,
-  // measured on the text itself (r keeps a little room to its right).
+  // measured on the text itself: r keeps a little room to its right, and the app's text
+  // field may measure the text a few points narrower than the sum of its advances.
   bool readsAsAnother(std::size_t s, const Rect& r) const {
-    const Rect text{r.x0, r.y0, r.x0 + widths_.width(stations_[s].name, kLabelSize), r.y1};
-    const double own = gapBetween(text, groupRect(s));
-    for (std::size_t t = 0; t < stations_.size(); ++t) {
-      if (t != s && 2 * own + kRuleSlack > gapBetween(text, groupRect(t))) return true;
+    const double width = widths_.width(stations_[s].name, kLabelSize);
+    for (double narrower = 0; narrower <= kTextSlack; narrower += 1) {
+      const Rect text{r.x0, r.y0, r.x0 + width - narrower, r.y1};
+      const double own = gapBetween(text, groupRect(s));
+      for (std::size_t t = 0; t < stations_.size(); ++t) {
+        if (t != s && 2 * own + kRuleSlack > gapBetween(text, groupRect(t))) return true;
+      }
     }
     return false;
   }

@@ -338,10 +338,9 @@ TEST_F(MapLayout, NoGroupOrNameOverlapsAnother) {
   std::printf("layout: %d group overlaps, %d name overlaps\n", groupOverlaps, labelOverlaps);
 }
 
-// The release's network (179 stations): every segment octilinear, no group or name over
-// another, far-apart stations in their real order, no light-rail segment through another
-// station and every name by its own. Segments drawn against their real bearing
-// are counted, not asserted: two remain (docs/data.md).
+// The release's network (179 stations): every segment octilinear and along its real
+// bearing, no group or name over another, far-apart stations in their real order, no
+// light-rail segment through another station and every name by its own.
 TEST(ReleaseMapLayout, EverySegmentIsOctilinearAndNothingOverlaps) {
   std::size_t entries = 0;
   const std::vector<Station> stations =
@@ -367,8 +366,7 @@ TEST(ReleaseMapLayout, EverySegmentIsOctilinearAndNothingOverlaps) {
         const double south = -(sb->latitude - sa->latitude);
         if (dx * east + dy * south <= 0) {
           ++against;
-          std::printf("layout: %s-%s is drawn against its real bearing\n", previous.c_str(),
-                      code.c_str());
+          ADD_FAILURE() << previous << "-" << code << " is drawn against its real bearing";
         }
       }
       previous = code;
