@@ -8,8 +8,9 @@
 //   the positions are the least-squares fit to the real ones, spread out from the city
 //   centre, under those directions as (near) hard constraints and with minimum lengths.
 // - Groups that overlap are pushed apart and the fit repeated until none do.
-// - A light-rail segment drawn through another station's boxes has that segment, or one of
-//   the station's, turned to a neighbouring direction where a new fit then clears it.
+// - A light-rail segment drawn through another station's boxes, or a segment drawn against
+//   its real bearing, has that segment or one beside it turned to a neighbouring direction
+//   where a new fit then clears it without costing another check.
 // - Each name label takes the first place around its group, in a fixed order of
 //   preference, that touches no group and no label placed before it and stands no nearer
 //   another group than twice its gap to its own, crossing as few line segments as it can;
