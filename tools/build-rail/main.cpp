@@ -131,9 +131,16 @@ int main(int argc, char** argv) {
             << " stations; layout: " << f.octilinearSegments << "/" << f.segments
             << " segments octilinear, " << f.groupOverlaps << " group overlaps, " << f.labelOverlaps
             << " label overlaps, " << f.reversedSegments << " segments against their bearing, "
-            << f.rounds << " fits\n";
+            << f.rounds << " fits, " << f.strayLabels.size() << " labels nearer another group, "
+            << f.lightRailThrough.size() << " light-rail segments through another station\n";
   for (const std::string& segment : f.offDirection) {
     std::cout << "build-rail: segment " << segment << " is not octilinear\n";
+  }
+  for (const std::string& code : f.strayLabels) {
+    std::cout << "build-rail: the label of " << code << " stands nearer another group\n";
+  }
+  for (const std::string& crossing : f.lightRailThrough) {
+    std::cout << "build-rail: light-rail segment " << crossing << '\n';
   }
   return 0;
 }

@@ -38,6 +38,11 @@ constexpr int kMaxRounds = 60;
 constexpr std::size_t kPlacesPerRing = 12;
 constexpr double kRingCost = 20;
 constexpr double kCrossingCost = 8;
+constexpr double kStrayCost = 1e4;  // a label nearer another group than its own
+constexpr double kRuleSlack = 0.5;
+constexpr double kTextSlack = 6;    // points: how much narrower the app may draw a name
+constexpr double kNameRoom = 12;    // points: how much further off a group beside a name moves  //
+                                    // points: the measure of a text may differ by a fraction
 constexpr double kTolerance = 0.5;  // points: how far a segment may be off its direction
 
 struct Direction {
@@ -64,6 +69,13 @@ struct Rect {
     return x0 < o.x1 + margin && o.x0 < x1 + margin && y0 < o.y1 + margin && o.y0 < y1 + margin;
   }
 };
+
+// The shortest distance between two rectangles; 0 when they touch or overlap.
+double gapBetween(const Rect& a, const Rect& b) {
+  const double dx = std::max({0.0, a.x0 - b.x1, b.x0 - a.x1});
+  const double dy = std::max({0.0, a.y0 - b.y1, b.y0 - a.y1});
+  return std::hypot(dx, dy);
+}
 
 double angleOf(double dx, double dy) {
   return std::atan2(dy, dx);
@@ -102,13 +114,26 @@ public:
   }
 
   SchematicLayout run() {
-    SchematicLayout result;
-    place_ = target_;
-    for (int round = 1; round <= kMaxRounds; ++round) {
-      result.figures.rounds = round;
-      fit();
-      if (!pushApartOverlaps()) break;
+    settle();
+    clearLightRail();
+    turnReversed();
+    // Names that still stand nearer another group: the two groups are pulled further apart
+    // and the layout tried again, kept where fewer names do and no other check suffers.
+    int stray = placeNamesCountingStray();
+    for (int attempt = 0; attempt < 4 && stray > 0; ++attempt) {
+      Layout trial = *this;
+      trial.makeRoomForStrayNames();
+      trial.settle();
+      trial.clearLightRail();
+      const int trialStray = trial.placeNamesCountingStray();
+      if (trialStray >= stray || trial.crossings() > crossings() || !trial.noWorseThan(*this)) {
+        break;
+      }
+      *this = std::move(trial);
+      stray = trialStray;
     }
+    SchematicLayout result;
+    result.figures.rounds = rounds_;
     for (std::size_t s = 0; s < stations_.size(); ++s) {
       result.groups[stations_[s].code] = place_[s];
     }
@@ -117,7 +142,192 @@ public:
     return result;
   }
 
+  Layout(const Layout&) = default;
+  Layout(Layout&&) = default;
+  Layout& operator=(Layout&& other) {
+    // The stations and widths are the same for every trial: only the layout's state moves.
+    slots_ = std::move(other.slots_);
+    refs_ = std::move(other.refs_);
+    target_ = std::move(other.target_);
+    place_ = std::move(other.place_);
+    segments_ = std::move(other.segments_);
+    apart_ = std::move(other.apart_);
+    room_ = std::move(other.room_);
+    labelRects_ = std::move(other.labelRects_);
+    rounds_ = other.rounds_;
+    return *this;
+  }
+
 private:
+  void clearLightRail() {
+    // A light-rail segment still through another station's boxes: the layout is tried again
+    // with that segment, or a segment of the station it crosses, turned to a neighbouring
+    // direction, and the first that clears it without costing another check is kept.
+    for (int attempt = 0; attempt < 4 && crossings() > 0; ++attempt) {
+      std::optional<Layout> better;
+      for (std::size_t i : turnCandidates()) {
+        for (int step : {1, 7}) {
+          Layout trial = *this;
+          if (!trial.turn(i, step)) continue;
+          trial.settle();
+          if (trial.crossings() < (better ? better->crossings() : crossings()) &&
+              trial.noWorseThan(*this)) {
+            better.emplace(std::move(trial));
+          }
+        }
+      }
+      if (!better) break;
+      *this = std::move(*better);
+    }
+  }
+
+  // A segment drawn against its real bearing: the layout is tried again with it, or another
+  // segment of its two stations, turned to a neighbouring direction; the trial with fewest
+  // such segments is kept where no other check suffers.
+  void turnReversed() {
+    for (int attempt = 0; attempt < 3 && checks().reversed > 0; ++attempt) {
+      std::set<std::size_t> candidates;
+      for (std::size_t i = 0; i < segments_.size(); ++i) {
+        if (!isReversed(segments_[i])) continue;
+        for (std::size_t j = 0; j < segments_.size(); ++j) {
+          for (std::size_t g : {segments_[i].a.station, segments_[i].b.station}) {
+            if (segments_[j].a.station == g || segments_[j].b.station == g) candidates.insert(j);
+          }
+        }
+      }
+      std::optional<Layout> better;
+      for (std::size_t i : candidates) {
+        for (int step : {1, 7}) {
+          Layout trial = *this;
+          if (!trial.turn(i, step)) continue;
+          trial.settle();
+          const Checks mine = trial.checks(), now = (better ? *better : *this).checks();
+          if (mine.reversed < now.reversed && mine.offDirection <= checks().offDirection &&
+              mine.overlaps <= checks().overlaps && trial.crossings() <= crossings()) {
+            better.emplace(std::move(trial));
+          }
+        }
+      }
+      if (!better) break;
+      *this = std::move(*better);
+    }
+  }
+
+  bool isReversed(const Segment& seg) const {
+    MapPoint a = centreOf(seg.a, place_), b = centreOf(seg.b, place_);
+    MapPoint ra = centreOf(seg.a, target_), rb = centreOf(seg.b, target_);
+    return (b.x - a.x) * (rb.x - ra.x) + (b.y - a.y) * (rb.y - ra.y) <= 0;
+  }
+
+  void settle() {
+    place_ = target_;
+    apart_ = room_;
+    for (rounds_ = 1; rounds_ <= kMaxRounds; ++rounds_) {
+      fit();
+      if (!pushApartOverlaps()) break;
+    }
+    rounds_ = std::min(rounds_, kMaxRounds);
+  }
+
+  int placeNamesCountingStray() {
+    labelRects_.clear();
+    SchematicLayout scratch;
+    placeLabels(scratch);
+    int stray = 0;
+    for (const auto& [s, r] : labelRects_) stray += readsAsAnother(s, r);
+    return stray;
+  }
+
+  // For each name nearer another group than its own, that group is held further off along
+  // the axis they stand apart on most.
+  void makeRoomForStrayNames() {
+    for (const auto& [s, r] : labelRects_) {
+      if (!readsAsAnother(s, r)) continue;
+      std::size_t nearest = s;
+      double nearestGap = 1e18;
+      for (std::size_t t = 0; t < stations_.size(); ++t) {
+        const double gap = gapBetween(r, groupRect(t));
+        if (t != s && gap < nearestGap) nearestGap = gap, nearest = t;
+      }
+      const std::size_t a = std::min(s, nearest), b = std::max(s, nearest);
+      const double dx = place_[b].x - place_[a].x, dy = place_[b].y - place_[a].y;
+      const double cx = dx + (groupWidth(b) - groupWidth(a)) / 2;  // between the centres
+      Apart room;
+      room.alongX = std::fabs(cx) >= std::fabs(dy);
+      const double now = room.alongX ? dx : dy;
+      const double away = room.alongX ? cx : dy;
+      room.distance = now + (away >= 0 ? kNameRoom : -kNameRoom);
+      if (auto found = room_.find({a, b}); found != room_.end()) {
+        found->second.distance += away >= 0 ? kNameRoom : -kNameRoom;
+      } else {
+        room_.emplace(std::make_pair(a, b), room);
+      }
+    }
+  }
+
+  int crossings() const {
+    int n = 0;
+    for (const Segment& seg : segments_) {
+      if (isLightRail(seg.codeA) || isLightRail(seg.codeB)) {
+        n += static_cast<int>(stationsCrossed(seg).size());
+      }
+    }
+    return n;
+  }
+
+  struct Checks {
+    int offDirection = 0, overlaps = 0, reversed = 0;
+  };
+  Checks checks() const {
+    Checks c;
+    for (const Segment& seg : segments_) {
+      MapPoint a = centreOf(seg.a, place_), b = centreOf(seg.b, place_);
+      const double dx = b.x - a.x, dy = b.y - a.y;
+      if (!(std::fabs(dx) < kTolerance || std::fabs(dy) < kTolerance ||
+            std::fabs(std::fabs(dx) - std::fabs(dy)) < kTolerance)) {
+        ++c.offDirection;
+      }
+      MapPoint ra = centreOf(seg.a, target_), rb = centreOf(seg.b, target_);
+      if (dx * (rb.x - ra.x) + dy * (rb.y - ra.y) <= 0) ++c.reversed;
+    }
+    for (std::size_t s = 0; s < stations_.size(); ++s) {
+      for (std::size_t t = s + 1; t < stations_.size(); ++t) {
+        if (groupRect(s).overlaps(groupRect(t))) ++c.overlaps;
+      }
+    }
+    return c;
+  }
+  bool noWorseThan(const Layout& other) const {
+    const Checks mine = checks(), theirs = other.checks();
+    return mine.offDirection <= theirs.offDirection && mine.overlaps <= theirs.overlaps &&
+           mine.reversed <= theirs.reversed;
+  }
+
+  // The light-rail segments through another station, and the segments of those stations.
+  std::vector<std::size_t> turnCandidates() const {
+    std::set<std::size_t> candidates;
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+      const Segment& seg = segments_[i];
+      if (!isLightRail(seg.codeA) && !isLightRail(seg.codeB)) continue;
+      for (std::size_t c : stationsCrossed(seg)) {
+        candidates.insert(i);
+        for (std::size_t j = 0; j < segments_.size(); ++j) {
+          if (segments_[j].a.station == c || segments_[j].b.station == c) candidates.insert(j);
+        }
+      }
+    }
+    return {candidates.begin(), candidates.end()};
+  }
+
+  // Turns segment i by `step` eighths where both its boxes have that direction free.
+  bool turn(std::size_t i, int step) {
+    Segment& seg = segments_[i];
+    const int nd = (seg.direction + step) % 8;
+    if (boxUses(i, seg.a.station, nd) || boxUses(i, seg.b.station, opposite(nd))) return false;
+    seg.direction = nd;
+    return true;
+  }
+
   double groupWidth(std::size_t s) const { return kBoxWidth * slots_[s]; }
   Rect groupRect(std::size_t s) const {
     return {place_[s].x, place_[s].y, place_[s].x + groupWidth(s), place_[s].y + kGroupHeight};
@@ -449,10 +659,13 @@ private:
                      [&](std::size_t l, std::size_t r) { return crowd[l] > crowd[r]; });
 
     for (std::size_t s : order) placeLabel(s, groups, lines);
-    // A label that found no free place moves once the others stand.
+    // A label that found no free place, or only one nearer another group, moves once the
+    // others stand.
     for (int pass = 0; pass < 3; ++pass) {
       for (std::size_t s : order) {
-        if (labelConflicts(s, groups)) placeLabel(s, groups, lines);
+        if (labelConflicts(s, groups) || readsAsAnother(s, labelRects_.at(s))) {
+          placeLabel(s, groups, lines);
+        }
       }
     }
     for (const auto& [s, rect] : labelRects_) {
@@ -495,19 +708,35 @@ private:
       candidates.push_back({g.x0 - w - far, g.y0 - h / 2});
       candidates.push_back({g.x0 - w - far, g.y1 - h / 2});
     }
+    // Then places sliding along each side close to the group, for where the usual ones
+    // stand nearer another group: the preferred of these costs as much as a ring further out.
+    std::vector<MapPoint> sliding;
+    for (double dy = -h; dy <= kGroupHeight; dy += 4) {
+      sliding.push_back({g.x1 + 2, g.y0 + dy});
+      sliding.push_back({g.x0 - w - 2, g.y0 + dy});
+    }
+    for (double dx = -w + 4; dx <= gw - 4; dx += 6) {
+      sliding.push_back({g.x0 + dx, g.y0 - h - 1});
+      sliding.push_back({g.x0 + dx, g.y1 + 1});
+    }
+    const std::size_t usual = candidates.size();
+    candidates.insert(candidates.end(), sliding.begin(), sliding.end());
     double bestScore = 1e18;
     MapPoint best = candidates.front();
     for (std::size_t c = 0; c < candidates.size(); ++c) {
       MapPoint at{std::round(candidates[c].x), std::round(candidates[c].y)};
       Rect r{at.x, at.y, at.x + w, at.y + h};
       // Nearer rings first; within a ring, the order of preference.
-      double score = static_cast<double>(c % kPlacesPerRing) + kRingCost * (c / kPlacesPerRing);
+      double score = c < usual ? static_cast<double>(c % kPlacesPerRing) +
+                                     kRingCost * static_cast<double>(c / kPlacesPerRing)
+                               : kRingCost + static_cast<double>(c - usual) / 100;
       for (const Rect& other : groups) {
         if (r.overlaps(other)) score += 1e6;
       }
       for (const auto& [t, other] : labelRects_) {
         if (t != s && r.overlaps(other, 1)) score += 1e6;
       }
+      if (readsAsAnother(s, r)) score += kStrayCost;
       for (const auto& [p, q] : lines) {
         if (segmentCrosses(p, q, Rect{r.x0 - 3, r.y0 - 3, r.x1 + 3, r.y1 + 3}))
           score += kCrossingCost;
@@ -537,6 +766,15 @@ private:
         if (groupRect(s).overlaps(groupRect(t))) ++f.groupOverlaps;
       }
     }
+    for (const auto& [s, r] : labelRects_) {
+      if (readsAsAnother(s, r)) f.strayLabels.push_back(stations_[s].code);
+    }
+    for (const Segment& seg : segments_) {
+      if (!isLightRail(seg.codeA) && !isLightRail(seg.codeB)) continue;
+      for (std::size_t c : stationsCrossed(seg)) {
+        f.lightRailThrough.push_back(seg.codeA + "-" + seg.codeB + " by " + stations_[c].code);
+      }
+    }
     std::vector<Rect> labels;
     for (const auto& [s, r] : labelRects_) labels.push_back(r);
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -547,6 +785,37 @@ private:
         if (labels[i].overlaps(labels[j])) ++f.labelOverlaps;
       }
     }
+  }
+
+  // Whether label r of station s stands nearer another group than twice its gap to its own,
+  // measured on the text itself: r keeps a little room to its right, and the app's text
+  // field may measure the text a few points narrower than the sum of its advances.
+  bool readsAsAnother(std::size_t s, const Rect& r) const {
+    const double width = widths_.width(stations_[s].name, kLabelSize);
+    for (double narrower = 0; narrower <= kTextSlack; narrower += 1) {
+      const Rect text{r.x0, r.y0, r.x0 + width - narrower, r.y1};
+      const double own = gapBetween(text, groupRect(s));
+      for (std::size_t t = 0; t < stations_.size(); ++t) {
+        if (t != s && 2 * own + kRuleSlack > gapBetween(text, groupRect(t))) return true;
+      }
+    }
+    return false;
+  }
+
+  // The row of boxes of group s, where a line drawn through it reads as stopping there.
+  Rect boxRow(std::size_t s) const {
+    return {place_[s].x, place_[s].y + 16, place_[s].x + groupWidth(s), place_[s].y + 32};
+  }
+
+  // The stations whose boxes segment `seg` runs through without stopping there.
+  std::vector<std::size_t> stationsCrossed(const Segment& seg) const {
+    std::vector<std::size_t> crossed;
+    const MapPoint p = centreOf(seg.a, place_), q = centreOf(seg.b, place_);
+    for (std::size_t c = 0; c < stations_.size(); ++c) {
+      if (c == seg.a.station || c == seg.b.station) continue;
+      if (segmentCrosses(p, q, boxRow(c))) crossed.push_back(c);
+    }
+    return crossed;
   }
 
   struct Apart {
@@ -564,6 +833,8 @@ private:
   std::vector<Segment> segments_;
   std::map<std::pair<std::size_t, std::size_t>, Apart> apart_;
   std::map<std::size_t, Rect> labelRects_;
+  std::map<std::pair<std::size_t, std::size_t>, Apart> room_;  // made for names; kept by fits
+  int rounds_ = 0;
 };
 
 }  // namespace

@@ -8,9 +8,14 @@
 //   the positions are the least-squares fit to the real ones, spread out from the city
 //   centre, under those directions as (near) hard constraints and with minimum lengths.
 // - Groups that overlap are pushed apart and the fit repeated until none do.
+// - A light-rail segment drawn through another station's boxes, or a segment drawn against
+//   its real bearing, has that segment or one beside it turned to a neighbouring direction
+//   where a new fit then clears it without costing another check.
 // - Each name label takes the first place around its group, in a fixed order of
-//   preference, that touches no group and no label placed before it, crossing as few line
-//   segments as it can; the most crowded stations choose first.
+//   preference, that touches no group and no label placed before it and stands no nearer
+//   another group than twice its gap to its own, crossing as few line segments as it can;
+//   the most crowded stations choose first. Where no place does, the group beside it is held
+//   further off and the fit repeated.
 
 #include <map>
 #include <string>
@@ -38,6 +43,10 @@ struct LayoutFigures {
   int reversedSegments = 0;               // drawn against the real bearing
   int rounds = 0;                         // fits run
   std::vector<std::string> offDirection;  // "A-B" of the segments not octilinear
+  // Labels nearer another group than half their gap to their own would read as that one's.
+  std::vector<std::string> strayLabels;
+  // "A-B by C": light-rail segments through the boxes of a station they do not stop at.
+  std::vector<std::string> lightRailThrough;
 };
 
 struct SchematicLayout {

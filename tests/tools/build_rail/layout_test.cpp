@@ -105,6 +105,76 @@ XY centreIn(const std::vector<Station>& stations, const std::string& code) {
   return {s->group.x + kBox * static_cast<double>(k) + kBox / 2, s->group.y + 16 + 8};
 }
 
+// The shortest distance between two rectangles; 0 when they touch or overlap.
+double gapBetween(const Rect& a, const Rect& b) {
+  const double dx = std::max({0.0, a.x0 - b.x1, b.x0 - a.x1});
+  const double dy = std::max({0.0, a.y0 - b.y1, b.y0 - a.y1});
+  return std::hypot(dx, dy);
+}
+
+// The stations whose name stands more than half as near another group as to its own: a rider
+// reads it as that one's.
+std::vector<std::string> labelsNearerAnother(const std::vector<Station>& stations,
+                                             const std::filesystem::path& installDir) {
+  std::vector<std::string> stray;
+  auto font = display::BitmapFont::fromFile((installDir / "assets/fonts/1x/font.fnt").string());
+  if (!font.value) {
+    ADD_FAILURE() << "the app's font";
+    return stray;
+  }
+  for (const Station& s : stations) {
+    display::TextField text(0, STYLES::FONTSIZE_TINY, s.name, font.value, STYLES::FONTSIZE_TINY);
+    text.setAutoSize(display::AutoSize::kHorizontal);
+    const Rect label{s.label.x, s.label.y, s.label.x + text.width(),
+                     s.label.y + STYLES::FONTSIZE_TINY};
+    const double own = gapBetween(label, s.groupRect());
+    for (const Station& other : stations) {
+      if (&other != &s && 2 * own > gapBetween(label, other.groupRect())) {
+        stray.push_back(s.code + " by " + other.code);
+        break;
+      }
+    }
+  }
+  return stray;
+}
+
+bool isLightRail(const std::string& code) {
+  for (const char* prefix : {"BP", "SE", "SW", "PE", "PW", "STC", "PTC"}) {
+    if (code.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+// "A-B by C" for each light-rail segment drawn through the boxes of a station C it does not
+// stop at.
+std::vector<std::string> lightRailThroughAnother(const std::vector<Station>& stations) {
+  std::vector<std::string> through;
+  for (std::string_view line : mrt_lines::LINES) {
+    std::string previous;
+    for (const std::string& code : mrt_lines::split(line)) {
+      if (!holdingIn(stations, code)) continue;
+      if (!previous.empty() && previous != code && (isLightRail(previous) || isLightRail(code))) {
+        const XY a = centreIn(stations, previous), b = centreIn(stations, code);
+        for (const Station& s : stations) {
+          if (&s == holdingIn(stations, previous) || &s == holdingIn(stations, code)) continue;
+          const Rect boxes = s.groupRect();
+          if (crosses(a, b, {boxes.x0, boxes.y0 + 16, boxes.x1, boxes.y0 + 32})) {
+            through.push_back(previous + "-" + code + " by " + s.code);
+          }
+        }
+      }
+      previous = code;
+    }
+  }
+  return through;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
 class MapLayout : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -205,6 +275,19 @@ TEST_F(MapLayout, EverySegmentIsOctilinearAndFollowsTheRealBearing) {
   EXPECT_GT(segments, 130);
 }
 
+// The loops are close-set: a loop drawn through a station reads as stopping there.
+TEST_F(MapLayout, NoLightRailSegmentRunsThroughAnotherStation) {
+  const std::vector<std::string> through = lightRailThroughAnother(stations_);
+  EXPECT_TRUE(through.empty()) << joined(through);
+}
+
+// A name no nearer another group than twice its gap to its own reads as its own station's.
+TEST_F(MapLayout, EveryNameStandsByItsOwnStation) {
+  const std::vector<std::string> stray =
+      labelsNearerAnother(stations_, testing_support::installDir());
+  EXPECT_TRUE(stray.empty()) << joined(stray);
+}
+
 TEST_F(MapLayout, StationsKeepTheirRoughPlaceOnTheIsland) {
   // Pairs of stations more than 3 km apart east-west (north-south) keep that order.
   int pairs = 0, kept = 0;
@@ -255,9 +338,9 @@ TEST_F(MapLayout, NoGroupOrNameOverlapsAnother) {
   std::printf("layout: %d group overlaps, %d name overlaps\n", groupOverlaps, labelOverlaps);
 }
 
-// The release's network (179 stations): every segment octilinear, no group or name over
-// another, far-apart stations in their real order. Segments drawn against their real bearing
-// are counted, not asserted: two remain (docs/data.md).
+// The release's network (179 stations): every segment octilinear and along its real
+// bearing, no group or name over another, far-apart stations in their real order, no
+// light-rail segment through another station and every name by its own.
 TEST(ReleaseMapLayout, EverySegmentIsOctilinearAndNothingOverlaps) {
   std::size_t entries = 0;
   const std::vector<Station> stations =
@@ -283,8 +366,7 @@ TEST(ReleaseMapLayout, EverySegmentIsOctilinearAndNothingOverlaps) {
         const double south = -(sb->latitude - sa->latitude);
         if (dx * east + dy * south <= 0) {
           ++against;
-          std::printf("layout: %s-%s is drawn against its real bearing\n", previous.c_str(),
-                      code.c_str());
+          ADD_FAILURE() << previous << "-" << code << " is drawn against its real bearing";
         }
       }
       previous = code;
@@ -326,7 +408,14 @@ TEST(ReleaseMapLayout, EverySegmentIsOctilinearAndNothingOverlaps) {
       if (southKm > 3) ++pairs, kept += b.group.y > a.group.y;
     }
   }
+  std::printf("release layout: %d of %d far-apart pairs keep their order\n", kept, pairs);
   EXPECT_GT(static_cast<double>(kept) / pairs, 0.97);
+
+  const std::vector<std::string> through = lightRailThroughAnother(stations);
+  EXPECT_TRUE(through.empty()) << joined(through);
+  const std::vector<std::string> stray =
+      labelsNearerAnother(stations, testing_support::currentInstallDir());
+  EXPECT_TRUE(stray.empty()) << joined(stray);
 }
 
 }  // namespace
