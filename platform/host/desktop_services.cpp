@@ -15,13 +15,13 @@ FrameLoop::Options withIcon(FrameLoop::Options frames, const std::filesystem::pa
 
 }  // namespace
 
-DesktopServices::DesktopServices(DeviceClock& clock, const Options& options)
+DesktopServices::DesktopServices(DeviceClock& clock, Options options)
     : directories_(options.installDir, options.storageDir, options.settingsDir),
       http_(queue_),
       webViews_(options.frames.headless
                     ? std::unique_ptr<WebViewFactory>(std::make_unique<NullWebViewFactory>())
                     : std::make_unique<WebkitWebViewFactory>(queue_)),
-      extension_(options.extension),
+      extension_(std::move(options.extension)),
       frameLoop_(withIcon(options.frames, options.installDir), queue_, juggler_, stage_),
       scope_(servicesOf(*this, clock)) {
   frameLoop_.setWebViews(webViews_.get());
