@@ -39,6 +39,8 @@ struct Exchange {
       : id(id), request(std::move(request)), settings(settings) {}
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
+  // The request's copy of its headers goes with it, zeroed.
+  ~Exchange() { request.wipeHeaders(); }
 
   HttpRequestId id;
   HttpRequest request;
