@@ -45,7 +45,7 @@ void BM_IdleWindow(benchmark::State& state) {
     options.frames.headless = false;
     options.frames.width = 480;
     options.frames.height = 800;
-    platform::DesktopServices services(clock, options);
+    platform::DesktopServices services(clock, std::move(options));
     if (!services.frameLoop().ok()) {
       state.SkipWithError(services.frameLoop().error().c_str());
       return;

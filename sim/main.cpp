@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   platform::forbidCoreDumps();
   if (auto key = platform::takeSecretVariable("VELOMBAR_SIM_ACCOUNT_KEY");
       !line->server.accountKey && key) {
-    line->server.accountKey = std::move(*key);
+    line->server.accountKey = std::string(key->view());
   }
 
   // Signals are taken by one thread that stops the server, so every other thread blocks them.

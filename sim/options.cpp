@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "platform/device/secret_text.h"
 #include "sim/default_paths.h"
 #include "sim/singapore_time.h"
 
@@ -62,6 +63,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
       return std::nullopt;
     }
     line.server.accountKey = *accountKey;
+    platform::wipe(*accountKey);
   }
   if (time) {
     line.server.clock.startMs = parseMoment(*time);

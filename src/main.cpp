@@ -190,6 +190,7 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& er
     error = std::string(fault.what()) + " (see --help)";
     return std::nullopt;
   }
+  platform::ext::hideAppDataTextArguments(argc, argv);
   std::vector<std::string> extras = app.remaining();
   std::erase(extras, "--");
   if (!extras.empty()) {
@@ -218,6 +219,13 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& er
   options.installDir = installDir.empty() ? platform::defaultInstallDir() : fs::path(installDir);
   options.script = script;
   options.outDir = outDir;
+  // The data text is kept in the extension's options alone: the other copies are wiped.
+  struct WipeValues {
+    std::vector<std::pair<std::string, std::string>>& values;
+    ~WipeValues() {
+      for (auto& entry : values) platform::wipe(entry.second);
+    }
+  } wipeValues{extensionValues};
   for (const auto& [name, value] : extensionValues) {
     auto outcome = platform::ext::applyDesktopExtensionOption(options.extension, name, value);
     if (!outcome.error.empty()) {
@@ -267,12 +275,12 @@ std::string startProblem(const LaunchOptions& options, const fs::path& storageDi
 
 int main(int argc, char** argv) {
   std::string error;
-  const auto parsed = parseOptions(argc, argv, error);
+  auto parsed = parseOptions(argc, argv, error);
   if (!parsed) {
     std::cerr << "velombar: " << error << '\n';
     return 2;
   }
-  const LaunchOptions& options = *parsed;
+  LaunchOptions& options = *parsed;
   if (options.help) {
     std::cout << kUsage << platform::ext::kDesktopExtensionOptionsHelp << kUsageEnd;
     return 0;
@@ -302,9 +310,9 @@ int main(int argc, char** argv) {
     run.dataDir = options.dataDir;
     run.installDir = options.installDir;
     run.verbose = options.verbose;
-    run.extension = options.extension;
+    run.extension = std::move(options.extension);
     run.simClockUrl = options.simClockUrl;
-    return ScriptedRun::run(run);
+    return ScriptedRun::run(std::move(run));
   }
 
   platform::SystemClock clock;
@@ -319,8 +327,8 @@ int main(int argc, char** argv) {
   serviceOptions.frames.height = options.height;
   // Headless frames are seen only through the screenshot, which draws its own.
   serviceOptions.frames.renderEveryStep = false;
-  serviceOptions.extension = options.extension;
-  platform::DesktopServices services(clock, serviceOptions);
+  serviceOptions.extension = std::move(options.extension);
+  platform::DesktopServices services(clock, std::move(serviceOptions));
   if (!services.reportStartProblems(std::cerr) && !options.headless) return 2;
   platform::FrameLoop& frameLoop = services.frameLoop();
 

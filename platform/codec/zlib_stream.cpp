@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/device/secret_text.h"
+
 namespace platform::codec {
 
 std::vector<std::uint8_t> deflateZlib(std::span<const std::uint8_t> bytes) {
@@ -16,14 +18,14 @@ std::vector<std::uint8_t> deflateZlib(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::optional<std::vector<std::uint8_t>> inflateZlib(std::span<const std::uint8_t> bytes,
-                                                     std::size_t maxOutput) {
+bool inflateZlibInto(std::span<const std::uint8_t> bytes, std::size_t maxOutput,
+                     const std::function<void(std::span<const std::uint8_t>)>& sink) {
   z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return std::nullopt;
+  if (inflateInit(&stream) != Z_OK) return false;
   stream.next_in = const_cast<Bytef*>(bytes.data());
   stream.avail_in = static_cast<uInt>(bytes.size());
 
-  std::vector<std::uint8_t> out;
+  std::size_t total = 0;
   std::array<std::uint8_t, 16384> chunk{};
   int status = Z_OK;
   while (status == Z_OK) {
@@ -32,11 +34,12 @@ std::optional<std::vector<std::uint8_t>> inflateZlib(std::span<const std::uint8_
     status = inflate(&stream, Z_NO_FLUSH);
     if (status != Z_OK && status != Z_STREAM_END) break;
     std::size_t produced = chunk.size() - stream.avail_out;
-    if (out.size() + produced > maxOutput) {
+    if (total + produced > maxOutput) {
       status = Z_MEM_ERROR;
       break;
     }
-    out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(produced));
+    total += produced;
+    sink({chunk.data(), produced});
     // No progress with input left means a truncated stream.
     if (status == Z_OK && produced == 0 && stream.avail_in == 0) {
       status = Z_BUF_ERROR;
@@ -44,7 +47,17 @@ std::optional<std::vector<std::uint8_t>> inflateZlib(std::span<const std::uint8_
     }
   }
   inflateEnd(&stream);
-  if (status != Z_STREAM_END) return std::nullopt;
+  wipeBytes(chunk.data(), chunk.size());
+  return status == Z_STREAM_END;
+}
+
+std::optional<std::vector<std::uint8_t>> inflateZlib(std::span<const std::uint8_t> bytes,
+                                                     std::size_t maxOutput) {
+  std::vector<std::uint8_t> out;
+  const bool ok = inflateZlibInto(bytes, maxOutput, [&out](std::span<const std::uint8_t> piece) {
+    out.insert(out.end(), piece.begin(), piece.end());
+  });
+  if (!ok) return std::nullopt;
   return out;
 }
 

@@ -7,10 +7,10 @@
 
 namespace platform {
 
-std::optional<std::string> takeSecretVariable(const char* name) {
+std::optional<SecretText> takeSecretVariable(const char* name) {
   char* value = std::getenv(name);
-  std::optional<std::string> taken;
-  if (value != nullptr && *value != '\0') taken = std::string(value);
+  std::optional<SecretText> taken;
+  if (value != nullptr && *value != '\0') taken.emplace(std::string_view(value));
   // getenv points into the environment block itself: the bytes /proc/PID/environ shows for
   // a variable the process started with. Overwritten before the entry is dropped.
   if (value != nullptr) std::memset(value, 'x', std::strlen(value));

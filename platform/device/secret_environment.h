@@ -5,12 +5,13 @@
 // writes no core dump (RLIMIT_CORE 0); /proc/PID stays readable for the tools that use it.
 
 #include <optional>
-#include <string>
+
+#include "platform/device/secret_text.h"
 
 namespace platform {
 
 // The value of `name`, now gone from the environment; none when it was not set or empty.
-std::optional<std::string> takeSecretVariable(const char* name);
+std::optional<SecretText> takeSecretVariable(const char* name);
 
 // No core dump from here on: one would hold the secrets in memory.
 void forbidCoreDumps();

@@ -34,7 +34,8 @@ DesktopExtension::DesktopExtension(DesktopExtensionOptions options)
 DesktopExtension::~DesktopExtension() = default;
 
 CallResult DesktopExtension::call(std::string_view name, const nlohmann::json& args) {
-  if (name == "getAppData") return CallResult::success(options_.appDataText);
+  // The caller wipes this copy once it has taken the text (AppExtension::getAppData).
+  if (name == "getAppData") return CallResult::success(std::string(options_.appDataText.view()));
   if (name == "getAPILevel") return CallResult::success(options_.apiLevel);
   if (name == "checkLocation") return checkLocation();
   if (name == "muteLocation") {

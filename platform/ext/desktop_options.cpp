@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "platform/device/secret_environment.h"
@@ -49,6 +50,21 @@ constexpr std::string_view kValued[] = {
     "--api-level", "--app-data-text",     "--toast-seconds"};
 
 }  // namespace
+
+DesktopExtensionOptions::DesktopExtensionOptions(const DesktopExtensionOptions& other)
+    : position(other.position),
+      accuracySeries(other.accuracySeries),
+      reportIntervalSeconds(other.reportIntervalSeconds),
+      locationUnavailable(other.locationUnavailable),
+      geocoderBaseUrl(other.geocoderBaseUrl),
+      apiLevel(other.apiLevel),
+      appDataText(other.appDataText.duplicate()),
+      toastSeconds(other.toastSeconds) {}
+
+DesktopExtensionOptions& DesktopExtensionOptions::operator=(const DesktopExtensionOptions& other) {
+  if (this != &other) *this = DesktopExtensionOptions(other);
+  return *this;
+}
 
 bool desktopExtensionOptionTakesValue(std::string_view name) {
   for (auto valued : kValued)
@@ -106,7 +122,7 @@ OptionOutcome applyDesktopExtensionOption(DesktopExtensionOptions& options, std:
   } else if (name == "--app-data-text") {
     // The value is key material: no message repeats it.
     if (value.empty()) return refuse("--app-data-text needs a value");
-    options.appDataText = std::string(value);
+    options.appDataText = SecretText(value);
   } else if (name == "--toast-seconds") {
     auto seconds = parseNumber(value);
     if (!seconds || *seconds <= 0 || *seconds > 60)
@@ -114,6 +130,21 @@ OptionOutcome applyDesktopExtensionOption(DesktopExtensionOptions& options, std:
     options.toastSeconds = *seconds;
   }
   return out;
+}
+
+void hideAppDataTextArguments(int argc, char** argv) {
+  constexpr std::string_view kName = "--app-data-text";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    char* value = nullptr;
+    if (arg == kName && i + 1 < argc) {
+      value = argv[++i];
+    } else if (arg.size() > kName.size() && arg.starts_with(kName) && arg[kName.size()] == '=') {
+      value = argv[i] + kName.size() + 1;
+    }
+    if (value != nullptr) std::memset(value, 'x', std::strlen(value));
+  }
 }
 
 void applyDesktopExtensionEnvironment(DesktopExtensionOptions& options) {

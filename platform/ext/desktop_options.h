@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/device/secret_text.h"
+
 namespace platform::ext {
 
 struct GeoPosition {
@@ -28,6 +30,15 @@ struct GeoPosition {
 };
 
 struct DesktopExtensionOptions {
+  DesktopExtensionOptions() = default;
+  DesktopExtensionOptions(DesktopExtensionOptions&&) noexcept = default;
+  DesktopExtensionOptions& operator=(DesktopExtensionOptions&&) noexcept = default;
+  // A copy holds a second owned copy of the data text, wiped with it. The app only moves its
+  // options; test drivers that start several apps from one set of options copy them.
+  DesktopExtensionOptions(const DesktopExtensionOptions& other);
+  DesktopExtensionOptions& operator=(const DesktopExtensionOptions& other);
+  ~DesktopExtensionOptions() = default;
+
   // Between Dhoby Ghaut's three lines and the bus stops of Orchard Road and Bras Basah Road.
   GeoPosition position{1.2990, 103.8456};
   std::vector<double> accuracySeries{65, 40, 18};
@@ -37,8 +48,9 @@ struct DesktopExtensionOptions {
   std::string geocoderBaseUrl;
 
   int apiLevel = 19;
-  // A deployment setting: the configuration's key is derived from it. Never printed.
-  std::string appDataText;
+  // A deployment setting: the configuration's key is derived from it. Never printed; the
+  // one copy the process keeps.
+  SecretText appDataText;
 
   double toastSeconds = 2.0;
 };
@@ -65,6 +77,11 @@ OptionOutcome applyDesktopExtensionOption(DesktopExtensionOptions& options, std:
 // Takes the "getAppData" text from VELOMBAR_APP_DATA_TEXT when it is set; a command-line
 // value given afterwards wins.
 void applyDesktopExtensionEnvironment(DesktopExtensionOptions& options);
+
+// Overwrites the value of every --app-data-text in argv where it stands (up to a "--"), so
+// that /proc/PID/cmdline no longer shows it once the options are parsed. Readers who looked
+// before that moment, and the shell's history, may still have it.
+void hideAppDataTextArguments(int argc, char** argv);
 
 // The lines of --help for these options.
 extern const char* const kDesktopExtensionOptionsHelp;

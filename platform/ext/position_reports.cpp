@@ -1,5 +1,6 @@
 #include "platform/ext/position_reports.h"
 
+#include <memory>
 #include <numbers>
 
 #include <nlohmann/json.hpp>
@@ -32,12 +33,16 @@ void PositionReports::start(display::Juggler& juggler, const DesktopExtensionOpt
   auto count = options.accuracySeries.size();
   auto next = std::make_shared<std::size_t>(0);
   const platform::Lifetime::Token life = life_.token();
+  // The series keeps its course only: not the rest of the options, which hold the data text.
+  auto course = std::make_shared<DesktopExtensionOptions>();
+  course->position = options.position;
+  course->accuracySeries = options.accuracySeries;
   call_ = juggler.delayCall(
-      [this, life, next, count, options, deliver = std::move(deliver)] {
+      [this, life, next, count, course, deliver = std::move(deliver)] {
         if (!life.alive()) return;
         std::size_t index = (*next)++;
         if (index + 1 >= count) call_ = display::kNoAnimation;  // the series is over
-        deliver(payload(options, index));
+        deliver(payload(*course, index));
       },
       options.reportIntervalSeconds, static_cast<int>(count));
 }

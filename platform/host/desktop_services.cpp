@@ -16,13 +16,13 @@ FrameLoop::Options withIcon(FrameLoop::Options frames, const std::filesystem::pa
 
 }  // namespace
 
-DesktopServices::DesktopServices(DeviceClock& clock, const Options& options)
+DesktopServices::DesktopServices(DeviceClock& clock, Options options)
     : directories_(options.installDir, options.storageDir, options.settingsDir),
       http_(queue_),
       webViews_(options.frames.headless
                     ? std::unique_ptr<WebViewFactory>(std::make_unique<NullWebViewFactory>())
                     : std::make_unique<WebModuleFactory>(queue_)),
-      extension_(options.extension),
+      extension_(std::move(options.extension)),
       notifier_(options.frames.headless ? nullptr : ext::DbusNotifier::connect("Velombar")),
       frameLoop_(withIcon(options.frames, options.installDir), queue_, juggler_, stage_),
       scope_(servicesOf(*this, clock)) {

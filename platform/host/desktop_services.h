@@ -32,7 +32,8 @@ public:
     ext::DesktopExtensionOptions extension;
   };
 
-  DesktopServices(DeviceClock& clock, const Options& options);
+  // Taken whole: the options hold the data text, which is moved, never copied.
+  DesktopServices(DeviceClock& clock, Options options);
   DesktopServices(const DesktopServices&) = delete;
   DesktopServices& operator=(const DesktopServices&) = delete;
 

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "platform/device/app_version.h"
+#include "platform/device/secret_text.h"
 
 namespace platform::curl {
 
@@ -103,6 +105,12 @@ CURLM* newMultiSealed() {
   return multi;
 }
 
+void ListCleanup::operator()(curl_slist* list) const {
+  for (curl_slist* entry = list; entry != nullptr; entry = entry->next)
+    if (entry->data != nullptr) wipeBytes(entry->data, std::strlen(entry->data));
+  curl_slist_free_all(list);
+}
+
 void initialiseOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -115,6 +123,7 @@ std::optional<std::string> configure(CURL* easy, Exchange& t) {
     // "Name:" alone would remove the header; "Name;" sends it empty.
     std::string line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
     curl_slist* grown = curl_slist_append(t.headers.get(), line.c_str());
+    wipe(line);
     if (grown == nullptr) return "out of memory";
     t.headers.release();
     t.headers.reset(grown);

@@ -19,8 +19,9 @@ namespace platform::curl {
 struct EasyCleanup {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
+// A request's header lines may carry an account key: each is zeroed before it is freed.
 struct ListCleanup {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const;
 };
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
@@ -38,6 +39,8 @@ struct Exchange {
       : id(id), request(std::move(request)), settings(settings) {}
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
+  // The request's copy of its headers goes with it, zeroed.
+  ~Exchange() { request.wipeHeaders(); }
 
   HttpRequestId id;
   HttpRequest request;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/device/secret_text.h"
+
 namespace platform {
 
 namespace {
@@ -36,6 +38,11 @@ HttpRequest::HttpRequest(std::string url, std::string method, HttpHeaders header
 
 void HttpRequest::addHeader(std::string name, std::string value) {
   headers_.push_back({std::move(name), std::move(value)});
+}
+
+void HttpRequest::wipeHeaders() {
+  for (auto& header : headers_) wipe(header.value);
+  headers_.clear();
 }
 
 HttpRequest HttpRequest::withUrl(std::string url) const {

@@ -39,6 +39,10 @@ public:
   void setHeaders(HttpHeaders headers) { headers_ = std::move(headers); }
   void setBody(std::vector<std::uint8_t> body) { body_ = std::move(body); }
 
+  // Zeroes the header values (an account key among them) and drops the headers: for a
+  // request that has been sent and is about to be freed.
+  void wipeHeaders();
+
   // The same request for another address.
   HttpRequest withUrl(std::string url) const;
 

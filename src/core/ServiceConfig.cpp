@@ -16,10 +16,18 @@ constexpr std::size_t kMaxConfigBytes = 1u << 20;
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ServiceConfig::keyMaterial(std::string_view appDataText) {
+std::optional<platform::SecretBytes> ServiceConfig::keyMaterial(std::string_view appDataText) {
   // The whole text counts: HKDF spreads all of its strength over the key.
   if (!platform::codec::isValidUtf8(appDataText)) return std::nullopt;
-  return platform::codec::writeLengthPrefixed(appDataText);
+  if (appDataText.size() > platform::codec::kMaxPrefixedLength) return std::nullopt;
+  // Written here rather than by writeLengthPrefixed, so that no unwiped copy is made.
+  platform::SecretBytes material;
+  auto& bytes = material.bytes();
+  bytes.reserve(appDataText.size() + 2);
+  bytes.push_back(static_cast<std::uint8_t>(appDataText.size() >> 8));
+  bytes.push_back(static_cast<std::uint8_t>(appDataText.size() & 0xFF));
+  bytes.insert(bytes.end(), appDataText.begin(), appDataText.end());
+  return material;
 }
 
 platform::crypto::SealResult ServiceConfig::seal(const nlohmann::json& config,
@@ -35,7 +43,10 @@ platform::crypto::SealResult ServiceConfig::seal(const nlohmann::json& config,
   }
   auto packed = platform::codec::deflateZlib(
       {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-  return platform::crypto::seal(packed, *key);
+  platform::wipe(text);
+  auto sealed = platform::crypto::seal(packed, key->bytes());
+  platform::wipe(packed);
+  return sealed;
 }
 
 bool ServiceConfig::isOldFormat(std::span<const std::uint8_t> resource) {
@@ -44,14 +55,31 @@ bool ServiceConfig::isOldFormat(std::span<const std::uint8_t> resource) {
 
 std::optional<nlohmann::json> ServiceConfig::open(std::span<const std::uint8_t> resource,
                                                   std::string_view appDataText) {
+  return open(resource, appDataText, nullptr);
+}
+
+std::optional<nlohmann::json> ServiceConfig::open(std::span<const std::uint8_t> resource,
+                                                  std::string_view appDataText,
+                                                  const PlaintextProbe& inspect) {
   auto key = keyMaterial(appDataText);
   if (!key) return std::nullopt;
-  auto opened = platform::crypto::open(resource, *key);
+  auto opened = platform::crypto::open(resource, key->bytes());
   if (!opened.ok()) return std::nullopt;
-  auto text = platform::codec::inflateZlib(opened.bytes, kMaxConfigBytes);
-  if (!text) return std::nullopt;
-  auto config = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);
-  if (config.is_discarded() || !config.is_object()) return std::nullopt;
+  // The inflated text grows in a buffer that wipes every block it lets go of.
+  platform::SecretBytes text;
+  const bool inflated = platform::codec::inflateZlibInto(
+      opened.bytes, kMaxConfigBytes, [&text](std::span<const std::uint8_t> piece) {
+        text.bytes().insert(text.bytes().end(), piece.begin(), piece.end());
+      });
+  std::optional<nlohmann::json> config;
+  if (inflated) {
+    auto parsed = nlohmann::json::parse(text.data(), text.data() + text.size(), nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object()) config = std::move(parsed);
+  }
+  // The parsed object is the copy kept: the plaintext goes now, whatever the outcome.
+  platform::wipeBytes(opened.bytes.data(), opened.bytes.size());
+  platform::wipeBytes(text.bytes().data(), text.size());
+  if (inspect) inspect(opened.bytes, text.bytes());
   return config;
 }
 
@@ -66,7 +94,7 @@ std::optional<nlohmann::json> ServiceConfig::load() {
   if (!platform::Runtime::installed() || platform::Runtime::current().directories == nullptr)
     return std::nullopt;
   auto resource = platform::Runtime::directories().installDir() / kResourceName;
-  const std::string appDataText = AppExtension::getInstance().getAppData();
+  const platform::SecretText appDataText = AppExtension::getInstance().getAppData();
   auto bytes = platform::readFileBytes(resource, kMaxResourceBytes);
   if (!bytes) return std::nullopt;
   if (isOldFormat(*bytes)) {
@@ -75,7 +103,7 @@ std::optional<nlohmann::json> ServiceConfig::load() {
                  std::string(platform::crypto::kOldFormatMessage).c_str());
     return std::nullopt;
   }
-  return open(*bytes, appDataText);
+  return open(*bytes, appDataText.view());
 }
 
 std::optional<platform::HttpRequest> ServiceConfig::requestFrom(const nlohmann::json& entry,

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto/sealed_box.h"
+#include "platform/device/secret_text.h"
 #include "platform/net/http_request.h"
 
 class ServiceConfig {
@@ -31,7 +33,7 @@ public:
 
   // The whole text as a 2-byte big-endian length and its UTF-8 bytes; nullopt when the text
   // is not UTF-8 or longer than 65,535 bytes.
-  static std::optional<std::vector<std::uint8_t>> keyMaterial(std::string_view appDataText);
+  static std::optional<platform::SecretBytes> keyMaterial(std::string_view appDataText);
 
   // The sealed resource for a configuration object; the error says what went wrong without
   // repeating the key text or the configuration.
@@ -39,9 +41,17 @@ public:
                                            std::string_view appDataText);
 
   // The configuration object, or nullopt on any failure: wrong key, tampered or truncated
-  // bytes, not zlib, not JSON, not an object.
+  // bytes, not zlib, not JSON, not an object. The plaintext (compressed and inflated) is
+  // wiped once parsed; the parsed object is the copy of the configuration the caller keeps.
   static std::optional<nlohmann::json> open(std::span<const std::uint8_t> resource,
                                             std::string_view appDataText);
+  // The same, showing `inspect` what is left of the plaintext once the configuration is
+  // parsed: the decrypted bytes and the inflated text, while both are still allocated.
+  using PlaintextProbe = std::function<void(std::span<const std::uint8_t> decrypted,
+                                            std::span<const std::uint8_t> inflated)>;
+  static std::optional<nlohmann::json> open(std::span<const std::uint8_t> resource,
+                                            std::string_view appDataText,
+                                            const PlaintextProbe& inspect);
   // The configuration the app runs with: `app_data` of the runtime's install directory,
   // opened with the extension's "getAppData" text; nullopt without either.
   static std::optional<nlohmann::json> load();

@@ -76,7 +76,7 @@ private:
 
 }  // namespace
 
-int ScriptedRun::run(const ScriptedRunOptions& options) {
+int ScriptedRun::run(ScriptedRunOptions options) {
   const automation::ParseOutcome parsed = automation::loadScenario(options.script);
   if (!parsed.scenario) {
     std::cerr << "velombar: " << parsed.error << '\n';
@@ -119,8 +119,8 @@ int ScriptedRun::run(const ScriptedRunOptions& options) {
   serviceOptions.frames.height = options.height;
   // Headless frames are drawn only for shots.
   serviceOptions.frames.renderEveryStep = !options.headless;
-  serviceOptions.extension = options.extension;
-  platform::DesktopServices services(clock, serviceOptions);
+  serviceOptions.extension = std::move(options.extension);
+  platform::DesktopServices services(clock, std::move(serviceOptions));
   if (!services.reportStartProblems(std::cerr) && !options.headless) return 1;
   platform::FrameLoop& frameLoop = services.frameLoop();
   platform::MainQueue& queue = services.queue();

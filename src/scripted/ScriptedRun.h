@@ -39,5 +39,5 @@ public:
   // Runs the scenario; messages go to standard error, one line per written file to
   // standard output. Once the app has started it ends the process with the exit code
   // (the app's singletons are never torn down); before that it returns the code.
-  static int run(const ScriptedRunOptions& options);
+  static int run(ScriptedRunOptions options);
 };

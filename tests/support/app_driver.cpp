@@ -87,7 +87,8 @@ AppDriver::AppDriver(AppDriverOptions options) : options_(std::move(options)) {
     extension_->answers[name] = answer;
   }
   if (options_.desktopExtension) {
-    desktop_ = std::make_unique<platform::ext::DesktopExtension>(*options_.desktopExtension);
+    desktop_ =
+        std::make_unique<platform::ext::DesktopExtension>(std::move(*options_.desktopExtension));
   }
   http_ = std::make_unique<platform::HttpClient>(*queue_);
   webViews_ = std::make_unique<platform::NullWebViewFactory>();

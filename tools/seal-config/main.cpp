@@ -14,6 +14,7 @@
 
 #include "core/ServiceConfig.h"
 #include "platform/device/atomic_file.h"
+#include "platform/device/secret_environment.h"
 #include "platform/device/whole_file.h"
 #include "tools/seal-config/config_check.h"
 #include "tools/seal-config/key_strength.h"
@@ -36,7 +37,7 @@ std::optional<std::string> readInput(const std::string& input) {
   return std::move(*text);
 }
 
-int verify(const std::string& file, const std::string& keyText) {
+int verify(const std::string& file, std::string_view keyText) {
   if (auto bytes = platform::readFileBytes(file, ServiceConfig::kMaxResourceBytes);
       bytes && ServiceConfig::isOldFormat(*bytes))
     return fail(file + " is " + std::string(platform::crypto::kOldFormatMessage));
@@ -55,9 +56,11 @@ int verify(const std::string& file, const std::string& keyText) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto parsed = seal_config::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  auto parsed = seal_config::parseOptions(arguments);
+  for (auto& argument : arguments) platform::wipe(argument);
   if (!parsed.error.empty()) return fail(parsed.error);
-  const auto& options = parsed.options;
+  auto& options = parsed.options;
   if (options.help) {
     std::cout << seal_config::kUsage;
     return 0;
@@ -67,20 +70,23 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::string keyText;
+  // One copy of the key text is kept; the parsed option's is wiped at once.
+  platform::forbidCoreDumps();
+  platform::SecretText keyText;
   if (options.keyText) {
-    keyText = *options.keyText;
-  } else if (const char* env = std::getenv(seal_config::kKeyTextVariable)) {
-    keyText = env;
+    keyText = platform::SecretText(*options.keyText);
+    platform::wipe(*options.keyText);
+  } else if (auto taken = platform::takeSecretVariable(seal_config::kKeyTextVariable)) {
+    keyText = std::move(*taken);
   }
   if (keyText.empty())
     return fail(std::string("no key text: set ") + seal_config::kKeyTextVariable +
                 " or pass --key-text");
 
-  if (options.verify) return verify(*options.verify, keyText);
+  if (options.verify) return verify(*options.verify, keyText.view());
 
   // Only when sealing: a resource sealed earlier under a weaker text can still be verified.
-  if (const double bits = seal_config::estimatedStrengthBits(keyText);
+  if (const double bits = seal_config::estimatedStrengthBits(keyText.view());
       bits < seal_config::kMinStrengthBits) {
     return fail("the data text is too weak to seal with: about " +
                 std::to_string(static_cast<int>(bits)) + " bits, at least " +
@@ -103,10 +109,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  auto sealed = ServiceConfig::seal(config, keyText);
+  auto sealed = ServiceConfig::seal(config, keyText.view());
   if (!sealed.ok()) return fail(sealed.error);
   // Verify before writing: what is shipped must open with the same key text.
-  if (ServiceConfig::open(sealed.bytes, keyText) != config)
+  if (ServiceConfig::open(sealed.bytes, keyText.view()) != config)
     return fail("the sealed resource did not open again; nothing written");
   // Written beside the target and renamed: a failed run never leaves half a resource.
   if (const platform::FileStatus written =

@@ -72,7 +72,7 @@ protected:
 TEST_F(DesktopExtensionTest, AnswersFromItsOptions) {
   DesktopExtensionOptions options;
   options.apiLevel = 23;
-  options.appDataText = "deploy-0123ABCD";
+  options.appDataText = platform::SecretText("deploy-0123ABCD");
   make(options);
   EXPECT_EQ(call("getAPILevel"), 23);
   EXPECT_EQ(call("getAppData"), "deploy-0123ABCD");

@@ -121,4 +121,29 @@ TEST(DesktopExtensionOptions, DataTextComesFromTheEnvironmentAndIsNeverEchoed) {
   EXPECT_EQ(outcome.error.find("secretXYZ"), std::string::npos);
 }
 
+// The value stays readable in /proc/PID/cmdline unless it is overwritten in argv itself.
+TEST(DesktopExtensionOptions, TheDataTextIsOverwrittenOnTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"velombar", "--app-data-text=abc123", "--headless"},
+       {"velombar", "--app-data-text=xxxxxx", "--headless"}},
+      {{"velombar", "--app-data-text", "abc123", "--frames=3"},
+       {"velombar", "--app-data-text", "xxxxxx", "--frames=3"}},
+      {{"velombar", "--app-data-text"}, {"velombar", "--app-data-text"}},
+      {{"velombar", "--app-data-textual=abc"}, {"velombar", "--app-data-textual=abc"}},
+      {{"velombar", "--", "--app-data-text=abc"}, {"velombar", "--", "--app-data-text=abc"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> storage = c.args;
+    std::vector<char*> argv;
+    for (auto& arg : storage) argv.push_back(arg.data());
+    platform::ext::hideAppDataTextArguments(static_cast<int>(argv.size()), argv.data());
+    std::vector<std::string> seen(argv.begin(), argv.end());
+    EXPECT_EQ(seen, c.expected) << c.args[1];
+  }
+}
+
 }  // namespace

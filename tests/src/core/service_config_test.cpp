@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -57,7 +58,11 @@ TEST(ServiceConfig, KeyMaterialIsTheWholeTextLengthPrefixed) {
       {"", {0, 0}},
       {"x\xC3\xA9", {0, 3, 'x', 0xC3, 0xA9}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ServiceConfig::keyMaterial(c.text), c.expected) << c.text;
+  for (const auto& c : cases) {
+    auto material = ServiceConfig::keyMaterial(c.text);
+    ASSERT_TRUE(material) << c.text;
+    EXPECT_EQ(Bytes(material->data(), material->data() + material->size()), c.expected) << c.text;
+  }
   EXPECT_FALSE(ServiceConfig::keyMaterial("bad \xFF text").has_value());
   EXPECT_FALSE(ServiceConfig::keyMaterial(std::string(70'000, 'k')).has_value());
 }
@@ -134,12 +139,47 @@ TEST(ServiceConfig, AuthenticPayloadThatIsNoConfigurationGivesNothing) {
   auto sealRaw = [&](const std::string& text, bool compress) {
     Bytes bytes(text.begin(), text.end());
     if (compress) bytes = platform::codec::deflateZlib(bytes);
-    return platform::crypto::seal(bytes, key).bytes;
+    return platform::crypto::seal(bytes, key.bytes()).bytes;
   };
   EXPECT_FALSE(openQuietly(sealRaw("{\"GMAPS\":\"x\"}", false), kKeyText)) << "not zlib";
   EXPECT_FALSE(openQuietly(sealRaw("{\"GMAPS\":", true), kKeyText)) << "not JSON";
   EXPECT_FALSE(openQuietly(sealRaw("[1,2,3]", true), kKeyText)) << "not an object";
   EXPECT_TRUE(openQuietly(sealRaw("{\"GMAPS\":\"x\"}", true), kKeyText)) << "control";
+}
+
+// What the open leaves of the plaintext, the account key among it, once it has been parsed.
+TEST(ServiceConfig, ThePlaintextIsWipedOnceParsed) {
+  auto key = *ServiceConfig::keyMaterial(kKeyText);
+  const std::string config =
+      R"({"DATA_MALL": {"baseUrl": "http://127.0.0.1:1/", "headers": [["AccountKey", "k-5b8d3e6f"]]}})";
+  struct Case {
+    std::string what;
+    std::string payload;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"a configuration", config, true},
+      {"not JSON", config.substr(0, config.size() - 3), false},
+  };
+  for (const auto& c : cases) {
+    const Bytes payload(c.payload.begin(), c.payload.end());
+    const auto sealed = platform::crypto::seal(platform::codec::deflateZlib(payload), key.bytes());
+    std::size_t decryptedSize = 0, inflatedSize = 0;
+    bool zeroed = false;
+    auto opened = ServiceConfig::open(
+        sealed.bytes, kKeyText,
+        [&](std::span<const std::uint8_t> decrypted, std::span<const std::uint8_t> inflated) {
+          decryptedSize = decrypted.size();
+          inflatedSize = inflated.size();
+          auto zero = [](std::uint8_t b) { return b == 0; };
+          zeroed = std::all_of(decrypted.begin(), decrypted.end(), zero) &&
+                   std::all_of(inflated.begin(), inflated.end(), zero);
+        });
+    EXPECT_EQ(opened.has_value(), c.opens) << c.what;
+    EXPECT_GT(decryptedSize, 0u) << c.what;
+    EXPECT_EQ(inflatedSize, payload.size()) << c.what;
+    EXPECT_TRUE(zeroed) << c.what;
+  }
 }
 
 TEST(ServiceConfig, OpenFileReadsTheResourceAndMissingFileGivesNothing) {

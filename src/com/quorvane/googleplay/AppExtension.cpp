@@ -54,9 +54,13 @@ nlohmann::json AppExtension::call(std::string_view name, nlohmann::json args) {
   return result.ok() ? std::move(result.value) : nlohmann::json();
 }
 
-std::string AppExtension::getAppData() {
+platform::SecretText AppExtension::getAppData() {
   auto value = call("getAppData");
-  return value.is_string() ? value.get<std::string>() : std::string();
+  if (!value.is_string()) return {};
+  auto& answer = value.get_ref<std::string&>();
+  platform::SecretText text(answer);
+  platform::wipe(answer);
+  return text;
 }
 
 int AppExtension::getAPILevel() {

@@ -15,6 +15,7 @@
 
 #include "com/quorvane/googleplay/AdMob.h"
 #include "platform/device/lifetime.h"
+#include "platform/device/secret_text.h"
 #include "platform/display/event_dispatcher.h"
 
 namespace platform::ext {
@@ -36,7 +37,8 @@ public:
   // nothing.
   nlohmann::json call(std::string_view name, nlohmann::json args = nlohmann::json::array());
 
-  std::string getAppData();
+  // The data text, in the one copy the caller keeps; the answer it came in is wiped.
+  platform::SecretText getAppData();
   int getAPILevel();
   void checkLocation();
   void muteLocation();
