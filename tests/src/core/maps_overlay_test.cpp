@@ -16,6 +16,7 @@
 #include "platform/host/frame_loop.h"
 #include "platform/net/http_client.h"
 #include "tests/src/core/map_host.h"
+#include "tests/support/window_sizes.h"
 
 namespace maps_test {
 namespace {
@@ -366,15 +367,8 @@ TEST_F(MapsOverlayTest, AnUnplacedStopOpensNothingAndRestoresTheListAtOnce) {
   EXPECT_EQ(app.http().inFlight(), 0u);
 }
 
-// Portrait at 1.5x and 4x (where the image is smaller than the map), and a landscape window.
-struct WindowCase {
-  const char* name;
-  int width;
-  int height;
-};
-const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
-                               {"Portrait1440x2560", 1440, 2560},
-                               {"Landscape1280x720", 1280, 720}};
+using testing_support::kWindows;
+using testing_support::WindowCase;
 
 class MapsOverlayAtSize : public testing::TestWithParam<WindowCase> {};
 
@@ -408,7 +402,7 @@ TEST_P(MapsOverlayAtSize, TheImageReachesTheStagesBottomAndEdgesWithItsCreditLin
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, MapsOverlayAtSize, testing::ValuesIn(kWindows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::WindowCaseName());
 
 }  // namespace
 }  // namespace maps_test

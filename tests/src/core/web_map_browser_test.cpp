@@ -18,6 +18,7 @@
 #include "platform/web/web_view.h"
 #include "sim/web_map/route_kml.h"
 #include "tests/src/core/web_map_host.h"
+#include "tests/support/window_sizes.h"
 
 namespace web_map_test {
 namespace {
@@ -263,15 +264,8 @@ TEST_F(WebMapBrowserTest, AFailingRouteLeavesTheMarkersAndClosingWorks) {
   EXPECT_EQ(closed, 1);
 }
 
-// Portrait at 1.5x and 4x, and a landscape window.
-struct WindowCase {
-  const char* name;
-  int width;
-  int height;
-};
-const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
-                               {"Portrait1440x2560", 1440, 2560},
-                               {"Landscape1280x720", 1280, 720}};
+using testing_support::kWindows;
+using testing_support::WindowCase;
 
 class WebMapBrowserAtSize : public WebMapBrowserTest,
                             public testing::WithParamInterface<WindowCase> {
@@ -315,7 +309,7 @@ TEST_P(WebMapBrowserAtSize, TheRouteAndBothEndMarkersFitInsideTheMapWithAMargin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WebMapBrowserAtSize, testing::ValuesIn(kWindows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::WindowCaseName());
 
 }  // namespace
 }  // namespace web_map_test

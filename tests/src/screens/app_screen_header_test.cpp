@@ -10,18 +10,13 @@
 #include "Application.h"
 #include "screens/MRTScreen.h"
 #include "tests/src/screens/nearby_app.h"
+#include "tests/support/window_sizes.h"
 
 namespace nearby_test {
 namespace {
 
-struct WindowCase {
-  const char* name;
-  int width;
-  int height;
-};
-const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
-                               {"Portrait1440x2560", 1440, 2560},
-                               {"Landscape1280x720", 1280, 720}};
+using testing_support::kWindows;
+using testing_support::WindowCase;
 
 class AppScreenHeader : public testing::TestWithParam<WindowCase> {
 protected:
@@ -89,7 +84,7 @@ TEST_P(AppScreenHeader, BackShowsTheTopRowWholeUnderTheHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, AppScreenHeader, testing::ValuesIn(kWindows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::WindowCaseName());
 
 }  // namespace
 }  // namespace nearby_test

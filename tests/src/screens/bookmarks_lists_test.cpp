@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "screens/NearByListScreen.h"
 #include "tests/src/screens/bookmarks_app.h"
+#include "tests/support/window_sizes.h"
 
 namespace bookmarks_test {
 namespace {
@@ -295,15 +296,8 @@ TEST(BookmarksScreen, ServiceBoxesOfAStopRowStopBeforeTheRightEdge) {
   }
 }
 
-// Portrait at 1.5x and 4x, and a landscape window.
-struct WindowCase {
-  const char* name;
-  int width;
-  int height;
-};
-const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
-                               {"Portrait1440x2560", 1440, 2560},
-                               {"Landscape1280x720", 1280, 720}};
+using testing_support::kWindows;
+using testing_support::WindowCase;
 
 class BookmarksHeader : public testing::TestWithParam<WindowCase> {};
 
@@ -333,7 +327,7 @@ TEST_P(BookmarksHeader, NamesTheListShownUnderTheTitle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, BookmarksHeader, testing::ValuesIn(kWindows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::WindowCaseName());
 
 }  // namespace
 }  // namespace bookmarks_test

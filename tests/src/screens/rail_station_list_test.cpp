@@ -14,6 +14,7 @@
 #include "screens/NearByListScreen.h"
 #include "screens/SearchScreen.h"
 #include "tests/src/screens/rail_app.h"
+#include "tests/support/window_sizes.h"
 #include "utils/Contrast.h"
 
 namespace rail_screen_test {
@@ -144,15 +145,8 @@ TEST_F(RailList, ARowShowsTheNameAndOneBoxPerCode) {
   }
 }
 
-// Portrait at 1.5x and 4x, and a landscape window.
-struct WindowCase {
-  const char* name;
-  int width;
-  int height;
-};
-const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
-                               {"Portrait1440x2560", 1440, 2560},
-                               {"Landscape1280x720", 1280, 720}};
+using testing_support::kWindows;
+using testing_support::WindowCase;
 
 class RailCodeBoxes : public testing::TestWithParam<WindowCase> {};
 
@@ -222,7 +216,7 @@ TEST_P(RailCodeBoxes, DrawTheirCodesReadablyOnTheLinesColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RailCodeBoxes, testing::ValuesIn(kWindows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::WindowCaseName());
 
 class RailLineHeadings : public testing::TestWithParam<WindowCase> {};
 
@@ -265,7 +259,7 @@ TEST_P(RailLineHeadings, NameTheLineOfTheTopRowInTheHeaderByLineOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RailLineHeadings, testing::ValuesIn(kWindows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::WindowCaseName());
 
 struct SwipeCase {
   const char* name;
@@ -308,7 +302,7 @@ TEST_P(RailSwipes, LeadRoundTheRing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RailSwipes, testing::ValuesIn(kSwipes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::WindowCaseName());
 
 }  // namespace
 }  // namespace rail_screen_test

@@ -11,6 +11,7 @@
 #include "screens/MRTScreen.h"
 #include "screens/SettingsScreen.h"
 #include "tests/src/screens/search_app.h"
+#include "tests/support/window_sizes.h"
 
 namespace search_test {
 namespace {
@@ -183,15 +184,8 @@ TEST_F(SearchScreenTest, TheGearOpensTheSettingsComingBackHere) {
   EXPECT_EQ(*settings->params.screenClass("HISTORY"), SearchScreen::screenClass());
 }
 
-// Portrait at 1.5x and 4x, and a landscape window.
-struct WindowCase {
-  const char* name;
-  int width;
-  int height;
-};
-const WindowCase kWindows[] = {{"Portrait480x800", 480, 800},
-                               {"Portrait1440x2560", 1440, 2560},
-                               {"Landscape1280x720", 1280, 720}};
+using testing_support::kWindows;
+using testing_support::WindowCase;
 
 class SearchPanelAtSize : public testing::TestWithParam<WindowCase> {};
 
@@ -217,7 +211,7 @@ TEST_P(SearchPanelAtSize, TheKeypadComesBackAtItsPlaceAfterTheStopAndTwoBacks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SearchPanelAtSize, testing::ValuesIn(kWindows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing_support::WindowCaseName());
 
 TEST(SearchScreenResize, TheKeypadFollowsANewWidthKeepingWhatWasTyped) {
   SearchApp app(SearchSetup().sized(480, 800));
