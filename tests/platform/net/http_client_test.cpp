@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -222,10 +223,12 @@ TEST_F(HttpClientTest, ACancelledRequestReportsNothing) {
 }
 
 TEST_F(HttpClientTest, CancellingFromTheResponseCallbackStopsTheCompletion) {
-  Gate headersSeen;
-  server_.routes().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
-      headersSeen.wait();
+  // Shared with the server's thread, which may still be writing the body after the test's
+  // body has ended (the client only closes its side).
+  auto headersSeen = std::make_shared<Gate>();
+  server_.routes().Get("/slow", [headersSeen](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [headersSeen](size_t, httplib::DataSink& sink) {
+      headersSeen->wait();
       sink.write("body", 4);
       sink.done();
       return true;
@@ -242,7 +245,7 @@ TEST_F(HttpClientTest, CancellingFromTheResponseCallbackStopsTheCompletion) {
                     {[&](const HttpResponseHead&) {
                        record.events.push_back("response");
                        client_.cancel(id);
-                       headersSeen.open();
+                       headersSeen->open();
                      },
                      record.handlers().onComplete, record.handlers().onFailure});
   ASSERT_TRUE(pumpUntil(queue_, [&] { return !record.events.empty(); }));
