@@ -84,6 +84,11 @@ public:
   void assetsReplaced();
 
   int state() const { return mState; }
+  // Whether the rider is moving with the keyboard: a focus key shows the active screen's
+  // focus ring, a touch or a click hides it again. One value for every screen, so that a
+  // screen opened by a tap never shows the ring a key left on it earlier.
+  bool keyboardFocus() const { return mKeyboardFocus; }
+  void setKeyboardFocus(bool shown) { mKeyboardFocus = shown; }
   // The display container the screens live in; null before startApp.
   platform::display::DisplayObjectContainer* root() const { return mRoot; }
 
@@ -111,4 +116,5 @@ private:
   int mTransition = Screen::TRANSIT_SLIDE_FROM_LEFT;
   bool mListeningForFrames = false;
   bool mToldAboutUnreadableStores = false;
+  bool mKeyboardFocus = false;
 };

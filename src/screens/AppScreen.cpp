@@ -5,7 +5,8 @@
 //   Scrolling        settle and header animations, scrollToIndex, scrollToTop, clampScroll
 //   Gestures         touches and wheel notches to the recogniser, its reports answered:
 //                    drags, scrolls, the release and its fling, swipes, taps, holds
-//   Keys             Back: the map overlay, HISTORY, else the system
+//   Keys             Back: the map overlay, HISTORY, else the system (focus keys: in
+//                    AppScreenFocus.cpp)
 //   Gesture hooks    the defaults screens override
 
 #include "screens/AppScreen.h"
@@ -72,7 +73,10 @@ AppScreen::AppScreen()
 AppScreen::~AppScreen() {
   if (!platform::Runtime::installed()) return;
   const platform::Services& services = platform::Runtime::current();
-  if (services.stage) services.stage->removeEventListeners(this);
+  if (services.stage) {
+    services.stage->removeEventListeners(this);
+    services.stage->removeEventListeners(&mFocusKeysListener);
+  }
   if (services.juggler) {
     services.juggler->removeByTarget(this);
     if (mHeader) services.juggler->removeTweens(mHeader.get());
@@ -130,8 +134,13 @@ void AppScreen::createScreen() {
   // The per-frame event comes after touches, results and animations of the frame and right
   // before it is drawn: the moment to rebuild what changed.
   if (platform::Runtime::installed() && platform::Runtime::current().stage) {
-    platform::Runtime::stage().addEventListener(display::event_type::kEnterFrame, this,
-                                                [this](display::Event&) { prepareFrame(); });
+    display::Stage& stage = platform::Runtime::stage();
+    stage.addEventListener(display::event_type::kEnterFrame, this, [this](display::Event&) {
+      prepareFrame();
+      placeFocusRing();
+    });
+    stage.addEventListener(display::event_type::kKeyDown, &mFocusKeysListener,
+                           [this](display::Event& event) { handleFocusKeys(event); });
   }
 }
 
@@ -439,6 +448,8 @@ void AppScreen::onListTouch(display::Event& event) {
   std::vector<GestureRecognizer::Contact> contacts = std::move(mContacts);
   contacts.clear();
   for (const display::Touch& touch : touches->touches()) {
+    // A finger or a click puts the keyboard's ring away.
+    if (touch.phase() == TouchPhase::kBegan) Application::instance().setKeyboardFocus(false);
     contacts.push_back({.id = touch.id(),
                         .phase = touch.phase(),
                         .at = {touch.globalX(), touch.globalY()},

@@ -16,6 +16,12 @@
 // gesture hooks, and in `restart`/`exit` calls listenForTouches()/stopListeningForTouches()
 // (and listenForKeys() when Back should return somewhere).
 //
+// Keyboard focus (AppScreenFocus.cpp) belongs to the active screen: Tab, Shift+Tab and the
+// arrow keys move a ring over its buttons and rows, Enter or Space works the focused one as a
+// tap would, Page Up and Page Down scroll by a screenful. The ring shows only once a focus key
+// was pressed, and a touch hides it (Application::keyboardFocus). Rows take the focus only
+// while they take taps, and nothing takes keys while the map overlay lies over the screen.
+//
 // Coordinates are points of the logical stage. The row and text layers sit at x = scrollX,
 // y = 0, so a row's rectangle is (0, scrollY + 88 i, STAGE_WIDTH, 88) in their space.
 
@@ -34,10 +40,13 @@
 #include "platform/display/geometry.h"
 #include "platform/display/juggler.h"
 #include "platform/display/text_format.h"
+#include "screens/FocusOrder.h"
 #include "screens/GestureRecognizer.h"
 #include "screens/Screen.h"
 
 class AssetManager;
+class FocusRing;
+class ImageButton;
 
 namespace platform::display {
 class BitmapFont;
@@ -99,6 +108,11 @@ public:
   void onListTouch(platform::display::Event& event);
   // The key handler: Back closes the map overlay, else returns to HISTORY (see listenForKeys).
   void handleKeys(platform::display::Event& event);
+
+  // The focus ring's box in the screen's space while it shows; none otherwise.
+  std::optional<platform::display::Rectangle> focusRingBox() const;
+  // The focused row; -1 when a button or nothing holds the focus.
+  int focusedRow() const { return mFocusRow; }
 
   // The larger of the rows' total height and the bottom edge of the background layer in the
   // screen's space (that edge is measured on first use and remembered).
@@ -226,6 +240,38 @@ private:
 
   std::shared_ptr<platform::display::BitmapFont> rowFont() const;
   const std::shared_ptr<platform::display::Texture>& quadTexture();
+
+  // Keyboard focus.
+  struct FocusTarget {
+    platform::display::Rectangle box;  // in the screen's space, the header as when shown
+    int row = -1;                      // a row's index, or -1 for a button
+    std::shared_ptr<ImageButton> button;
+  };
+  void handleFocusKeys(platform::display::Event& event);
+  // The buttons in reading order, then the rows.
+  std::vector<FocusTarget> focusTargets() const;
+  bool takesFocus(const ImageButton& button) const;
+  bool rowsTakeFocus() const;
+  void moveFocus(FocusMove move);
+  void focus(const FocusTarget& target);
+  // Works the focused target as a tap; false when nothing is focused.
+  bool activateFocus();
+  // Scrolls a screenful up (-1) or down (1), and the focused row with it.
+  void scrollPage(int direction);
+  // Scrolls so that the row shows whole between the header and the footer band.
+  void bringRowIntoView(int row);
+  // The band rows show in, between the header's bottom edge and the footer band.
+  double focusBandTop() const;
+  double focusBandBottom() const;
+  // Every frame: the ring follows its target, or hides.
+  void placeFocusRing();
+
+  int mFocusRow = -1;
+  std::weak_ptr<ImageButton> mFocusButton;
+  std::shared_ptr<FocusRing> mFocusRing;  // made when first shown
+  // Its address tells the focus keys' listener on the stage apart from the Back key's, which
+  // screens add and remove under `this`.
+  const char mFocusKeysListener = 0;
 
   std::optional<double> mBackgroundBottom;
   std::optional<double> mFrameNow;

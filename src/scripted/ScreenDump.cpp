@@ -60,6 +60,13 @@ nlohmann::json ScreenDump::capture(display::Stage& stage) {
     dump["title"] = textOf(list->mHeaderTitleText.get());
     dump["subtitle"] = textOf(list->mHeaderSubtitleText.get());
     for (const nlohmann::json& row : list->mListData) dump["rows"].push_back(row);
+    // Only while the keyboard's ring shows, so dumps of runs without focus keys keep their form.
+    if (const std::optional<display::Rectangle> box = list->focusRingBox()) {
+      const display::Point at = list->localToGlobal({box->x, box->y});
+      const int row = list->focusedRow();
+      dump["focus"] = {{"row", row >= 0 ? nlohmann::json(row) : nlohmann::json(nullptr)},
+                       {"box", {at.x, at.y, box->width, box->height}}};
+    }
   }
   if (auto* route = dynamic_cast<BusRouteScreen*>(screen)) {
     auto index = [](const std::optional<std::size_t>& at) {

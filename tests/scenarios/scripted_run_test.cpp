@@ -373,6 +373,45 @@ TEST_F(ScriptedRunTest, TheBusRouteScenarioShowsAFareAndTheRain) {
   EXPECT_EQ(back["screen"], "BusStopScreen");
 }
 
+// The keyboard scenario: no ring before a key; Tab on the header's button, Down on the
+// rows; Enter opens the stop, its first service's route and sets the focused stop as the
+// destination; the Page keys move the ring with the list; Escape returns twice to the rows
+// the rider left.
+TEST_F(ScriptedRunTest, TheKeyboardScenarioMakesTheJourneyByKeysAlone) {
+  const auto result = run(testing_support::sourceDir() / "scenarios" / "keyboard.txt");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_FALSE(readDump(out() / "keyboard-nearby-no-ring.json").contains("focus"));
+  const auto button = readDump(out() / "keyboard-nearby-button.json");
+  EXPECT_EQ(button["focus"]["row"], nullptr) << button.dump(2);
+  EXPECT_EQ(button["focus"]["box"][1], 0) << "in the header";
+
+  const auto nearby = readDump(out() / "keyboard-nearby.json");
+  ASSERT_EQ(nearby["focus"]["row"], 1) << nearby["focus"].dump();
+  const std::string code = nearby["rows"][1]["BS_CODE"].get<std::string>();
+  const auto stop = readDump(out() / "keyboard-bus-stop.json");
+  EXPECT_EQ(stop["screen"], "BusStopScreen");
+  EXPECT_EQ(stop["title"], code + "  " + nearby["rows"][1]["BS_NAME"].get<std::string>());
+  EXPECT_EQ(stop["focus"]["row"], 0);
+
+  const auto route = readDump(out() / "keyboard-bus-route-destination.json");
+  EXPECT_EQ(route["screen"], "BusRouteScreen");
+  EXPECT_EQ(route["title"], stop["rows"][0]["SVC_NUM"]);
+  ASSERT_TRUE(route["route"]["destination"].is_number()) << route["route"].dump();
+  EXPECT_EQ(route["route"]["destination"], route["focus"]["row"]) << "Enter chose the ringed stop";
+  EXPECT_GT(route["route"]["destination"], route["route"]["origin"]);
+  const auto paged = readDump(out() / "keyboard-bus-route-paged.json");
+  EXPECT_GT(paged["focus"]["row"], route["focus"]["row"]);
+  EXPECT_EQ(paged["focus"]["box"], route["focus"]["box"]) << "the ring moved with the list";
+  EXPECT_EQ(readDump(out() / "keyboard-bus-route-paged-back.json")["focus"], route["focus"]);
+
+  const auto backOnStop = readDump(out() / "keyboard-back-on-bus-stop.json");
+  EXPECT_EQ(backOnStop["screen"], "BusStopScreen");
+  EXPECT_EQ(backOnStop["focus"], stop["focus"]);
+  const auto backOnNearby = readDump(out() / "keyboard-back-on-nearby.json");
+  EXPECT_EQ(backOnNearby["screen"], "NearByListScreen");
+  EXPECT_EQ(backOnNearby["focus"], nearby["focus"]);
+}
+
 // Tapping the first stop on Nearby opens the bus stop screen, whose rows are that stop's
 // services, as the simulator (which lists what the app lists) knows them.
 TEST_F(ScriptedRunTest, TheFirstStopOnNearbyOpensWithThatStopsServices) {
