@@ -141,6 +141,9 @@ void AppScreen::createScreen() {
     });
     stage.addEventListener(display::event_type::kKeyDown, &mFocusKeysListener,
                            [this](display::Event& event) { handleFocusKeys(event); });
+    // Every touch bubbles up to the stage, the map's and the buttons' too.
+    stage.addEventListener(display::event_type::kTouch, &mFocusKeysListener,
+                           [](display::Event& event) { hideFocusOnTouch(event); });
   }
 }
 
@@ -448,8 +451,6 @@ void AppScreen::onListTouch(display::Event& event) {
   std::vector<GestureRecognizer::Contact> contacts = std::move(mContacts);
   contacts.clear();
   for (const display::Touch& touch : touches->touches()) {
-    // A finger or a click puts the keyboard's ring away.
-    if (touch.phase() == TouchPhase::kBegan) Application::instance().setKeyboardFocus(false);
     contacts.push_back({.id = touch.id(),
                         .phase = touch.phase(),
                         .at = {touch.globalX(), touch.globalY()},

@@ -248,6 +248,8 @@ private:
     std::shared_ptr<ImageButton> button;
   };
   void handleFocusKeys(platform::display::Event& event);
+  // A finger or a click puts the keyboard's ring away.
+  static void hideFocusOnTouch(platform::display::Event& event);
   // The buttons in reading order, then the rows.
   std::vector<FocusTarget> focusTargets() const;
   bool takesFocus(const ImageButton& button) const;
@@ -269,8 +271,8 @@ private:
   int mFocusRow = -1;
   std::weak_ptr<ImageButton> mFocusButton;
   std::shared_ptr<FocusRing> mFocusRing;  // made when first shown
-  // Its address tells the focus keys' listener on the stage apart from the Back key's, which
-  // screens add and remove under `this`.
+  // Its address tells the focus listeners on the stage (keys, touches) apart from the Back
+  // key's, which screens add and remove under `this`.
   const char mFocusKeysListener = 0;
 
   std::optional<double> mBackgroundBottom;

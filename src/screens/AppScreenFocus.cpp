@@ -10,6 +10,7 @@
 #include "platform/display/event.h"
 #include "platform/display/input_events.h"
 #include "platform/display/sprite.h"
+#include "platform/display/touch.h"
 #include "screens/AppScreen.h"
 #include "screens/FocusRing.h"
 
@@ -131,6 +132,17 @@ void AppScreen::handleFocusKeys(display::Event& event) {
   // A key that changed screens must not reach the next screen's listener too.
   event.preventDefault();
   event.stopImmediatePropagation();
+}
+
+void AppScreen::hideFocusOnTouch(display::Event& event) {
+  const auto* touches = dynamic_cast<const display::TouchEvent*>(&event);
+  if (!touches) return;
+  for (const display::Touch& touch : touches->touches()) {
+    if (touch.phase() == display::TouchPhase::kBegan) {
+      Application::instance().setKeyboardFocus(false);
+      return;
+    }
+  }
 }
 
 void AppScreen::moveFocus(FocusMove move) {

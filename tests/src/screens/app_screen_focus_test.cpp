@@ -76,6 +76,18 @@ TEST_F(AppScreenFocusTest, TheRingShowsOnlyOnceAKeyIsPressedAndATouchHidesIt) {
   EXPECT_EQ(screen.focusedRow(), 1);
 }
 
+TEST_F(AppScreenFocusTest, ATouchWhereTheListTakesNoneHidesTheRingToo) {
+  DemoListScreen& screen = app.show(10);
+  addHeaderButton(screen);
+  app.frame();
+  press(key_code::kTab);
+  ASSERT_TRUE(screen.focusRingBox());
+  // As while a map lies over the rows: the list hears no touches.
+  screen.exit();
+  app.tap({160, 300});
+  EXPECT_EQ(screen.focusRingBox(), std::nullopt);
+}
+
 TEST_F(AppScreenFocusTest, ArrowsKeepTheFocusedRowInView) {
   DemoListScreen& screen = app.show(20);
   for (int i = 0; i < 6; ++i) press(key_code::kDown);
