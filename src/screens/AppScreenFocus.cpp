@@ -9,6 +9,8 @@
 #include "platform/display/display_object_container.h"
 #include "platform/display/event.h"
 #include "platform/display/input_events.h"
+#include "platform/display/quad.h"
+#include "platform/display/quad_batch.h"
 #include "platform/display/sprite.h"
 #include "platform/display/touch.h"
 #include "screens/AppScreen.h"
@@ -297,17 +299,30 @@ void AppScreen::placeFocusRing() {
     return;
   }
   if (!mFocusRing) mFocusRing = std::make_shared<FocusRing>();
-  if (mFocusRing->parent() != this) addChild(mFocusRing);
-  // A row's ring lies under the row texts, which may start at the row's very edge, so they
-  // stay whole over it; the header covers it as it covers the row. A button's ring lies above
-  // everything, the header's buttons included.
-  const int ring = childIndex(mFocusRing.get());
-  const int text = mTextLayer ? childIndex(mTextLayer.get()) : -1;
-  if (mFocusRow >= 0 && text >= 0) {
-    if (ring != text - 1) setChildIndex(mFocusRing.get(), ring < text ? text - 1 : text);
-  } else if (ring != numChildren() - 1) {
-    setChildIndex(mFocusRing.get(), numChildren());
+  // The ring lies under the texts of what it frames, which may reach the very edge (a row's
+  // code, the header's subtitle), so they stay whole over it: a row's ring right under the
+  // text layer (the header covers it as it covers the row), a header button's in the header
+  // right above its bar, any other button's above everything.
+  display::DisplayObjectContainer* parent = this;
+  const display::DisplayObject* under = nullptr;  // the ring goes right below it
+  const display::DisplayObject* over = nullptr;   // or right above it
+  display::Rectangle frame = *box;
+  const std::shared_ptr<ImageButton> button = mFocusButton.lock();
+  if (button && mHeader && mHeaderLine && isInside(*button, mHeader.get())) {
+    parent = mHeader.get();
+    over = mHeaderLine.get();
+    frame = button->boundsIn(mHeader.get());
+  } else if (!button && mTextLayer) {
+    under = mTextLayer.get();
   }
-  mFocusRing->frame(*box);
+  if (mFocusRing->parent() != parent) parent->addChild(mFocusRing);
+  // Indexes among the other children, as setChildIndex counts them.
+  const int ring = parent->childIndex(mFocusRing.get());
+  const auto without = [ring](int index) { return index > ring ? index - 1 : index; };
+  int wanted = parent->numChildren() - 1;
+  if (under) wanted = without(parent->childIndex(under));
+  if (over) wanted = without(parent->childIndex(over)) + 1;
+  if (ring != wanted) parent->setChildIndex(mFocusRing.get(), wanted);
+  mFocusRing->frame(frame);
   if (!mFocusRing->visible()) mFocusRing->setVisible(true);
 }
