@@ -32,6 +32,17 @@ function(velombar_add_children dir)
   endforeach()
 endfunction()
 
+# LLVM's linker, when installed, links the test programs (large, with the sanitizers' tables) in a
+# third of the time of the system's default one.
+option(VELOMBAR_LLD "Link with ld.lld when it is installed" ON)
+if(VELOMBAR_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" VELOMBAR_HAVE_LLD)
+  if(VELOMBAR_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # A compiler cache, when installed, makes rebuilds of unchanged files free.
 find_program(VELOMBAR_CCACHE ccache)
 if(VELOMBAR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)

@@ -7,10 +7,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 #include "sim/arrival_model.h"
 #include "sim/arrival_service.h"
@@ -28,6 +34,31 @@ namespace sim {
 namespace {
 
 constexpr const char* kHost = "127.0.0.1";
+
+// Shuts down every open connection this process accepted on `port`. The HTTP library's stop
+// waits for each worker, and a worker holding an idle kept-alive connection only looks again
+// when the connection's keep-alive timeout (5 s) runs out; shut down, it wakes at once.
+void shutDownAcceptedConnections(int port) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
+    sockaddr_in local{}, peer{};
+    socklen_t localSize = sizeof local, peerSize = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+        local.sin_family != AF_INET || ntohs(local.sin_port) != port)
+      continue;
+    // The listening socket has no peer; the library closes it itself.
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
+    shutdown(fd, SHUT_RDWR);
+  }
+}
 constexpr const char* kControlPrefix = "/__sim/";
 // Set by a handler whose reply must go out without a "Date" header; never sent.
 constexpr const char* kOmitDateMarker = "X-Sim-Omit-Date";
@@ -328,6 +359,7 @@ void Server::stop() {
   if (impl_->serveBegun)
     while (!impl_->serveEnded && !impl_->http.is_running())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (impl_->port > 0) shutDownAcceptedConnections(impl_->port);
   impl_->http.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }

@@ -1,4 +1,5 @@
 #include "platform/device/atomic_file.h"
+#include "platform/device/c_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,10 +15,6 @@ namespace {
 
 // The one test hook of the storage layer (see SaveFaultScope).
 std::atomic<SaveFault> gSaveFault{SaveFault::kNone};
-
-std::string describeErrno(const char* what, const std::filesystem::path& path) {
-  return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
-}
 
 // Makes a finished rename durable; a failure here does not undo the save, so it is ignored.
 void syncFolderOf(const std::filesystem::path& file) {

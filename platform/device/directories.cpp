@@ -12,16 +12,13 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/device/c_file.h"
 #include "platform/device/main_queue.h"
 #include "platform/device/runtime.h"
 
 namespace platform {
 
 namespace {
-
-std::string describeErrno(const char* what, const std::filesystem::path& path) {
-  return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
-}
 
 // Closes a descriptor when it goes out of scope.
 class FileDescriptor {

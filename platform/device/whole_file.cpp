@@ -1,5 +1,7 @@
 #include "platform/device/whole_file.h"
 
+#include "platform/device/c_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,10 +10,6 @@
 namespace platform {
 
 namespace {
-
-struct CloseFile {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // Reads the file into a container of bytes (a vector or a string).
 template <typename Bytes>
@@ -26,7 +24,7 @@ Expected<Bytes> readWhole(const std::filesystem::path& file, std::size_t maxByte
     return Error{"larger than " + std::to_string(maxBytes) + " bytes: " + file.string()};
   }
 
-  std::unique_ptr<std::FILE, CloseFile> in(std::fopen(file.c_str(), "rbe"));
+  File in(std::fopen(file.c_str(), "rbe"));
   if (!in) return Error{"cannot open " + file.string() + ": " + std::strerror(errno)};
   Bytes out;
   out.resize(static_cast<std::size_t>(size));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/c_file.h"
 #include "platform/sql/sqlite_db.h"
 
 namespace platform {
@@ -20,11 +21,6 @@ namespace {
 constexpr std::size_t kHeaderSize = 100;
 constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with its terminating zero
 constexpr std::size_t kUserVersionAt = 60;
-
-struct CloseFile {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, CloseFile>;
 
 bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -7,16 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/device/c_file.h"
 #include "platform/sql/sqlite_db.h"
 
 namespace platform {
 
 namespace {
-
-struct CloseFile {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, CloseFile>;
 
 bool looksLikeZlib(const std::uint8_t* head, std::size_t size) {
   // CMF: deflate with a window up to 32 KiB; the header's check bits make it a multiple of 31.

@@ -190,7 +190,11 @@ TEST_F(ScriptedRunTest, SigtermEndsALongStepAtOnce) {
   child.signal(SIGTERM);
   const std::string rest = child.readAll(60'000);
   EXPECT_EQ(child.wait(), 1) << rest;
-  EXPECT_NE(rest.find(script.string() + ":2: the run was stopped"), std::string::npos) << rest;
+  // The dump's line is out before its step has ended, so the signal may still land in that
+  // step; either way the hour's hold never plays out (the read above would time out first).
+  EXPECT_TRUE(rest.find(script.string() + ":2: the run was stopped") != std::string::npos ||
+              rest.find(script.string() + ":1: the run was stopped") != std::string::npos)
+      << rest;
   EXPECT_FALSE(fs::exists(out() / "after.json"));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Least squares over a few hundred unknowns: terms w * (sum of c_i x_i - target)^2 are
-// gathered into the normal equations and solved by Cholesky factorisation.
+// gathered into the normal equations and solved by Cholesky factorisation. Each term joins a
+// few neighbouring unknowns, so the factorisation works inside each row's envelope (from its
+// first entry to the diagonal), where all of its non-zero entries lie.
 
 #include <cstddef>
 #include <utility>
@@ -22,6 +24,7 @@ private:
   std::size_t n_;
   std::vector<double> normal_;  // n x n, row-major
   std::vector<double> rhs_;
+  std::vector<std::size_t> first_;  // per row, the column of its first entry
 };
 
 }  // namespace build_rail

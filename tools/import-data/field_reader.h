@@ -12,6 +12,11 @@
 
 namespace import_data {
 
+// An ASCII digit, whatever the locale: the sources' codes, dates and times.
+inline bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
 class FieldReader {
 public:
   explicit FieldReader(const SourceRecord& record) : record_(record) {}

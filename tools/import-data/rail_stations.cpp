@@ -19,9 +19,6 @@ constexpr std::array<std::string_view, 15> kLineOrder = {
 bool isUpper(char c) {
   return c >= 'A' && c <= 'Z';
 }
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The letters before the number: "NS24" -> "NS", "STC" -> "STC".
 std::string_view linePrefix(std::string_view code) {

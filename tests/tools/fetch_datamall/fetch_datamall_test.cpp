@@ -29,6 +29,10 @@ using testing_support::toolPath;
 
 constexpr std::size_t kPageSize = 500;
 constexpr const char* kKey = "k3y-0f-th3-t3st-acc0unt";
+// The service's own content type. The HTTP library compresses a plain "application/json"
+// with brotli when the client accepts it, which cost most of these tests' time; with the
+// charset named it sends the pages as they are.
+constexpr const char* kJson = "application/json;charset=utf-8";
 
 json sharedRecords(const std::string& dataset) {
   return json::parse(testing_support::readText(testing_support::sharedDataDir() / "datamall" /
@@ -80,14 +84,14 @@ private:
     requests_.push_back(dataset + "@" + std::to_string(skip));
     if (req.get_header_value("AccountKey") != kKey) {
       res.status = 401;
-      res.set_content(R"({"fault": "unauthorised"})", "application/json");
+      res.set_content(R"({"fault": "unauthorised"})", kJson);
       return;
     }
     auto fault = faults_.find({dataset, skip});
     if (fault != faults_.end() && fault->second.times != 0) {
       if (fault->second.times > 0) --fault->second.times;
       res.status = fault->second.status;
-      res.set_content(fault->second.body, "application/json");
+      res.set_content(fault->second.body, kJson);
       return;
     }
     auto data = datasets_.find(dataset);
@@ -99,7 +103,7 @@ private:
     for (std::size_t i = skip; i < data->second.size() && i < skip + kPageSize; ++i) {
       page["value"].push_back(data->second[i]);
     }
-    res.set_content(page.dump(2), "application/json");  // pretty, as the service answers
+    res.set_content(page.dump(2), kJson);  // pretty, as the service answers
   }
 
   std::map<std::string, json> datasets_;
