@@ -40,6 +40,12 @@ private:
   // Two triangles that make an axis-aligned rectangle with one colour and straight texture
   // coordinates: nearly every quad of a frame. False when the quad is not one.
   bool fillRectangle(const Texture* texture, const Vertex* corners, const int* indices);
+  // The pixels of `pixels` (already clipped) covered by one colour.
+  void fillFlat(Color8 colour, const Bounds& pixels);
+  // Such a rectangle with a picture, over `pixels` (already clipped): sampled in fixed point,
+  // tinted and blended in integers, texel for pixel where they map one to one.
+  void drawTexturedRectangle(const Texture& texture, const Vertex& tl, const Vertex& tr,
+                             const Vertex& bl, const Bounds& pixels);
   Bounds drawArea() const;
 
   int width_, height_;
