@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/ai/IndexedPriorityQ.h"
+#include "core/ai/OpenList.h"
 #include "platform/codec/class_aliases.h"
 
 namespace {
@@ -99,8 +99,9 @@ void Graph::search(int mode) {
   cost2Node.assign(count, 0);
   SF.assign(count, std::nullopt);
 
-  IndexedPriorityQ queue(cost2Node);
-  queue.insert(_source);
+  OpenList& queue = open_;
+  queue.clear();
+  queue.insert(_source, 0);
   while (!queue.isEmpty()) {
     const int n = queue.pop();
     const auto settled = static_cast<std::size_t>(n);
@@ -112,11 +113,11 @@ void Graph::search(int mode) {
       const double cost = cost2Node[settled] + linkCost(edge, mode);
       if (!SF[to]) {
         cost2Node[to] = cost;
-        queue.insert(edge.to);
+        queue.insert(edge.to, cost);
         SF[to] = edge;
       } else if (cost < cost2Node[to] && !SPT[to]) {
         cost2Node[to] = cost;
-        queue.changePriority(edge.to);
+        queue.lower(edge.to, cost);
         SF[to] = edge;
       }
     }

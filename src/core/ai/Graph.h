@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/ai/Edge.h"
+#include "core/ai/OpenList.h"
 
 class Graph {
 public:
@@ -65,6 +66,8 @@ private:
   void trimChange(std::vector<std::string>& path) const;
   std::optional<Edge> linkBetween(const std::string& from, const std::string& to) const;
 
+  // The search's open list, kept so its storage serves every search.
+  OpenList open_;
   int _source = -1;
   int _target = -1;
   double _distance_nel = 0;
