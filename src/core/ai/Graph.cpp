@@ -36,6 +36,7 @@ void Graph::addNode(const std::string& code) {
   if (indexOf(code) != -1) return;
   nodes.push_back(code);
   edges.emplace_back();
+  index_.emplace(code, static_cast<int>(nodes.size()) - 1);
 }
 
 void Graph::addEdge(const Edge& edge) {
@@ -71,8 +72,18 @@ int Graph::numNodes() const {
 }
 
 int Graph::indexOf(const std::string& code) const {
-  auto it = std::find(nodes.begin(), nodes.end(), code);
-  return it == nodes.end() ? -1 : static_cast<int>(it - nodes.begin());
+  if (index_.size() != nodes.size()) {
+    // The codes were set without addNode: indexed again as they are.
+    index_.clear();
+    for (std::size_t i = nodes.size(); i-- > 0;) index_[nodes[i]] = static_cast<int>(i);
+  }
+  const auto it = index_.find(code);
+  if (it == index_.end()) return -1;
+  const auto at = static_cast<std::size_t>(it->second);
+  if (at < nodes.size() && nodes[at] == code) return it->second;
+  // A code changed in place: the first of that code, as a scan finds it.
+  const auto found = std::find(nodes.begin(), nodes.end(), code);
+  return found == nodes.end() ? -1 : static_cast<int>(found - nodes.begin());
 }
 
 double Graph::linkCost(const Edge& edge, int mode) {

@@ -5,13 +5,14 @@
 //
 // Cost of a link by mode: 0 its distance; 1 its time, changes free; 2 its time, 3 minutes for
 // each transfer link. The search keeps its working lists here, so one search runs at a time.
-// The network is small: codes and links are found by linear scans.
+// The network is small: links are found by linear scans, codes through a table.
 //
 // The network's data must hold every link in both directions: a path is read back from the
 // target and its ends are trimmed by reading links backwards.
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ai/Edge.h"
@@ -66,6 +67,8 @@ private:
   void trimChange(std::vector<std::string>& path) const;
   std::optional<Edge> linkBetween(const std::string& from, const std::string& to) const;
 
+  // Each code's index, as addNode gave it (a search looks its two codes up, and its path's).
+  mutable std::unordered_map<std::string, int> index_;
   // The search's open list, kept so its storage serves every search.
   OpenList open_;
   int _source = -1;
