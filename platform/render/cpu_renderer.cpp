@@ -8,11 +8,19 @@
 
 namespace platform::render {
 
-// A picture kept in memory as it came (straight alpha).
+// A picture in memory as it came (straight alpha): a copy of its own, or the caller's pixels
+// read in place.
 class CpuRenderer::Texture final : public NativeTexture {
 public:
+  // Copies the pixels.
   explicit Texture(const Bitmap& pixels)
-      : width(pixels.width), height(pixels.height), rgba(pixels.rgba) {}
+      : width(pixels.width), height(pixels.height), copy_(pixels.rgba), data_(copy_.data()) {}
+  // Reads them where they are; the caller keeps them.
+  struct InPlace {};
+  Texture(const Bitmap& pixels, InPlace)
+      : width(pixels.width), height(pixels.height), data_(pixels.rgba.data()) {}
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
 
   // Bilinear sample at texture coordinates (u, v), edges clamped, as GL_LINEAR with
   // GL_CLAMP_TO_EDGE samples; channels 0..255.
@@ -37,17 +45,20 @@ public:
   }
 
   int width, height;
-  std::vector<std::uint8_t> rgba;
 
   // The texel every texel of columns left..right and rows top..bottom (clamped to the
   // picture) is, as 4 bytes; nullopt when they differ.
   std::optional<std::uint32_t> uniformTexel(int left, int top, int right, int bottom) const;
 
   const std::uint8_t* texel(int x, int y) const {
-    return rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                          static_cast<std::size_t>(x)) *
-                             4;
+    return data_ + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(x)) *
+                       4;
   }
+
+private:
+  std::vector<std::uint8_t> copy_;
+  const std::uint8_t* data_;
 };
 
 namespace {
@@ -147,6 +158,14 @@ std::unique_ptr<NativeTexture> CpuRenderer::createTexture(const Bitmap& pixels) 
     return nullptr;
   }
   return std::make_unique<Texture>(pixels);
+}
+
+std::unique_ptr<NativeTexture> CpuRenderer::createTextureInPlace(const Bitmap& pixels) {
+  if (pixels.empty() ||
+      pixels.rgba.size() < static_cast<std::size_t>(pixels.width) * pixels.height * 4) {
+    return nullptr;
+  }
+  return std::make_unique<Texture>(pixels, Texture::InPlace{});
 }
 
 void CpuRenderer::beginFrame(Color8 clearColor) {

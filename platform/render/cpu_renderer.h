@@ -23,6 +23,7 @@ public:
   int pixelHeight() const override { return height_; }
   std::string describe() const override;
   std::unique_ptr<NativeTexture> createTexture(const Bitmap& pixels) override;
+  std::unique_ptr<NativeTexture> createTextureInPlace(const Bitmap& pixels) override;
   void beginFrame(Color8 clearColor) override;
   void setClip(const std::optional<PixelRect>& clip) override;
   void drawTriangles(NativeTexture* texture, std::span<const Vertex> vertices,

@@ -362,3 +362,32 @@ TEST(CpuRenderer, CellsOfOneColourFillAndCellsAcrossAnEdgeBlend) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture its caller keeps is read where it lies, not copied: what the caller's pixels are
+// at the draw is what is drawn.
+TEST(CpuRenderer, APictureInPlaceIsReadFromTheCallersPixels) {
+  CpuRenderer renderer(4, 1);
+  Bitmap kept = picture(1, 1, {40});
+  auto inPlace = renderer.createTextureInPlace(kept);
+  auto copied = renderer.createTexture(kept);
+  ASSERT_NE(inPlace, nullptr);
+  ASSERT_NE(copied, nullptr);
+  kept.rgba[0] = 220;
+  renderer.beginFrame(kBlack);
+  auto quad = [&](NativeTexture* texture, float left) {
+    const Vertex corners[] = {
+        {left, 0, {}, 0, 0}, {left + 2, 0, {}, 1, 0}, {left, 1, {}, 0, 1}, {left + 2, 1, {}, 1, 1}};
+    renderer.drawTriangles(texture, corners, kQuad);
+  };
+  quad(inPlace.get(), 0);
+  quad(copied.get(), 2);
+  renderer.endFrame();
+  auto frame = renderer.readPixels();
+  ASSERT_TRUE(frame.has_value());
+  EXPECT_EQ(red(*frame, 0, 0), 220);
+  EXPECT_EQ(red(*frame, 3, 0), 40);
+}
+
+}  // namespace
