@@ -97,10 +97,13 @@ std::vector<std::string> Graph::getPath(const std::string& src, const std::strin
   if (_source == -1) return {};
   search(mode);
   if (_target == -1 || !SPT[static_cast<std::size_t>(_target)]) return {};
-  std::vector<std::string> path = readBack();
-  trimChange(path);
-  std::reverse(path.begin(), path.end());
-  trimChange(path);
+  std::vector<int> order = readBack();
+  trimChange(order);
+  std::reverse(order.begin(), order.end());
+  trimChange(order);
+  std::vector<std::string> path;
+  path.reserve(order.size());
+  for (const int node : order) path.push_back(getNode(node));
   return path;
 }
 
@@ -135,22 +138,22 @@ void Graph::search(int mode) {
   }
 }
 
-std::vector<std::string> Graph::readBack() const {
-  std::vector<std::string> path{getNode(_target)};
+std::vector<int> Graph::readBack() const {
+  std::vector<int> path{_target};
   int node = _target;
   // A well-formed tree reaches the source in fewer steps than there are nodes.
   for (int steps = 0; node != _source && steps < numNodes(); ++steps) {
     const std::optional<Edge>& link = SPT[static_cast<std::size_t>(node)];
     if (!link) break;
     node = link->from;
-    path.push_back(getNode(node));
+    path.push_back(node);
   }
   return path;
 }
 
-void Graph::trimChange(std::vector<std::string>& path) const {
-  if (path.size() < 2 || path[0].size() == 2 || path[1].size() == 2) return;
-  std::optional<Edge> link = linkBetween(path[0], path[1]);
+void Graph::trimChange(std::vector<int>& path) const {
+  if (path.size() < 2 || getNode(path[0]).size() == 2 || getNode(path[1]).size() == 2) return;
+  std::optional<Edge> link = getEdge(path[0], path[1]);
   if (link && link->isTransfer()) path.erase(path.begin());
 }
 

@@ -62,12 +62,13 @@ public:
 private:
   static double linkCost(const Edge& edge, int mode);
   void search(int mode);
-  std::vector<std::string> readBack() const;
+  // The path as node indices, target first.
+  std::vector<int> readBack() const;
   // Drops the first code when the link from it to the second is a change within a station.
-  void trimChange(std::vector<std::string>& path) const;
+  void trimChange(std::vector<int>& path) const;
   std::optional<Edge> linkBetween(const std::string& from, const std::string& to) const;
 
-  // Each code's index, as addNode gave it (a search looks its two codes up, and its path's).
+  // Each code's index, as addNode gave it (every search looks its two codes up).
   mutable std::unordered_map<std::string, int> index_;
   // The search's open list, kept so its storage serves every search.
   OpenList open_;
