@@ -27,7 +27,9 @@ public:
   void sample(float u, float v, float out[4]) const {
     const float x = u * static_cast<float>(width) - 0.5f;
     const float y = v * static_cast<float>(height) - 0.5f;
-    const float fx0 = std::floor(x), fy0 = std::floor(y);
+    // Beyond the picture's edges every texel clamps to the edge: kept within reach of an int.
+    const float fx0 = std::clamp(std::floor(x), -1.0f, static_cast<float>(width));
+    const float fy0 = std::clamp(std::floor(y), -1.0f, static_cast<float>(height));
     const float fx = x - fx0, fy = y - fy0;
     const int x0 = std::clamp(static_cast<int>(fx0), 0, width - 1);
     const int x1 = std::clamp(static_cast<int>(fx0) + 1, 0, width - 1);
@@ -293,6 +295,19 @@ void CpuRenderer::drawTexturedRectangle(const Texture& texture, const Vertex& tl
   auto texelAt = [](double coordinate, double size) { return coordinate * size - 0.5; };
   const double firstX =
       texelAt(tl.u + (pixels.left + 0.5 - tl.x) * (tr.u - tl.u) / (tr.x - tl.x), texture.width);
+  // Coordinates beyond any picture (not finite, or a billion texels out) draw nothing rather
+  // than overflow the fixed point.
+  {
+    const double lastX = firstX + texelsPerPixelX * (pixels.right - pixels.left - 1);
+    const double firstY =
+        texelAt(tl.v + (pixels.top + 0.5 - tl.y) * (bl.v - tl.v) / (bl.y - tl.y), texture.height);
+    const double lastY = texelAt(
+        tl.v + (pixels.bottom - 0.5 - tl.y) * (bl.v - tl.v) / (bl.y - tl.y), texture.height);
+    constexpr double kFar = 1e9;
+    for (const double coordinate : {firstX, lastX, firstY, lastY}) {
+      if (!(std::abs(coordinate) <= kFar)) return;
+    }
+  }
   // Fixed point with the bilinear weight (its 12 bits) rounded: half its last bit added once.
   const auto startX = static_cast<std::int64_t>(std::floor(firstX * kFixedOne)) + 8;
   const auto stepX = static_cast<std::int64_t>(std::llround(texelsPerPixelX * kFixedOne));
@@ -384,6 +399,12 @@ void CpuRenderer::fillTriangle(const Texture* texture, const Vertex& a, const Ve
                                const Vertex& c) {
   float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
   if (area == 0 || !std::isfinite(area)) return;
+  if (texture != nullptr) {
+    // Coordinates that are not numbers name no texel: nothing to draw.
+    for (const Vertex* v : {&a, &b, &c}) {
+      if (!std::isfinite(v->u) || !std::isfinite(v->v)) return;
+    }
+  }
   // Counter-clockwise in screen space (y down) for the edge tests below.
   const Vertex* v0 = &a;
   const Vertex* v1 = &b;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -388,6 +389,31 @@ TEST(CpuRenderer, APictureInPlaceIsReadFromTheCallersPixels) {
   ASSERT_TRUE(frame.has_value());
   EXPECT_EQ(red(*frame, 0, 0), 220);
   EXPECT_EQ(red(*frame, 3, 0), 40);
+}
+
+}  // namespace
+
+namespace {
+
+// Texture coordinates no picture reaches (not numbers, or far beyond it) draw nothing, and
+// never overflow the renderer's fixed point.
+TEST(CpuRenderer, CoordinatesBeyondAnyPictureDrawNothing) {
+  const float far[] = {std::nanf(""), 1e30f, -1e12f, std::numeric_limits<float>::infinity()};
+  for (const float u : far) {
+    CpuRenderer renderer(6, 4);
+    auto texture = renderer.createTexture(picture(2, 1, {90, 200}));
+    ASSERT_NE(texture, nullptr);
+    renderer.beginFrame(kBlack);
+    const Vertex corners[] = {
+        {0, 0, {}, 0, 0}, {6, 0, {}, u, 0}, {0, 4, {}, 0, 1}, {6, 4, {}, u, 1}};
+    renderer.drawTriangles(texture.get(), corners, kQuad);
+    renderer.endFrame();
+    auto frame = renderer.readPixels();
+    ASSERT_TRUE(frame.has_value());
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 6; ++x) EXPECT_EQ(frame->pixel(x, y), 0x000000FFu) << u;
+    }
+  }
 }
 
 }  // namespace
