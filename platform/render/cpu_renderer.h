@@ -3,6 +3,12 @@
 // triangles into a frame in memory, with bilinear filtering and straight-alpha blending, as
 // the GPU backend draws them. It loads no graphics driver (no EGL, no GPU emulation), needs
 // no display server, and the same scene gives the same pixels on every machine.
+//
+// Nearly every quad is an axis-aligned rectangle of one colour, and those take fast paths:
+// a picture of one colour where it is sampled (a plain fill is one texel stretched) is a flat
+// fill, copied row by row when opaque; other pictures are sampled in fixed point, tinted and
+// blended in integers, texel for pixel where texels fall on pixel centres. They stay within
+// one step per channel of filtering and blending in floats.
 
 #include <cstdint>
 #include <memory>
