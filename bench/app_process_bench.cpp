@@ -124,7 +124,17 @@ void BM_TourPeakMemory(benchmark::State& state) {
   }
   const std::string url = simulator.baseUrl();
   TempFolder work;
-  const std::string text = "bench-data-text-" + std::to_string(getpid());
+  // A key text as strong as the sealing tool asks for: 32 random hexadecimal digits.
+  std::string text;
+  {
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    const char* digits = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i) {
+      const auto byte = static_cast<unsigned char>(random.get());
+      text += digits[byte >> 4];
+      text += digits[byte & 15];
+    }
+  }
   const fs::path sealed = work.path() / "app_data";
   auto sealedRun = runToEnd({"/bin/bash", (kSource / "scripts" / "seal-demo-config.sh").string(),
                              kBuild.string(), url, sealed.string()},

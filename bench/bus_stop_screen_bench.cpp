@@ -1,17 +1,30 @@
 // Frame CPU time while flinging the bus stop screen of the stop with the most services in the
 // database, headless, with the simulator's arrivals in every row: each iteration is one frame
-// of the running fling (touches, animations, rows rebuilt into their batches; the driver
-// renders a picture only for screenshots); a new fling starts when one has settled.
+// of the running fling (touches, animations, rows rebuilt into their batches); a new fling
+// starts when one has settled.
+//
+//   BM_FlingBusStopScreen: the frame without its picture (the driver draws only for
+//   screenshots).
+//   BM_FlingBusStopScreenDrawn: the frame and its picture drawn by the headless (CPU)
+//   renderer, as a headless run that shows every frame draws it; the counters give the
+//   median and 99th percentile of a whole frame and of its drawing alone, in milliseconds of
+//   the thread's CPU time (steady on a loaded machine, where wall time is not).
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Application.h"
 #include "net/API.h"
+#include "platform/display/stage.h"
+#include "platform/host/frame_loop.h"
 #include "platform/sql/sqlite_db.h"
 #include "screens/BusStopScreen.h"
 #include "tests/support/app_driver.h"
@@ -30,42 +43,57 @@ std::string busiestStop() {
   return statement.step() ? statement.column<std::string>(0) : std::string();
 }
 
-void BM_FlingBusStopScreen(benchmark::State& state) {
-  const std::string stop = busiestStop();
-  testing_support::AppDriverOptions options;
-  options.width = 480;
-  options.height = 800;
-  testing_support::AppDriver app(options);
-  if (!app.startUp()) {
-    state.SkipWithError("the app did not start");
-    return;
-  }
-  sim::ServerOptions simOptions;
-  simOptions.database = testing_support::builtDatabase();
-  simOptions.clock.startMs = options.startMs;
-  simOptions.clock.frozen = true;
-  testing_support::SimServer sim(simOptions);
-  API::instance().setServiceConfig(
-      {{"DATA_MALL", {{"method", "GET"}, {"baseUrl", sim.baseUrl()}, {"headers", json::array()}}}});
+// The app at 480 x 800 on the busiest stop's screen with its arrivals in, or why not.
+struct FlungStop {
+  std::string stop = busiestStop();
+  testing_support::AppDriver app{options()};
+  std::optional<testing_support::SimServer> sim;
+  BusStopScreen* screen = nullptr;
+  std::string error;
 
-  auto* screen = dynamic_cast<BusStopScreen*>(
-      app.app().setScreen(BusStopScreen::screenClass(), Screen::TRANSIT_NONE,
-                          ScreenParams{{"DATA", json{{"BS_CODE", stop}}}}));
-  if (!screen || !app.runUntil(
-                     [&] {
-                       const json& info = API::instance().BUS_ARRIVAL_INFO;
-                       return info.contains(stop) &&
-                              info[stop].value("__STATUS__", "") == "SUCCESS";
-                     },
-                     20)) {
-    state.SkipWithError("no arrivals");
-    return;
+  static testing_support::AppDriverOptions options() {
+    testing_support::AppDriverOptions options;
+    options.width = 480;
+    options.height = 800;
+    return options;
   }
-  app.step(6);  // headways and destinations in
 
+  FlungStop() {
+    if (!app.startUp()) {
+      error = "the app did not start";
+      return;
+    }
+    sim::ServerOptions simOptions;
+    simOptions.database = testing_support::builtDatabase();
+    simOptions.clock.startMs = app.options().startMs;
+    simOptions.clock.frozen = true;
+    sim.emplace(simOptions);
+    API::instance().setServiceConfig(
+        {{"DATA_MALL",
+          {{"method", "GET"}, {"baseUrl", sim->baseUrl()}, {"headers", json::array()}}}});
+    screen = dynamic_cast<BusStopScreen*>(
+        app.app().setScreen(BusStopScreen::screenClass(), Screen::TRANSIT_NONE,
+                            ScreenParams{{"DATA", json{{"BS_CODE", stop}}}}));
+    if (!screen || !app.runUntil(
+                       [&] {
+                         const json& info = API::instance().BUS_ARRIVAL_INFO;
+                         return info.contains(stop) &&
+                                info[stop].value("__STATUS__", "") == "SUCCESS";
+                       },
+                       20)) {
+      error = "no arrivals";
+      return;
+    }
+    app.step(6);  // headways and destinations in
+  }
+};
+
+// Runs the fling loop; `frame` steps one frame. Returns the share of frames that moved.
+template <typename Frame>
+double flingFrames(benchmark::State& state, FlungStop& at, const Frame& frame) {
   const double height = Application::STAGE_HEIGHT;
   bool up = true;
-  double last = screen->scrollY();
+  double last = at.screen->scrollY();
   int still = 0;
   double moving = 0;
   for (auto _ : state) {
@@ -73,23 +101,74 @@ void BM_FlingBusStopScreen(benchmark::State& state) {
       state.PauseTiming();
       const double from = up ? height * 0.8 : height * 0.3;
       const double to = up ? height * 0.3 : height * 0.8;
-      app.fling({200, from}, {200, to});
+      at.app.fling({200, from}, {200, to});
       up = !up;
       still = 0;
       state.ResumeTiming();
     }
-    app.frame();
-    still = screen->scrollY() == last ? still + 1 : 0;
+    frame();
+    still = at.screen->scrollY() == last ? still + 1 : 0;
     if (still == 0) ++moving;
-    last = screen->scrollY();
+    last = at.screen->scrollY();
   }
   state.counters["rows"] = static_cast<double>(
-      API::instance().BUS_SERVICES_AT_BUS_STOP.value(stop, json::array()).size());
+      API::instance().BUS_SERVICES_AT_BUS_STOP.value(at.stop, json::array()).size());
+  state.SetLabel("stop " + at.stop);
   // The share of measured frames in which the list moved (so rows were rebuilt).
-  state.counters["moving"] = moving / static_cast<double>(state.iterations());
-  state.SetLabel("stop " + stop);
+  return moving / static_cast<double>(state.iterations());
+}
+
+void BM_FlingBusStopScreen(benchmark::State& state) {
+  FlungStop at;
+  if (!at.error.empty()) {
+    state.SkipWithError(at.error.c_str());
+    return;
+  }
+  state.counters["moving"] = flingFrames(state, at, [&] { at.app.frame(); });
 }
 BENCHMARK(BM_FlingBusStopScreen)->Unit(benchmark::kMicrosecond);
+
+double percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  const auto at = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(at), values.end());
+  return values[at];
+}
+
+void BM_FlingBusStopScreenDrawn(benchmark::State& state) {
+  FlungStop at;
+  if (!at.error.empty()) {
+    state.SkipWithError(at.error.c_str());
+    return;
+  }
+  auto* renderer = at.app.frameLoop().renderer();
+  if (renderer == nullptr) {
+    state.SkipWithError("no headless renderer");
+    return;
+  }
+  auto cpuMs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  };
+  std::vector<double> frames, draws;
+  const double moving = flingFrames(state, at, [&] {
+    const double start = cpuMs();
+    at.app.frame();
+    const double stepped = cpuMs();
+    at.app.stage().draw(*renderer);
+    const double drawn = cpuMs();
+    frames.push_back(drawn - start);
+    draws.push_back(drawn - stepped);
+  });
+  state.counters["moving"] = moving;
+  state.counters["frame_p50_ms"] = percentile(frames, 0.5);
+  state.counters["frame_p99_ms"] = percentile(frames, 0.99);
+  state.counters["draw_p50_ms"] = percentile(draws, 0.5);
+  state.counters["draw_p99_ms"] = percentile(draws, 0.99);
+}
+// Enough frames for the 99th percentile to be a frame of its own, over several flings.
+BENCHMARK(BM_FlingBusStopScreenDrawn)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

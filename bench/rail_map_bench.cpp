@@ -21,6 +21,7 @@
 #include "core/ai/Graph.h"
 #include "core/ai/GraphReader.h"
 #include "core/ai/IndexedPriorityQ.h"
+#include "core/ai/OpenList.h"
 #include "display/MRTMap.h"
 #include "platform/codec/object_encoding.h"
 #include "platform/display/stage.h"
@@ -49,14 +50,18 @@ void BM_AllPairsGetPath(benchmark::State& state) {
 }
 BENCHMARK(BM_AllPairsGetPath)->Unit(benchmark::kMillisecond);
 
-// References in the same run, over the same pairs in mode 2: the search on the sorted list it
-// ran on before (IndexedPriorityQ), and a plain binary-heap Dijkstra (std::priority_queue,
-// stale entries skipped) that keeps no tie order and reads no path back.
+// References in the same run, over the same pairs in mode 2: the search loop alone (no path
+// read back) on the sorted list it ran on before (IndexedPriorityQ) and on its open list
+// (OpenList), and a plain binary-heap Dijkstra (std::priority_queue, stale entries skipped)
+// that keeps no tie order, no links and reads no path back.
 double linkCost(const Edge& edge) {
   return edge.isTransfer() ? 3.0 : edge.time;
 }
 
-void BM_AllPairsSortedList(benchmark::State& state) {
+// The search loop as getPath runs it, without the path read back: on the sorted list, or on
+// the open list getPath uses.
+template <bool kOpenList>
+void allPairsSearch(benchmark::State& state) {
   Graph graph = rail_test::shippedGraph();
   const auto count = static_cast<std::size_t>(graph.numNodes());
   std::vector<double> costs(count);
@@ -68,10 +73,17 @@ void BM_AllPairsSortedList(benchmark::State& state) {
         costs.assign(count, 0);
         settled.assign(count, std::nullopt);
         best.assign(count, std::nullopt);
-        IndexedPriorityQ queue(costs);
-        queue.insert(from);
-        while (!queue.isEmpty()) {
-          const int n = queue.pop();
+        IndexedPriorityQ sorted(costs);
+        OpenList open;
+        auto insert = [&](int node) {
+          if constexpr (kOpenList)
+            open.insert(node, costs[static_cast<std::size_t>(node)]);
+          else
+            sorted.insert(node);
+        };
+        insert(from);
+        while (kOpenList ? !open.isEmpty() : !sorted.isEmpty()) {
+          const int n = kOpenList ? open.pop() : sorted.pop();
           const auto at = static_cast<std::size_t>(n);
           settled[at] = best[at];
           if (n == to) break;
@@ -80,11 +92,14 @@ void BM_AllPairsSortedList(benchmark::State& state) {
             const double cost = costs[at] + linkCost(edge);
             if (!best[next]) {
               costs[next] = cost;
-              queue.insert(edge.to);
+              insert(edge.to);
               best[next] = edge;
             } else if (cost < costs[next] && !settled[next]) {
               costs[next] = cost;
-              queue.changePriority(edge.to);
+              if constexpr (kOpenList)
+                open.lower(edge.to, cost);
+              else
+                sorted.changePriority(edge.to);
               best[next] = edge;
             }
           }
@@ -95,7 +110,15 @@ void BM_AllPairsSortedList(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(found);
 }
+void BM_AllPairsSortedList(benchmark::State& state) {
+  allPairsSearch<false>(state);
+}
 BENCHMARK(BM_AllPairsSortedList)->Unit(benchmark::kMillisecond);
+
+void BM_AllPairsOpenList(benchmark::State& state) {
+  allPairsSearch<true>(state);
+}
+BENCHMARK(BM_AllPairsOpenList)->Unit(benchmark::kMillisecond);
 
 void BM_AllPairsPlainHeap(benchmark::State& state) {
   Graph graph = rail_test::shippedGraph();

@@ -2,8 +2,11 @@
 // database and on copies ten times its size (stops stacked north to south, and east to west).
 // References in the same run: the plain box query (BUS_STOPS_POSITION, longitude first) and
 // the R*Tree alone; the plain number rule (a scan of BUS_SERVICES) and an expression index on
-// CAST(SI_SVC_NUM AS INTEGER) answering only its first half. After the run the medians and
-// their ratios are printed.
+// CAST(SI_SVC_NUM AS INTEGER) answering only its first half; and the whole rule on SQLite's
+// own expression indexes, one on the number and one on each tail of 1 to 3 characters, with a
+// statement for each length typed (the tail's length written into it, so its index serves):
+// the same rows as the app's statement, the best an index of the table itself does. After the
+// run the medians and their ratios are printed.
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +47,17 @@ constexpr const char* kExpressionIndexOnly =
     "WHERE CAST(SI_SVC_NUM AS INTEGER) = ?1 AND ?2 > 0 "
     "ORDER BY CAST(SI_SVC_NUM AS INTEGER) DESC, SI_SVC_DIR ASC";
 
+// The whole rule for a number typed with `length` digits, on the expression indexes.
+std::string ruleOnExpressionIndexes(int length) {
+  const std::string k = std::to_string(length), k1 = std::to_string(length + 1);
+  return "SELECT SI_SVC_NUM AS SVC_NUM, SI_SVC_DIR AS SVC_DIR, SI_BS_CODE_END AS "
+         "SVC_BS_CODE_END, SI_BS_CODE_ST AS SVC_BS_CODE_ST, SI_OP AS SVC_OP, SI_SVC_CAT AS "
+         "SVC_CAT FROM BUS_SERVICES WHERE ?2 > 0 AND (CAST(SI_SVC_NUM AS INTEGER) = ?1 OR "
+         "(CAST(SUBSTR(SI_SVC_NUM, -" +
+         k + ") AS INTEGER) = ?1 AND LENGTH(SI_SVC_NUM) > " + k + " AND CAST(SUBSTR(SI_SVC_NUM, -" +
+         k1 + ") AS INTEGER) = 0)) ORDER BY CAST(SI_SVC_NUM AS INTEGER) DESC, SI_SVC_DIR ASC";
+}
+
 fs::path builtDatabase() {
   return fs::path(VELOMBAR_BUILD_DIR) / "data" / "20150627b.db";
 }
@@ -57,6 +71,11 @@ void withExpressionIndex(const fs::path& file) {
   db.execute(
       "CREATE INDEX IF NOT EXISTS BUS_SERVICES_NUMBER_VALUE ON BUS_SERVICES "
       "(CAST(SI_SVC_NUM AS INTEGER))");
+  for (int k = 1; k <= 3; ++k) {
+    db.execute("CREATE INDEX IF NOT EXISTS BUS_SERVICES_NUMBER_TAIL_" + std::to_string(k) +
+               " ON BUS_SERVICES (CAST(SUBSTR(SI_SVC_NUM, -" + std::to_string(k) +
+               ") AS INTEGER))");
+  }
   db.execute("ANALYZE");
 }
 
@@ -82,7 +101,9 @@ void boxes(benchmark::State& state, const fs::path& file, const char* statement)
   benchmark::DoNotOptimize(rows);
 }
 
-void numbers(benchmark::State& state, const fs::path& file, const char* statement) {
+// `statements`: one for every length typed (1 to 3 digits), or the same three times.
+void numbers(benchmark::State& state, const fs::path& file,
+             const std::vector<std::string>& statements) {
   auto db = open(file);
   int n = 1;
   std::size_t rows = 0;
@@ -90,7 +111,8 @@ void numbers(benchmark::State& state, const fs::path& file, const char* statemen
     const int value = n;
     n = n % 999 + 1;
     const int length = value < 10 ? 1 : value < 100 ? 2 : 3;
-    auto outcome = db.execute(statement, json::array({value, length}));
+    auto outcome =
+        db.execute(statements[static_cast<std::size_t>(length - 1)], json::array({value, length}));
     rows += std::get<platform::SqlResult>(outcome).rows.size();
   }
   benchmark::DoNotOptimize(rows);
@@ -144,10 +166,13 @@ int main(int argc, char** argv) {
           ->ReportAggregatesOnly(true)
           ->Unit(benchmark::kMicrosecond);
     }
-    const std::pair<std::string, const char*> numberRuns[] = {
-        {"Number/plain/" + s, kPlainServicesByNumber},
-        {"Number/expression_index/" + s, kExpressionIndexOnly},
-        {"Number/app/" + s, screens::statements::kServicesByNumber}};
+    auto thrice = [](const char* sql) { return std::vector<std::string>(3, sql); };
+    const std::pair<std::string, std::vector<std::string>> numberRuns[] = {
+        {"Number/plain/" + s, thrice(kPlainServicesByNumber)},
+        {"Number/expression_index/" + s, thrice(kExpressionIndexOnly)},
+        {"Number/expression_indexes/" + s,
+         {ruleOnExpressionIndexes(1), ruleOnExpressionIndexes(2), ruleOnExpressionIndexes(3)}},
+        {"Number/app/" + s, thrice(screens::statements::kServicesByNumber)}};
     for (const auto& [name, sql] : numberRuns) {
       benchmark::RegisterBenchmark(name.c_str(), numbers, file, sql)
           ->Repetitions(5)
@@ -169,11 +194,12 @@ int main(int argc, char** argv) {
     const std::string s(size);
     std::printf(
         "%-10s box: plain %.2fx the tree, app %.2fx the tree; number: plain %.2fx the "
-        "expression index, app %.2fx it\n",
+        "expression index, app %.2fx it, app %.2fx the whole rule's expression indexes\n",
         size, ratio("Box/plain/" + s, "Box/tree_only/" + s),
         ratio("Box/app/" + s, "Box/tree_only/" + s),
         ratio("Number/plain/" + s, "Number/expression_index/" + s),
-        ratio("Number/app/" + s, "Number/expression_index/" + s));
+        ratio("Number/app/" + s, "Number/expression_index/" + s),
+        ratio("Number/app/" + s, "Number/expression_indexes/" + s));
   }
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -23,7 +23,8 @@ render::NativeTexture* TextureSource::nativeFor(render::Renderer& renderer) {
     refused_ = false;
   }
   if (!native_ && !refused_) {
-    native_ = renderer.createTexture(pixels_);
+    // The pixels never change and outlive the native texture (declared after them).
+    native_ = renderer.createTextureInPlace(pixels_);
     nativeOwner_ = renderer.lifetime().token();
     refused_ = native_ == nullptr;
   }

@@ -3,6 +3,12 @@
 // triangles into a frame in memory, with bilinear filtering and straight-alpha blending, as
 // the GPU backend draws them. It loads no graphics driver (no EGL, no GPU emulation), needs
 // no display server, and the same scene gives the same pixels on every machine.
+//
+// Nearly every quad is an axis-aligned rectangle of one colour, and those take fast paths:
+// a picture of one colour where it is sampled (a plain fill is one texel stretched) is a flat
+// fill, copied row by row when opaque; other pictures are sampled in fixed point, tinted and
+// blended in integers, texel for pixel where texels fall on pixel centres. They stay within
+// one step per channel of filtering and blending in floats.
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +29,7 @@ public:
   int pixelHeight() const override { return height_; }
   std::string describe() const override;
   std::unique_ptr<NativeTexture> createTexture(const Bitmap& pixels) override;
+  std::unique_ptr<NativeTexture> createTextureInPlace(const Bitmap& pixels) override;
   void beginFrame(Color8 clearColor) override;
   void setClip(const std::optional<PixelRect>& clip) override;
   void drawTriangles(NativeTexture* texture, std::span<const Vertex> vertices,
@@ -40,6 +47,12 @@ private:
   // Two triangles that make an axis-aligned rectangle with one colour and straight texture
   // coordinates: nearly every quad of a frame. False when the quad is not one.
   bool fillRectangle(const Texture* texture, const Vertex* corners, const int* indices);
+  // The pixels of `pixels` (already clipped) covered by one colour.
+  void fillFlat(Color8 colour, const Bounds& pixels);
+  // Such a rectangle with a picture, over `pixels` (already clipped): sampled in fixed point,
+  // tinted and blended in integers, texel for pixel where they map one to one.
+  void drawTexturedRectangle(const Texture& texture, const Vertex& tl, const Vertex& tr,
+                             const Vertex& bl, const Bounds& pixels);
   Bounds drawArea() const;
 
   int width_, height_;

@@ -65,6 +65,12 @@ public:
 
   // Null when the backend cannot take the picture (too large, out of memory).
   virtual std::unique_ptr<NativeTexture> createTexture(const Bitmap& pixels) = 0;
+  // The same for a picture its caller keeps, unchanged and in place, for as long as the
+  // texture lives: a backend that draws from memory reads it there instead of keeping a copy.
+  // Others upload it as createTexture does.
+  virtual std::unique_ptr<NativeTexture> createTextureInPlace(const Bitmap& pixels) {
+    return createTexture(pixels);
+  }
 
   virtual void beginFrame(Color8 clearColor) = 0;
   // Limits the following draws to a rectangle; nullopt draws everywhere.

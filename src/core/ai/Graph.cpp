@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/ai/IndexedPriorityQ.h"
+#include "core/ai/OpenList.h"
 #include "platform/codec/class_aliases.h"
 
 namespace {
@@ -36,6 +36,7 @@ void Graph::addNode(const std::string& code) {
   if (indexOf(code) != -1) return;
   nodes.push_back(code);
   edges.emplace_back();
+  index_.emplace(code, static_cast<int>(nodes.size()) - 1);
 }
 
 void Graph::addEdge(const Edge& edge) {
@@ -71,8 +72,18 @@ int Graph::numNodes() const {
 }
 
 int Graph::indexOf(const std::string& code) const {
-  auto it = std::find(nodes.begin(), nodes.end(), code);
-  return it == nodes.end() ? -1 : static_cast<int>(it - nodes.begin());
+  if (index_.size() != nodes.size()) {
+    // The codes were set without addNode: indexed again as they are.
+    index_.clear();
+    for (std::size_t i = nodes.size(); i-- > 0;) index_[nodes[i]] = static_cast<int>(i);
+  }
+  const auto it = index_.find(code);
+  if (it == index_.end()) return -1;
+  const auto at = static_cast<std::size_t>(it->second);
+  if (at < nodes.size() && nodes[at] == code) return it->second;
+  // A code changed in place: the first of that code, as a scan finds it.
+  const auto found = std::find(nodes.begin(), nodes.end(), code);
+  return found == nodes.end() ? -1 : static_cast<int>(found - nodes.begin());
 }
 
 double Graph::linkCost(const Edge& edge, int mode) {
@@ -86,10 +97,13 @@ std::vector<std::string> Graph::getPath(const std::string& src, const std::strin
   if (_source == -1) return {};
   search(mode);
   if (_target == -1 || !SPT[static_cast<std::size_t>(_target)]) return {};
-  std::vector<std::string> path = readBack();
-  trimChange(path);
-  std::reverse(path.begin(), path.end());
-  trimChange(path);
+  std::vector<int> order = readBack();
+  trimChange(order);
+  std::reverse(order.begin(), order.end());
+  trimChange(order);
+  std::vector<std::string> path;
+  path.reserve(order.size());
+  for (const int node : order) path.push_back(getNode(node));
   return path;
 }
 
@@ -99,8 +113,9 @@ void Graph::search(int mode) {
   cost2Node.assign(count, 0);
   SF.assign(count, std::nullopt);
 
-  IndexedPriorityQ queue(cost2Node);
-  queue.insert(_source);
+  OpenList& queue = open_;
+  queue.clear();
+  queue.insert(_source, 0);
   while (!queue.isEmpty()) {
     const int n = queue.pop();
     const auto settled = static_cast<std::size_t>(n);
@@ -112,33 +127,33 @@ void Graph::search(int mode) {
       const double cost = cost2Node[settled] + linkCost(edge, mode);
       if (!SF[to]) {
         cost2Node[to] = cost;
-        queue.insert(edge.to);
+        queue.insert(edge.to, cost);
         SF[to] = edge;
       } else if (cost < cost2Node[to] && !SPT[to]) {
         cost2Node[to] = cost;
-        queue.changePriority(edge.to);
+        queue.lower(edge.to, cost);
         SF[to] = edge;
       }
     }
   }
 }
 
-std::vector<std::string> Graph::readBack() const {
-  std::vector<std::string> path{getNode(_target)};
+std::vector<int> Graph::readBack() const {
+  std::vector<int> path{_target};
   int node = _target;
   // A well-formed tree reaches the source in fewer steps than there are nodes.
   for (int steps = 0; node != _source && steps < numNodes(); ++steps) {
     const std::optional<Edge>& link = SPT[static_cast<std::size_t>(node)];
     if (!link) break;
     node = link->from;
-    path.push_back(getNode(node));
+    path.push_back(node);
   }
   return path;
 }
 
-void Graph::trimChange(std::vector<std::string>& path) const {
-  if (path.size() < 2 || path[0].size() == 2 || path[1].size() == 2) return;
-  std::optional<Edge> link = linkBetween(path[0], path[1]);
+void Graph::trimChange(std::vector<int>& path) const {
+  if (path.size() < 2 || getNode(path[0]).size() == 2 || getNode(path[1]).size() == 2) return;
+  std::optional<Edge> link = getEdge(path[0], path[1]);
   if (link && link->isTransfer()) path.erase(path.begin());
 }
 

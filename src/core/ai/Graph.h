@@ -5,16 +5,18 @@
 //
 // Cost of a link by mode: 0 its distance; 1 its time, changes free; 2 its time, 3 minutes for
 // each transfer link. The search keeps its working lists here, so one search runs at a time.
-// The network is small: codes and links are found by linear scans.
+// The network is small: links are found by linear scans, codes through a table.
 //
 // The network's data must hold every link in both directions: a path is read back from the
 // target and its ends are trimmed by reading links backwards.
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ai/Edge.h"
+#include "core/ai/OpenList.h"
 
 class Graph {
 public:
@@ -60,11 +62,16 @@ public:
 private:
   static double linkCost(const Edge& edge, int mode);
   void search(int mode);
-  std::vector<std::string> readBack() const;
+  // The path as node indices, target first.
+  std::vector<int> readBack() const;
   // Drops the first code when the link from it to the second is a change within a station.
-  void trimChange(std::vector<std::string>& path) const;
+  void trimChange(std::vector<int>& path) const;
   std::optional<Edge> linkBetween(const std::string& from, const std::string& to) const;
 
+  // Each code's index, as addNode gave it (every search looks its two codes up).
+  mutable std::unordered_map<std::string, int> index_;
+  // The search's open list, kept so its storage serves every search.
+  OpenList open_;
   int _source = -1;
   int _target = -1;
   double _distance_nel = 0;

@@ -5,7 +5,8 @@
 // The list is kept sorted by moving one entry at a time, and the strict comparisons decide
 // ties: an inserted entry ends up behind the entries of equal cost, and the entry moved to
 // the front by a pop ends up in front of its equals. Which of two equal paths a search
-// returns follows from this.
+// returns follows from this. The search itself runs on OpenList, which pops in this list's
+// order with less work; this list stays as the order's definition, which its tests hold it to.
 
 #include <vector>
 
