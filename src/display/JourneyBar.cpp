@@ -19,7 +19,7 @@ namespace {
 constexpr std::uint32_t kBarColor = 0x393939;
 constexpr std::uint32_t kTextColor = 0xEFEFEF;
 constexpr std::uint32_t kArrowColor = 0x707070;
-constexpr std::uint32_t kNoticeColor = 0x999999;
+constexpr std::uint32_t kNoticeColor = 0xA8A8A8;  // 4.5:1 on the bar
 constexpr double kBarHeight = 44;
 constexpr double kResultsY = 42;
 constexpr double kCodeWidth = 36;
