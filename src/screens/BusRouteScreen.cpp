@@ -74,7 +74,7 @@ constexpr std::uint32_t kSubtitleColor = 0x999999;
 constexpr std::uint32_t kCategoryColor = 0x696969;
 constexpr std::uint32_t kDarkRowColor = 0x191919;
 constexpr std::uint32_t kPanelColor = 0x090909;
-constexpr std::uint32_t kArrowColor = 0x494949;
+constexpr std::uint32_t kArrowColor = 0x787878;  // 3:1 on the lighter row
 
 // Row geometry: the circle mark's centre, the route line, the texts.
 constexpr double kCircleCentreX = 22;
@@ -727,8 +727,11 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
         if (rain && rain->width() > 0) {
           const double width = 16;
           const double height = width * rain->height() / rain->width();
-          drawIcon(rain, kCircleCentreX - 6 - width, rect.bottom() - 4 - height, width, kWhite,
-                   0.6);
+          // Kept soft as before where it still stands out at 3:1 from the row.
+          const std::uint32_t fill = mRowFill.value_or(STYLES::ITEM_BACKGROUND_COLOR_ALT);
+          const std::uint32_t color = contrast::textColorOn(fill);
+          drawIcon(rain, kCircleCentreX - 6 - width, rect.bottom() - 4 - height, width, color,
+                   contrast::readableAlpha(color, fill, 0.6, contrast::kLargeTextRatio));
         }
         shown.rain = true;
       }
@@ -820,6 +823,9 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     // On a row filled with a load's or the operator's colour the texts take the colour that
     // reads on it, whole; elsewhere the code and road are dimmed as far as they still read on
     // the lighter of the rows' colours.
+    // Only the stops behind a boarding stop are dimmed: a route without one (from search)
+    // has nothing behind the rider, and its rows are not disabled.
+    const bool behind = sequence && !reached;
     const std::uint32_t color = mRowFill ? contrast::textColorOn(*mRowFill) : kWhite;
     const auto alpha = [&](double wanted, double needed) {
       return mRowFill ? 1.0
@@ -827,12 +833,12 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
                                                 needed);
     };
     drawLine(row_fields::text(*stop, "BS_CODE"), {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
-             STYLES::FONTSIZE_TINY, color, alpha(reached ? 0.75 : 0.5, contrast::kTextRatio));
+             STYLES::FONTSIZE_TINY, color, alpha(behind ? 0.5 : 0.75, contrast::kTextRatio));
     drawLine(row_fields::text(*stop, "BS_NAME"),
              {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL}, STYLES::FONTSIZE_NORMAL, color,
-             alpha(reached ? 1.0 : 0.667, contrast::kLargeTextRatio));
+             alpha(behind ? 0.667 : 1.0, contrast::kLargeTextRatio));
     drawLine(row_fields::text(*stop, "BS_ROAD"), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
-             STYLES::FONTSIZE_TINY, color, alpha(reached ? 0.7 : 0.4, contrast::kTextRatio));
+             STYLES::FONTSIZE_TINY, color, alpha(behind ? 0.4 : 0.7, contrast::kTextRatio));
     if (mDrawsArrows) drawArrow(rect);
   }
 }
