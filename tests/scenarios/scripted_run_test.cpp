@@ -323,23 +323,21 @@ protected:
                                                         : testing_support::installDir()) {}
 };
 
-// The tour's texts, measured on its shots: 4.5:1 against what lies under them, 3:1 from 24
-// points up. The golden's run of the tour measures them at the default window; TourContrast
-// below at the other windows of the table.
-void expectReadableShots(const fs::path& dir) {
+// The texts of a scenario's shots, measured on the pixels: 4.5:1 against what lies under
+// them, 3:1 from 24 points up. The golden runs measure every shipped scenario at the default
+// window; TourContrast below measures the tour at the other windows of its table.
+void expectReadableShots(const fs::path& dir, int leastShots) {
   int shots = 0;
   const std::vector<std::string> faults = testing_support::contrastFaultsIn(dir, shots);
-  EXPECT_GE(shots, 20) << "the tour's shots, each with its boxes";
+  EXPECT_GE(shots, leastShots) << "the shots, each with its boxes";
   std::string listed;
   for (const std::string& fault : faults) listed += fault + "\n";
   EXPECT_TRUE(faults.empty()) << faults.size() << " texts fall short:\n" << listed;
 }
 
 TEST_P(ScenarioGolden, RunsToItsEndAndDumpsItsGolden) {
-  const bool tour = GetParam() == "tour";
-  const auto result =
-      run(testing_support::sourceDir() / "scenarios" / (GetParam() + ".txt"),
-          tour ? std::vector<std::string>{"--text-boxes"} : std::vector<std::string>{});
+  const fs::path script = testing_support::sourceDir() / "scenarios" / (GetParam() + ".txt");
+  const auto result = run(script, {"--text-boxes"});
   ASSERT_EQ(result.exitCode, 0) << GetParam() << ":\n" << result.output;
   nlohmann::json dumps = nlohmann::json::object();
   for (const auto& entry : fs::directory_iterator(out())) {
@@ -349,16 +347,16 @@ TEST_P(ScenarioGolden, RunsToItsEndAndDumpsItsGolden) {
     if (name.ends_with(".boxes")) continue;
     auto dump = nlohmann::json::parse(testing_support::readText(entry.path()), nullptr, false);
     ASSERT_FALSE(dump.is_discarded()) << entry.path();
-    if (tour) {
-      EXPECT_TRUE(dump.contains("textBoxes")) << name;
-      EXPECT_EQ(dump["textBoxes"]["boxes"].size(), dump["texts"].size()) << name;
-      dump.erase("textBoxes");
-    }
+    EXPECT_EQ(dump["textBoxes"]["boxes"].size(), dump["texts"].size()) << name;
+    dump.erase("textBoxes");
     dumps[name] = dump;
   }
   EXPECT_TRUE(testing_support::matchesGoldenFingerprint(
       testing_support::testDataDir() / "scenarios" / (GetParam() + ".json"), dumps));
-  if (tour) expectReadableShots(out());
+  int shots = 0;
+  for (const auto& entry : fs::directory_iterator(out()))
+    shots += entry.path().extension() == ".png";
+  expectReadableShots(out(), shots);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, ScenarioGolden, ::testing::ValuesIn(shippedScenarios()),
@@ -391,7 +389,7 @@ TEST_P(TourContrast, EveryTextOfEveryShotIsReadable) {
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(pngSize(out() / "01-nearby.png"),
             (std::pair<std::uint32_t, std::uint32_t>(window.width, window.height)));
-  expectReadableShots(out());
+  expectReadableShots(out(), 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TourContrast, ::testing::ValuesIn(tourWindows()),

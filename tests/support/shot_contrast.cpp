@@ -62,10 +62,12 @@ std::vector<TextContrast> measureTextContrast(const platform::Bitmap& shot,
         std::min(shot.height,
                  static_cast<int>(std::ceil((text.y + box.at("height").get<double>()) * scale)))};
     if (pixels.left >= pixels.right || pixels.top >= pixels.bottom) continue;
-    // A text mostly off the shot (a map label at the edge) is not one a rider reads there.
-    const double centreX = (text.x + box.at("width").get<double>() / 2) * scale;
-    const double centreY = (text.y + box.at("height").get<double>() / 2) * scale;
-    if (centreX < 0 || centreY < 0 || centreX >= shot.width || centreY >= shot.height) continue;
+    // A text cut by the stage's edge (a row scrolling out, a map label at the side) is
+    // measured where it stands whole.
+    const bool whole = text.x * scale >= 0 && text.y * scale >= 0 &&
+                       (text.x + box.at("width").get<double>()) * scale <= shot.width &&
+                       (text.y + box.at("height").get<double>()) * scale <= shot.height;
+    if (!whole) continue;
     text.background = ringColour(shot, pixels, ring);
     text.ink = text.background;
     for (int y = pixels.top; y < pixels.bottom; ++y) {
