@@ -61,6 +61,8 @@ Scripted runs (see docs/scripted-runs.md):
                               --frozen-clock) on the run's device clock
   --real-time                 headless: pace the frames with the real clock (a window
                               always does)
+  --text-boxes                every dump also gives each text's box ("textBoxes"), and
+                              every shot NAME writes its texts' boxes to DIR/NAME.boxes.json
   Without --data-dir, a scripted run keeps its storage in a fresh temporary folder.
 
 Storage:
@@ -98,6 +100,7 @@ struct LaunchOptions {
   fs::path outDir;
   std::string simClockUrl;
   bool realTime = false;
+  bool textBoxes = false;
   bool framesGiven = false;
 };
 
@@ -128,8 +131,9 @@ constexpr const char* kExtensionValueOptions[] = {
     "--position",  "--location-accuracy", "--location-interval", "--geocoder",
     "--api-level", "--app-data-text",     "--toast-seconds"};
 constexpr const char* kExtensionSwitch = "--location-unavailable";
-constexpr std::string_view kSwitches[] = {"--help",    "--version",   "--headless",
-                                          "--verbose", "--real-time", kExtensionSwitch};
+constexpr std::string_view kSwitches[] = {"--help",        "--version",   "--headless",
+                                          "--verbose",     "--real-time", "--text-boxes",
+                                          kExtensionSwitch};
 
 // Whether arg stands among the options, before any "--" that ends them.
 bool beforeEndOfOptions(int argc, char** argv, const std::string& arg) {
@@ -168,6 +172,7 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& er
   app.add_flag("--headless", options.headless)->disable_flag_override();
   app.add_flag("--verbose", options.verbose)->disable_flag_override();
   app.add_flag("--real-time", options.realTime)->disable_flag_override();
+  app.add_flag("--text-boxes", options.textBoxes)->disable_flag_override();
   app.add_option("--window", window);
   app.add_option("--frames", frames);
   app.add_option("--screenshot", screenshot);
@@ -248,8 +253,9 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& er
       error = "--script runs as long as its steps: leave out --frames and --screenshot";
       return std::nullopt;
     }
-  } else if (!options.outDir.empty() || !options.simClockUrl.empty() || options.realTime) {
-    error = "--out, --sim-clock and --real-time go with --script";
+  } else if (!options.outDir.empty() || !options.simClockUrl.empty() || options.realTime ||
+             options.textBoxes) {
+    error = "--out, --sim-clock, --real-time and --text-boxes go with --script";
     return std::nullopt;
   }
   return options;
@@ -307,6 +313,7 @@ int main(int argc, char** argv) {
     run.height = options.height;
     run.headless = options.headless;
     run.realTime = options.realTime;
+    run.textBoxes = options.textBoxes;
     run.dataDir = options.dataDir;
     run.installDir = options.installDir;
     run.verbose = options.verbose;

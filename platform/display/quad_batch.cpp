@@ -28,8 +28,8 @@ void QuadBatch::reset() {
   localBounds_.reset();
 }
 
-void QuadBatch::addLabel(std::string_view text, const Rectangle& bounds) {
-  labels_.push_back({std::string(text), bounds});
+void QuadBatch::addLabel(std::string_view text, const Rectangle& bounds, double size) {
+  labels_.push_back({std::string(text), bounds, size});
 }
 
 std::uint16_t QuadBatch::textureIndex(const std::shared_ptr<TextureSource>& texture) {

@@ -52,11 +52,13 @@ public:
   // A text drawn into the batch and where it stands (the batch's space), so that whoever
   // drives the app from outside finds a row's text as it finds a text field's. Kept until
   // the next reset.
+  // `size` is the font size the text was set in (the batch's space; 0 when not known).
   struct Label {
     std::string text;
     Rectangle bounds;
+    double size = 0;
   };
-  void addLabel(std::string_view text, const Rectangle& bounds);
+  void addLabel(std::string_view text, const Rectangle& bounds, double size = 0);
   const std::vector<Label>& labels() const { return labels_; }
 
   // Clip rectangles (in the batch's space) around the quads added between push and pop.

@@ -25,6 +25,11 @@ void visitShown(DisplayObject& object, const Stage& stage, Rectangle visible, co
   }
 }
 
+// How much a matrix without rotation or shear scales heights.
+double verticalScale(const Matrix& matrix) {
+  return matrix.transformBounds({0, 0, 1, 1}).height;
+}
+
 bool overlaps(const Rectangle& a, const Rectangle& b) {
   return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
 }
@@ -39,21 +44,46 @@ bool isShownOn(const DisplayObject& object, const Stage& stage) {
   return true;
 }
 
-std::vector<ShownText> shownTexts(Stage& stage) {
+std::vector<ShownText> shownTexts(Stage& stage, bool markCovered) {
   std::vector<ShownText> found;
+  // The pictures drawn, in drawing order, each with the number of texts found before it.
+  struct Drawn {
+    DisplayObject* object;
+    Rectangle visible;
+    std::size_t textsBefore;
+  };
+  std::vector<Drawn> drawn;
   const Rectangle whole{0, 0, stage.stageWidth(), stage.stageHeight()};
   visitShown(stage, stage, whole, [&](DisplayObject& object, const Rectangle& visible) {
+    if (markCovered && !dynamic_cast<TextField*>(&object) &&
+        !dynamic_cast<DisplayObjectContainer*>(&object)) {
+      drawn.push_back({&object, visible, found.size()});
+    }
     if (auto* field = dynamic_cast<TextField*>(&object)) {
-      found.push_back({field->text(), field->boundsIn(&stage)});
+      const Matrix toStage = field->transformationMatrixTo(&stage);
+      found.push_back({field->text(), field->boundsIn(&stage),
+                       toStage.transformBounds(field->textBounds()),
+                       field->textLayout().fontSize * verticalScale(toStage)});
     } else if (auto* batch = dynamic_cast<QuadBatch*>(&object)) {
       if (batch->labels().empty()) return;
       const Matrix toStage = batch->transformationMatrixTo(&stage);
       for (const QuadBatch::Label& label : batch->labels()) {
         const Rectangle bounds = toStage.transformBounds(label.bounds);
-        if (overlaps(bounds, visible)) found.push_back({label.text, bounds});
+        if (overlaps(bounds, visible))
+          found.push_back({label.text, bounds, bounds, label.size * verticalScale(toStage)});
       }
     }
   });
+  if (!markCovered) return found;
+  for (const Drawn& picture : drawn) {
+    const Matrix toLocal = picture.object->transformationMatrixTo(&stage).inverted();
+    for (std::size_t i = 0; i < picture.textsBefore; ++i) {
+      ShownText& text = found[i];
+      const Point centre{text.ink.x + text.ink.width / 2, text.ink.y + text.ink.height / 2};
+      if (text.covered || !picture.visible.contains(centre)) continue;
+      text.covered = picture.object->hitTest(toLocal.transform(centre)) != nullptr;
+    }
+  }
   return found;
 }
 

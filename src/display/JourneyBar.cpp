@@ -18,8 +18,8 @@ namespace {
 
 constexpr std::uint32_t kBarColor = 0x393939;
 constexpr std::uint32_t kTextColor = 0xEFEFEF;
-constexpr std::uint32_t kArrowColor = 0x707070;
-constexpr std::uint32_t kNoticeColor = 0x999999;
+constexpr std::uint32_t kArrowColor = 0x8A8A8A;   // 3:1 on the bar, as an icon needs
+constexpr std::uint32_t kNoticeColor = 0xA8A8A8;  // 4.5:1 on the bar
 constexpr double kBarHeight = 44;
 constexpr double kResultsY = 42;
 constexpr double kCodeWidth = 36;
@@ -77,6 +77,7 @@ JourneyBar::JourneyBar(double width) : width_(width) {
     // A downward arrow turned three quarters of a turn points from the start to the end.
     arrow->setRotation(1.5 * std::numbers::pi);
     arrow->setTouchable(false);
+    arrow->setName("ARROW");
     arrow_ = arrow;
     addChild(arrow);
   }

@@ -16,6 +16,7 @@
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "utils/AssetManager.h"
+#include "utils/Contrast.h"
 
 namespace display = platform::display;
 namespace codec = platform::codec;
@@ -26,7 +27,6 @@ constexpr double kBoxWidth = 36;
 constexpr double kBoxHeight = 16;
 constexpr double kBoxTop = 16;
 constexpr double kGroupHeight = 48;
-constexpr std::uint32_t kCodeColor = 0xEFEFEF;
 constexpr std::uint32_t kBusIconColor = 0x090909;
 constexpr double kBusIconWidth = 12;
 constexpr double kBusIconTop = 34;
@@ -36,10 +36,11 @@ std::shared_ptr<MRTMap>& instanceSlot() {
   return instance;
 }
 
-std::shared_ptr<display::TextField> codeText(const std::string& code, double x,
-                                             std::uint32_t color) {
+// Written in the colour that reads on the line's box (the box keeps the line's colour).
+std::shared_ptr<display::TextField> codeText(const std::string& code, double x) {
   auto text = std::make_shared<display::TextField>(kBoxWidth - 2, kBoxHeight, code, "font",
-                                                   STYLES::FONTSIZE_TINY, color);
+                                                   STYLES::FONTSIZE_TINY,
+                                                   contrast::textColorOn(STYLES::lineColor(code)));
   text->setPosition(x + 1, kBoxTop + 1);
   // A code longer than the box ("NS24", "STC") is shrunk to fit rather than cut.
   text->setWordWrap(false);
@@ -186,7 +187,7 @@ void MRTMap::buildStation(const std::string& fullCode, const std::string& name) 
   for (std::size_t k = 0; k < codes.size(); ++k) {
     const double x = kBoxWidth * static_cast<double>(k);
     group->addChild(box(codes[k], x));
-    group->addChild(codeText(codes[k], x, kCodeColor));
+    group->addChild(codeText(codes[k], x));
     for (const std::string& bus : kBusCodes) busInterchange = busInterchange || bus == codes[k];
     _stations[codes[k]] = Point{group->x() + x, group->y() + kBoxTop};
     _fullCodes[codes[k]] = fullCode;
@@ -300,6 +301,6 @@ void MRTMap::drawStationSprite(const std::string& station, display::Sprite& grou
     auto quad = box(codes[k], x);
     quad->setTouchable(false);
     group.addChild(quad);
-    group.addChild(codeText(codes[k], x, 0xFFFFFF));
+    group.addChild(codeText(codes[k], x));
   }
 }

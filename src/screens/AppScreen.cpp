@@ -340,7 +340,8 @@ double AppScreen::drawText(std::string_view text, const display::Rectangle& box,
                      alpha);
   if (!layout.glyphs.empty()) {
     const display::Rectangle& ink = layout.inkBounds;
-    mTextLayer->addLabel(text, {box.x + ink.x, box.y + ink.y, ink.width, ink.height});
+    mTextLayer->addLabel(text, {box.x + ink.x, box.y + ink.y, ink.width, ink.height},
+                         layout.fontSize);
   }
   return layout.textWidth;
 }

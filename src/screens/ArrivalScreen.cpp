@@ -19,6 +19,7 @@
 #include "screens/ScreenParts.h"
 #include "screens/ScreenVisit.h"
 #include "utils/AssetManager.h"
+#include "utils/Contrast.h"
 
 namespace display = platform::display;
 using nlohmann::json;
@@ -86,16 +87,34 @@ double ArrivalScreen::drawLine(std::string_view text, const display::Rectangle& 
 void ArrivalScreen::drawBus(const json& bus, double minutes, double slotX,
                             const display::Rectangle& rect, const display::Rectangle& background,
                             bool stale) {
-  drawRectangle(background, loadColor(bus));
-  const double alpha = minutes <= 0 ? 0.5 : 1.0;
+  const std::uint32_t load = loadColor(bus);
+  drawRectangle(background, load);
+  // The marks keep their dimming where they still stand out at 3:1 from the load's colour.
+  const double alpha =
+      minutes <= 0 ? contrast::readableAlpha(kWhite, load, 0.5, contrast::kLargeTextRatio) : 1.0;
   if (minutes < 1) {
     const double iconWidth = 18;
     drawIcon("ICON_BUS", slotX + (kSlotWidth - iconWidth) / 2, rect.y + 8, iconWidth, kWhite,
              alpha);
   } else {
+    // Stale minutes are set apart from fresh ones and still read on the load's colour: dimmed
+    // as far as they still reach their ratio, or, where that would barely dim them (on the
+    // lighter load colours), written in the stage's dark instead.
+    const double needed = mMinutesFontSize >= 24 ? contrast::kLargeTextRatio : contrast::kTextRatio;
+    std::uint32_t color = kMinutesColor;
+    double minutesAlpha = 1.0;
+    if (stale) {
+      minutesAlpha = contrast::readableAlpha(kMinutesColor, load, 0.4, needed);
+      if (minutesAlpha > 0.75 && contrast::ratio(STYLES::kStageColor, load) >= needed) {
+        color = STYLES::kStageColor;
+        minutesAlpha = 1.0;
+      }
+    } else if (contrast::ratio(kMinutesColor, load) < needed) {
+      color = contrast::textColorOn(load);
+    }
     drawFitted(std::to_string(static_cast<long long>(minutes)),
                {slotX + kMinutesMargin, rect.y + 1, kSlotWidth - 2 * kMinutesMargin, 40},
-               mMinutesFontSize, kMinutesColor, display::HAlign::kCenter, stale ? 0.4 : 1.0);
+               mMinutesFontSize, color, display::HAlign::kCenter, minutesAlpha);
   }
   if (row_fields::text(bus, "Feature") == "WAB") {
     std::shared_ptr<display::Texture> texture =

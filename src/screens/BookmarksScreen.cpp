@@ -39,6 +39,7 @@
 #include "screens/ScreenTiming.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
+#include "utils/Contrast.h"
 
 namespace display = platform::display;
 using nlohmann::json;
@@ -401,9 +402,10 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
     // Only whole boxes: the last one ends before the row's right edge.
     if (x + kServiceBoxWidth > width) break;
     const display::Rectangle box{x, boxTop, kServiceBoxWidth, kServiceBoxHeight};
-    drawRectangle(box, STYLES::operatorColor(text(service, "SVC_OP")));
+    const std::uint32_t boxColor = STYLES::operatorColor(text(service, "SVC_OP"));
+    drawRectangle(box, boxColor);
     drawText(serviceNumber, box,
-             screen_parts::rowLine(kTiny, STYLES::kMainTextColor, display::HAlign::kCenter,
+             screen_parts::rowLine(kTiny, contrast::textColorOn(boxColor), display::HAlign::kCenter,
                                    display::VAlign::kCenter, screen_parts::Overflow::kShrink));
     x += kServiceBoxStep;
     if (x + 4 > width) break;

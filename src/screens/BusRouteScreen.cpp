@@ -47,6 +47,7 @@
 #include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "utils/AssetManager.h"
+#include "utils/Contrast.h"
 
 namespace display = platform::display;
 using nlohmann::json;
@@ -73,7 +74,7 @@ constexpr std::uint32_t kSubtitleColor = 0x999999;
 constexpr std::uint32_t kCategoryColor = 0x696969;
 constexpr std::uint32_t kDarkRowColor = 0x191919;
 constexpr std::uint32_t kPanelColor = 0x090909;
-constexpr std::uint32_t kArrowColor = 0x494949;
+constexpr std::uint32_t kArrowColor = 0x787878;  // 3:1 on the lighter row
 
 // Row geometry: the circle mark's centre, the route line, the texts.
 constexpr double kCircleCentreX = 22;
@@ -625,10 +626,14 @@ bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectang
   if (next && m1 >= kPassedMinutes) {
     const std::uint32_t color = loadColor(*next);
     drawRectangle(rect, color);
+    mRowFill = color;
     drawBus(*next, m1, rect.right() - kSlotWidth * (secondShown ? 2 : 1), rect, old);
   }
   if (secondShown) {
-    if (m1 < kPassedMinutes) drawRectangle(rect, loadColor(*subsequent));
+    if (m1 < kPassedMinutes) {
+      drawRectangle(rect, loadColor(*subsequent));
+      mRowFill = loadColor(*subsequent);
+    }
     drawBus(*subsequent, m2, rect.right() - kSlotWidth, rect, old);
   }
   if (m1 < kPassedMinutes && (std::isnan(m2) || m2 < kPassedMinutes)) {
@@ -685,6 +690,7 @@ void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& r
 void BusRouteScreen::drawDestination(const json& item, const display::Rectangle& rect) {
   DestinationShown shown;
   drawRectangle(rect, STYLES::operatorColor(row_fields::text(item, "SVC_OP")));
+  mRowFill = STYLES::operatorColor(row_fields::text(item, "SVC_OP"));
 
   const double distance = mOrigin ? routeDistance(realOf(mListData[*mOrigin], "SR_DISTANCE"),
                                                   realOf(item, "SR_DISTANCE"))
@@ -708,7 +714,7 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
       drawFitted(shown.fare, {panelX + 2, rect.y + 44, kFarePanelWidth - 4, 20},
                  STYLES::FONTSIZE_TINY, kWhite, display::HAlign::kCenter);
       drawFitted(shown.payment, {panelX + 2, rect.y + 64, kFarePanelWidth - 4, 20},
-                 STYLES::FONTSIZE_TINY, kWhite, display::HAlign::kCenter, 0.7);
+                 STYLES::FONTSIZE_TINY, kWhite, display::HAlign::kCenter);
     }
   }
 
@@ -721,8 +727,11 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
         if (rain && rain->width() > 0) {
           const double width = 16;
           const double height = width * rain->height() / rain->width();
-          drawIcon(rain, kCircleCentreX - 6 - width, rect.bottom() - 4 - height, width, kWhite,
-                   0.6);
+          // Kept soft as before where it still stands out at 3:1 from the row.
+          const std::uint32_t fill = mRowFill.value_or(STYLES::ITEM_BACKGROUND_COLOR_ALT);
+          const std::uint32_t color = contrast::textColorOn(fill);
+          drawIcon(rain, kCircleCentreX - 6 - width, rect.bottom() - 4 - height, width, color,
+                   contrast::readableAlpha(color, fill, 0.6, contrast::kLargeTextRatio));
         }
         shown.rain = true;
       }
@@ -772,6 +781,7 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
   const bool isDestination = mDestination && *mDestination == i;
 
   drawItemBackground(index, rect);
+  mRowFill.reset();
   drawRectangle({rect.x, rect.y, 2, kRowHeight},
                 STYLES::operatorBoxColor(row_fields::text(item, "SVC_OP")), 0.8);
 
@@ -810,13 +820,25 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     const double x = rect.x + (reached ? kReachedTextX : kUnreachedTextX);
     // Code, name and road, each in a box of its line's height: 6 + 20, 26 + 36, 62 + 20.
     const double textWidth = width - 108;
+    // On a row filled with a load's or the operator's colour the texts take the colour that
+    // reads on it, whole; elsewhere the code and road are dimmed as far as they still read on
+    // the lighter of the rows' colours.
+    // Only the stops behind a boarding stop are dimmed: a route without one (from search)
+    // has nothing behind the rider, and its rows are not disabled.
+    const bool behind = sequence && !reached;
+    const std::uint32_t color = mRowFill ? contrast::textColorOn(*mRowFill) : kWhite;
+    const auto alpha = [&](double wanted, double needed) {
+      return mRowFill ? 1.0
+                      : contrast::readableAlpha(kWhite, STYLES::ITEM_BACKGROUND_COLOR_ALT, wanted,
+                                                needed);
+    };
     drawLine(row_fields::text(*stop, "BS_CODE"), {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
-             STYLES::FONTSIZE_TINY, kWhite, reached ? 0.75 : 0.5);
+             STYLES::FONTSIZE_TINY, color, alpha(behind ? 0.5 : 0.75, contrast::kTextRatio));
     drawLine(row_fields::text(*stop, "BS_NAME"),
-             {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL}, STYLES::FONTSIZE_NORMAL, kWhite,
-             reached ? 1.0 : 0.667);
+             {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL}, STYLES::FONTSIZE_NORMAL, color,
+             alpha(behind ? 0.667 : 1.0, contrast::kLargeTextRatio));
     drawLine(row_fields::text(*stop, "BS_ROAD"), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
-             STYLES::FONTSIZE_TINY, kWhite, reached ? 0.7 : 0.4);
+             STYLES::FONTSIZE_TINY, color, alpha(behind ? 0.4 : 0.7, contrast::kTextRatio));
     if (mDrawsArrows) drawArrow(rect);
   }
 }

@@ -112,6 +112,8 @@ protected:
 
   // Whether the variant for a service without a boarding stop draws a row's arrow.
   bool mDrawsArrows = false;
+  // The colour the row being drawn was filled with (a bus's load, the operator's), if any.
+  std::optional<std::uint32_t> mRowFill;
 
 private:
   nlohmann::json& arrivalEntry();

@@ -47,6 +47,7 @@
 #include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "utils/AssetManager.h"
+#include "utils/Contrast.h"
 
 namespace display = platform::display;
 using nlohmann::json;
@@ -69,7 +70,7 @@ constexpr const char* kBookmarkNotSaved = "Bookmark not saved - storage is full 
 
 constexpr std::uint32_t kWhite = 0xEFEFEF;
 constexpr std::uint32_t kSubtitleColor = 0x999999;
-constexpr std::uint32_t kTowardsColor = 0x606060;
+constexpr std::uint32_t kTowardsColor = 0x959595;  // 4.5:1 on the lighter row
 constexpr std::uint32_t kCategoryBoxColor = 0x090909;
 
 int intOf(const json& record, const char* key, int fallback = 0) {
@@ -557,6 +558,13 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
 
   const double textAlpha = dimmed ? 0.333 : 1.0;
   const double boxAlpha = dimmed ? 0.8 : 1.0;
+  // A dimmed row says the service is not running now, yet its texts and marks still read:
+  // each is drawn at the least alpha, from the dimmed one up, that reaches its ratio on what
+  // lies under it (the lighter of the rows' colours, where it lies on the row).
+  const auto readable = [&](std::uint32_t color, std::uint32_t under, double needed) {
+    return dimmed ? contrast::readableAlpha(color, under, textAlpha, needed) : 1.0;
+  };
+  constexpr std::uint32_t kRow = STYLES::ITEM_BACKGROUND_COLOR_ALT;
 
   // The label line.
   const std::string category = row_fields::text(item, "SVC_CAT");
@@ -564,33 +572,39 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
     const display::Rectangle box{rect.x + kTextX, middle - 36, 92, 16};
     drawRectangle(box, kCategoryBoxColor, textAlpha);
     drawFitted(category, box, STYLES::FONTSIZE_TINY, kSubtitleColor, display::HAlign::kCenter,
-               textAlpha);
+               readable(kSubtitleColor, contrast::blend(kCategoryBoxColor, kRow, textAlpha),
+                        contrast::kTextRatio));
   } else {
     drawText("Towards", {rect.x + kTextX, middle - 36, 92, 16}, STYLES::FONTSIZE_TINY,
-             kTowardsColor, display::HAlign::kLeft, display::VAlign::kCenterCaps, textAlpha);
+             kTowardsColor, display::HAlign::kLeft, display::VAlign::kCenterCaps,
+             readable(kTowardsColor, kRow, contrast::kTextRatio));
   }
 
   // The number box.
-  drawRectangle({rect.x, rect.y, kNumberBoxWidth, kRowHeight},
-                STYLES::operatorBoxColor(row_fields::text(item, "SVC_OP")), boxAlpha);
+  const std::uint32_t boxColor = STYLES::operatorBoxColor(row_fields::text(item, "SVC_OP"));
+  const std::uint32_t boxShown = contrast::blend(boxColor, kRow, boxAlpha);
+  drawRectangle({rect.x, rect.y, kNumberBoxWidth, kRowHeight}, boxColor, boxAlpha);
   drawFitted(service, {rect.x + 2, rect.y + 10, kNumberBoxWidth - 4, 48}, STYLES::FONTSIZE_NORMAL,
-             kWhite, display::HAlign::kCenter, textAlpha);
+             kWhite, display::HAlign::kCenter,
+             readable(kWhite, boxShown, contrast::kLargeTextRatio));
   const std::string end = row_fields::text(item, "SVC_BS_CODE_END");
   const double markX = rect.x + (kNumberBoxWidth - 16) / 2;
+  const double markAlpha = readable(kWhite, boxShown, contrast::kLargeTextRatio);
   if (!end.empty() && end == row_fields::text(item, "SVC_BS_CODE_ST")) {
-    drawIcon("ICON_LOOP", markX, rect.y + 60, 16, kWhite, textAlpha);
+    drawIcon("ICON_LOOP", markX, rect.y + 60, 16, kWhite, markAlpha);
   } else if (intOf(item, "SVC_DIR") == 2) {
-    drawRectangle({markX, rect.y + 66, 16, 2}, kWhite, textAlpha);
+    drawRectangle({markX, rect.y + 66, 16, 2}, kWhite, markAlpha);
   }
 
   // The destination.
   if (std::optional<json> stop = API::instance().getBusStopInfo(end)) {
     drawLine(row_fields::text(*stop, "BS_NAME"), {rect.x + kTextX, middle - 18, width - 128, 36},
-             STYLES::FONTSIZE_NORMAL, kWhite, textAlpha);
+             STYLES::FONTSIZE_NORMAL, kWhite, readable(kWhite, kRow, contrast::kLargeTextRatio));
     const std::string road = row_fields::text(*stop, "BS_ROAD");
     if (!road.empty()) {
       drawLine(road, {rect.x + kTextX, rect.bottom() - 26, width - 128, 20}, STYLES::FONTSIZE_TINY,
-               STYLES::kRoadTextColor, textAlpha);
+               STYLES::kRoadTextColor,
+               readable(STYLES::kRoadTextColor, kRow, contrast::kTextRatio));
     }
   }
 

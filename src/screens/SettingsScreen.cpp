@@ -35,14 +35,13 @@ using namespace screen_timing;
 
 constexpr std::uint32_t kIconColor = 0x999999;
 constexpr std::uint32_t kRowTextColor = 0x909090;
-constexpr std::uint32_t kVersionColor = 0x595959;
+constexpr std::uint32_t kVersionColor = 0x878787;  // 4.5:1 on the stage
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kRowHeight = 48;
 // Under the six rows: the fares line, then the version.
 constexpr double kFaresY = 296;
 constexpr double kVersionY = 320;
-constexpr double kOffAlpha = 0.5;
 
 // An icon `width` wide in its texture's proportion, tinted, centred on (x, y).
 std::shared_ptr<display::Image> centredIcon(std::string_view name, double width, double x, double y,
@@ -195,7 +194,7 @@ void SettingsScreen::cancelScheduled() {
 void SettingsScreen::showSwitch(std::size_t index) {
   const bool off = AppSettings::flag(Application::appData, SWITCHES[index].flag);
   Row& row = mSwitches[index];
-  row.sprite->setAlpha(off ? kOffAlpha : 1.0);
+  row.sprite->setAlpha(off ? OFF_ALPHA : 1.0);
   auto tick = texture(off ? "ICON_NO" : "ICON_YES");
   row.tick->setTexture(tick);
   if (tick && tick->width() > 0) {

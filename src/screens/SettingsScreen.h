@@ -48,6 +48,8 @@ public:
   static constexpr std::string_view RATE_TEXT = "Rate/Review App";
   // Below the store row: the About page, then the fares in use and the version.
   static constexpr std::string_view ABOUT_TEXT = "About";
+  // A switched-off row is dimmed to this, and its large text still reads at 3:1.
+  static constexpr double OFF_ALPHA = 0.68;
 
   static const ScreenClass& screenClass();
 

@@ -45,7 +45,21 @@ void visitTree(display::DisplayObject& object, const Visit& visit) {
 
 }  // namespace
 
-nlohmann::json ScreenDump::capture(display::Stage& stage) {
+nlohmann::json ScreenDump::textBoxes(display::Stage& stage) {
+  nlohmann::json boxes = nlohmann::json::array();
+  for (const display::ShownText& shown : display::shownTexts(stage, true)) {
+    boxes.push_back({{"text", shown.text},
+                     {"x", shown.ink.x},
+                     {"y", shown.ink.y},
+                     {"width", shown.ink.width},
+                     {"height", shown.ink.height},
+                     {"size", shown.size},
+                     {"covered", shown.covered}});
+  }
+  return {{"scale", stage.contentScaleFactor()}, {"boxes", std::move(boxes)}};
+}
+
+nlohmann::json ScreenDump::capture(display::Stage& stage, bool withTextBoxes) {
   nlohmann::json dump = nlohmann::json::object();
   Screen* screen = Application::instance().getScreen();
   dump["screen"] = screen ? nlohmann::json(className(screen->name())) : nlohmann::json(nullptr);
@@ -91,6 +105,8 @@ nlohmann::json ScreenDump::capture(display::Stage& stage) {
   nlohmann::json texts = nlohmann::json::array();
   for (display::ShownText& shown : display::shownTexts(stage)) texts.push_back(shown.text);
   dump["texts"] = std::move(texts);
+  // Only when asked: the boxes move with every layout change, which the goldens need not see.
+  if (withTextBoxes) dump["textBoxes"] = textBoxes(stage);
 
   // Only when there are any, so dumps of runs without alerts keep their form.
   const ArrivalAlerts& alerts = ArrivalAlerts::instance();

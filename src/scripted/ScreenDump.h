@@ -18,6 +18,11 @@
 //     "alerts":   [{"stop", "service",      the armed arrival alerts; only when any are armed
 //                   "lead"}, ...]
 //     "notifications": [{"summary", "body"}]  notifications shown in this run; only when any
+//     "textBoxes": {"scale": 1.5,          only when asked for (--text-boxes): the pixels a
+//                   "boxes": [{"text",      point is drawn with, and for each of `texts`, in
+//                     "x", "y", "width",   the same order, where its glyphs lie on the stage
+//                     "height", "size",    (points), its font size there (points), and
+//                     "covered"}]}          whether something drawn later lies over it
 //   }
 
 #include <nlohmann/json.hpp>
@@ -30,5 +35,7 @@ class ScreenDump {
 public:
   ScreenDump() = delete;
 
-  static nlohmann::json capture(platform::display::Stage& stage);
+  static nlohmann::json capture(platform::display::Stage& stage, bool withTextBoxes = false);
+  // The value of "textBoxes" for what the stage shows now.
+  static nlohmann::json textBoxes(platform::display::Stage& stage);
 };

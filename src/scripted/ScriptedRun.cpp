@@ -19,6 +19,7 @@
 #include "platform/automation/scenario_runner.h"
 #include "platform/automation/sim_clock_link.h"
 #include "platform/automation/stepped_clock.h"
+#include "platform/device/atomic_file.h"
 #include "platform/device/clock.h"
 #include "platform/host/desktop_services.h"
 #include "scripted/ScreenDump.h"
@@ -189,11 +190,22 @@ int ScriptedRun::run(ScriptedRunOptions options) {
   appStarted = true;
 
   automation::RunnerHooks hooks;
-  hooks.dump = [&] { return ScreenDump::capture(stage); };
+  hooks.dump = [&] { return ScreenDump::capture(stage, options.textBoxes); };
   hooks.setPosition = [&](double latitude, double longitude) {
     services.extension().setPosition({latitude, longitude});
   };
-  hooks.afterStep = [&](const automation::Step&, std::string& error) {
+  hooks.afterStep = [&](const automation::Step& step, std::string& error) {
+    // Nothing has moved since the shot was drawn: these are the boxes of its texts.
+    if (options.textBoxes && step.kind == automation::StepKind::kShot) {
+      const fs::path file = options.outDir / (step.text + ".boxes.json");
+      const platform::FileStatus status =
+          platform::writeTextAtomically(file, ScreenDump::textBoxes(stage).dump(2) + "\n");
+      if (!status) {
+        error = "cannot write " + file.string() + ": " + status.error;
+        return false;
+      }
+      std::cout << "wrote " << file.string() << '\n' << std::flush;
+    }
     tellSimulator();
     if (!simError.empty()) {
       error = simError;

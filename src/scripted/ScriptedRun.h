@@ -28,6 +28,9 @@ struct ScriptedRunOptions {
   std::filesystem::path installDir;
   bool verbose = false;
   platform::ext::DesktopExtensionOptions extension;
+  // Every dump carries its texts' boxes ("textBoxes"), and every shot NAME.png is written
+  // with NAME.boxes.json beside it: the same for the frame shot.
+  bool textBoxes = false;
   // velombar-sim's address ("http://127.0.0.1:PORT"); empty: no simulator to keep in step.
   std::string simClockUrl;
 };

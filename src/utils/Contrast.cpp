@@ -42,4 +42,23 @@ std::uint32_t textColorOn(std::uint32_t background) {
   return best;
 }
 
+std::uint32_t blend(std::uint32_t rgb, std::uint32_t background, double alpha) {
+  const double a = std::clamp(alpha, 0.0, 1.0);
+  std::uint32_t out = 0;
+  for (const int shift : {16, 8, 0}) {
+    const double over = static_cast<double>((rgb >> shift) & 0xFF);
+    const double under = static_cast<double>((background >> shift) & 0xFF);
+    out |= static_cast<std::uint32_t>(std::lround(over * a + under * (1 - a))) << shift;
+  }
+  return out;
+}
+
+double readableAlpha(std::uint32_t rgb, std::uint32_t background, double alpha, double needed) {
+  // Steps of 1/64: finer than the eye tells apart, and few enough to try them all.
+  for (double a = std::clamp(alpha, 0.0, 1.0); a < 1; a += 1.0 / 64) {
+    if (ratio(blend(rgb, background, a), background) >= needed) return a;
+  }
+  return 1;
+}
+
 }  // namespace contrast

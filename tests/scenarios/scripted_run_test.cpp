@@ -23,7 +23,9 @@
 #include "tests/support/golden.h"
 #include "tests/support/paths.h"
 #include "tests/support/run_program.h"
+#include "tests/support/shot_contrast.h"
 #include "tests/support/sim_server.h"
+#include "tests/support/window_sizes.h"
 
 namespace {
 
@@ -325,23 +327,77 @@ protected:
                                                         : testing_support::installDir()) {}
 };
 
+// The texts of a scenario's shots, measured on the pixels: 4.5:1 against what lies under
+// them, 3:1 from 24 points up. The golden runs measure every shipped scenario at the default
+// window; TourContrast below measures the tour at the other windows of its table.
+void expectReadableShots(const fs::path& dir, int leastShots) {
+  int shots = 0;
+  const std::vector<std::string> faults = testing_support::contrastFaultsIn(dir, shots);
+  EXPECT_GE(shots, leastShots) << "the shots, each with its boxes";
+  std::string listed;
+  for (const std::string& fault : faults) listed += fault + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " texts fall short:\n" << listed;
+}
+
 TEST_P(ScenarioGolden, RunsToItsEndAndDumpsItsGolden) {
-  const auto result = run(testing_support::sourceDir() / "scenarios" / (GetParam() + ".txt"));
+  const fs::path script = testing_support::sourceDir() / "scenarios" / (GetParam() + ".txt");
+  const auto result = run(script, {"--text-boxes"});
   ASSERT_EQ(result.exitCode, 0) << GetParam() << ":\n" << result.output;
   nlohmann::json dumps = nlohmann::json::object();
   for (const auto& entry : fs::directory_iterator(out())) {
     if (entry.path().extension() != ".json") continue;
-    const auto dump =
-        nlohmann::json::parse(testing_support::readText(entry.path()), nullptr, false);
+    const std::string name = entry.path().stem().string();
+    // The boxes follow every layout change; the golden holds what the screens show.
+    if (name.ends_with(".boxes")) continue;
+    auto dump = nlohmann::json::parse(testing_support::readText(entry.path()), nullptr, false);
     ASSERT_FALSE(dump.is_discarded()) << entry.path();
-    dumps[entry.path().stem().string()] = dump;
+    EXPECT_EQ(dump["textBoxes"]["boxes"].size(), dump["texts"].size()) << name;
+    dump.erase("textBoxes");
+    dumps[name] = dump;
   }
   EXPECT_TRUE(testing_support::matchesGoldenFingerprint(
       testing_support::testDataDir() / "scenarios" / (GetParam() + ".json"), dumps));
+  int shots = 0;
+  for (const auto& entry : fs::directory_iterator(out()))
+    shots += entry.path().extension() == ".png";
+  expectReadableShots(out(), shots);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, ScenarioGolden, ::testing::ValuesIn(shippedScenarios()),
                          [](const auto& info) { return testing_support::testName(info.param); });
+
+// The windows the tour's texts are measured at. A window joins once the tour runs there to its
+// end (on today's 320x180 landscape stage it stops at "Mall"). The default window is measured
+// by the golden's run of the tour, so it is not run again here.
+constexpr testing_support::WindowCase kTourWindows[] = {{"Portrait480x800", 480, 800},
+                                                        {"Portrait1440x2560", 1440, 2560}};
+
+std::vector<testing_support::WindowCase> tourWindows() {
+  std::vector<testing_support::WindowCase> windows;
+  for (const testing_support::WindowCase& window : kTourWindows)
+    if (window.width != 480 || window.height != 800) windows.push_back(window);
+  return windows;
+}
+
+class TourContrast : public ScriptedRunTest,
+                     public ::testing::WithParamInterface<testing_support::WindowCase> {
+protected:
+  TourContrast() : ScriptedRunTest(testing_support::currentInstallDir()) {}
+};
+
+TEST_P(TourContrast, EveryTextOfEveryShotIsReadable) {
+  const testing_support::WindowCase& window = GetParam();
+  const auto result = run(testing_support::sourceDir() / "scenarios" / "tour.txt",
+                          {"--text-boxes", "--window",
+                           std::to_string(window.width) + "x" + std::to_string(window.height)});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(pngSize(out() / "01-nearby.png"),
+            (std::pair<std::uint32_t, std::uint32_t>(window.width, window.height)));
+  expectReadableShots(out(), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TourContrast, ::testing::ValuesIn(tourWindows()),
+                         testing_support::WindowCaseName());
 
 // From the bus stop screen into the route of its first service: the boarding stop's
 // arrivals, a destination with its distance, fare and the simulator's rain, then cash.

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/display/quad.h"
 #include "platform/display/quad_batch.h"
 #include "platform/display/shown_text.h"
 #include "platform/display/sprite.h"
@@ -48,6 +49,40 @@ TEST(ShownText, LabelsOutsideTheClipOrTheStageOrUnderAHiddenParentAreNotShown) {
 
   scene.list->setVisible(false);
   EXPECT_TRUE(platform::display::shownTexts(scene.stage).empty());
+}
+
+TEST(ShownText, ALabelsSizeIsScaledToTheStage) {
+  Scene scene;
+  scene.list->setScale(2);
+  scene.rows->addLabel("12", {5, 6, 20, 10}, 18);
+  const auto shown = platform::display::findShownText(scene.stage, "12");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->ink, (Rectangle{10, 12, 40, 20}));
+  EXPECT_DOUBLE_EQ(shown->size, 36);
+}
+
+// Covered: something drawn after the text lies over its centre. A picture drawn before it
+// (the row's background), one beside it, or one hidden does not cover it.
+TEST(ShownText, WhatIsDrawnLaterOverATextsCentreCoversIt) {
+  Scene scene;
+  auto background = std::make_shared<platform::display::Quad>(320, 88, 0x292929);
+  scene.list->addChildAt(background, 0);
+  scene.rows->addLabel("under", {0, 20, 50, 10});
+  scene.rows->addLabel("beside", {100, 20, 50, 10});
+  scene.rows->addLabel("hidden over", {200, 20, 50, 10});
+  auto header = std::make_shared<platform::display::Quad>(60, 48, 0x050505);
+  scene.stage.addChild(header);
+  auto hidden = std::make_shared<platform::display::Quad>(60, 48, 0x050505);
+  hidden->setX(200);
+  hidden->setVisible(false);
+  scene.stage.addChild(hidden);
+
+  const auto texts = platform::display::shownTexts(scene.stage, true);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_TRUE(texts[0].covered);
+  EXPECT_FALSE(texts[1].covered);
+  EXPECT_FALSE(texts[2].covered);
+  EXPECT_FALSE(platform::display::shownTexts(scene.stage)[0].covered) << "only when asked";
 }
 
 TEST(ShownText, ResetForgetsTheLabels) {

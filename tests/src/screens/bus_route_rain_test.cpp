@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "tests/src/net/zone_guard.h"
 #include "tests/src/screens/bus_route_app.h"
+#include "utils/Contrast.h"
 
 namespace {
 
@@ -64,6 +67,35 @@ TEST_F(BusRouteRain, RainWithinTheRadiusMarksTheDestination) {
   BusRouteScreen& screen = openAtDestination();
   EXPECT_TRUE(screen.destinationShown().rain);
   EXPECT_EQ(app_.nowcastRequests(), 1);
+}
+
+// The mark is an icon that carries a meaning: 3:1 against the row under it, as drawn. The
+// pixels that the mark changes, between the same row with and without it, are measured.
+TEST_F(BusRouteRain, TheMarkStandsOutFromTheRowUnderIt) {
+  app_.nowcast({{"mode", "fixed"},
+                {"contentType", "application/xml"},
+                {"body", feed({{"TS", lat_, lon_}})}});
+  ASSERT_TRUE(openAtDestination().destinationShown().rain);
+  const auto marked = app_.screenshot();
+  app_.setFlag("HIDE_RAIN", true);
+  ASSERT_FALSE(openAtDestination().destinationShown().rain);
+  const auto plain = app_.screenshot();
+  ASSERT_TRUE(marked && plain);
+  ASSERT_EQ(marked->width, plain->width);
+  // The destination row, under the header: the mark stands left of the route's line (x 22).
+  const double scale = app_.stage().contentScaleFactor();
+  int changed = 0;
+  double best = 1;
+  for (int y = static_cast<int>(48 * scale); y < static_cast<int>(136 * scale); ++y) {
+    for (int x = 0; x < static_cast<int>(22 * scale); ++x) {
+      const std::uint32_t mark = marked->pixel(x, y) >> 8, under = plain->pixel(x, y) >> 8;
+      if (mark == under) continue;
+      ++changed;
+      best = std::max(best, contrast::ratio(mark, under));
+    }
+  }
+  EXPECT_GT(changed, 20) << "the mark is drawn";
+  EXPECT_GE(best, contrast::kLargeTextRatio);
 }
 
 TEST_F(BusRouteRain, DryNearerThanTheRainShowsNoMark) {

@@ -16,6 +16,7 @@
 #include "screens/SearchBusRouteScreen.h"
 #include "tests/src/screens/bus_route_app.h"
 #include "tests/support/fake_extension_host.h"
+#include "tests/support/shot_contrast.h"
 
 namespace {
 
@@ -313,6 +314,54 @@ TEST(BusRouteRows, TheSearchVariantOpensTheRouteFromATappedStop) {
   EXPECT_TRUE(app.back());
   app.step(0.5);
   EXPECT_EQ(app.activeScreen(), search);
+}
+
+// A route opened from search has no boarding stop, so no stop lies behind the rider: its rows
+// are drawn as a boarding route's stops ahead are, not dimmed as if disabled, and the arrow
+// that says a tap opens the stop stands out at 3:1. Measured on the pixels of the first row.
+TEST(BusRouteRows, TheSearchVariantsRowsAndArrowsReadAsStopsAhead) {
+  BusRouteApp app;
+  Database db;
+  json record = db.serviceRow("14", 2, kStop);
+  record.erase("BS_CODE");
+  record.erase("SVC_SEQ");
+  auto* search = dynamic_cast<SearchBusRouteScreen*>(app.app().setScreen(
+      SearchBusRouteScreen::screenClass(), Screen::TRANSIT_NONE, ScreenParams{{"DATA", record}}));
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(app.runUntil([&] { return !search->rows().empty(); }));
+  app.showRow(*search, 0);
+  app.step(0.5);
+  const std::string code = search->rows()[0]["SR_BS_CODE"];
+  const std::optional<json> stop = API::instance().getBusStopInfo(code);
+  ASSERT_TRUE(stop);
+  json boxes = json::array();
+  const auto add = [&](const std::string& text, Rectangle box, double size) {
+    boxes.push_back({{"text", text},
+                     {"x", box.x},
+                     {"y", box.y},
+                     {"width", box.width},
+                     {"height", box.height},
+                     {"size", size}});
+  };
+  for (const auto& [field, size] :
+       {std::pair<const char*, double>{"BS_CODE", 20}, {"BS_NAME", 36}, {"BS_ROAD", 20}}) {
+    const std::string text = (*stop)[field];
+    const std::optional<Rectangle> ink = app.textBounds(text);
+    ASSERT_TRUE(ink) << text;
+    add(text, *ink, size);
+  }
+  const double width = app.stage().stageWidth();
+  add("arrow", {width - 8 - 12 - 2, 48 + 44 - 8, 16, 16}, testing_support::kLargeTextPoints);
+  const auto shot = app.screenshot();
+  ASSERT_TRUE(shot);
+  const auto measured = testing_support::measureTextContrast(
+      *shot, {{"scale", app.stage().contentScaleFactor()}, {"boxes", boxes}});
+  ASSERT_EQ(measured.size(), 4u);
+  for (const testing_support::TextContrast& text : measured) {
+    EXPECT_GE(text.ratio, text.needed) << text.text;
+  }
+  // The name whole, as a stop ahead's: 12.6:1 on the lighter row, where a dimmed one is 5.6:1.
+  EXPECT_GT(measured[1].ratio, 10) << measured[1].text;
 }
 
 TEST(BusRouteRows, TheMapButtonNeedsApiLevel19) {

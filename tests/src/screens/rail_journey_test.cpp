@@ -17,6 +17,7 @@
 #include "platform/host/frame_loop.h"
 #include "tests/src/screens/rail_app.h"
 #include "tests/support/paths.h"
+#include "tests/support/shot_contrast.h"
 
 namespace rail_screen_test {
 namespace {
@@ -89,6 +90,31 @@ TEST_F(RailJourney, AStartThenAnEndShowTheRouteAndTheResults) {
   EXPECT_NE(map().mPathLayer->childByName("START"), nullptr);
   EXPECT_NE(map().mPathLayer->childByName("END"), nullptr);
   EXPECT_TRUE(map().mModalLayer && map().mModalLayer->visible());
+}
+
+// The arrow from the start to the end says which way the journey goes: an icon with a
+// meaning, 3:1 against the bar under it, as drawn.
+TEST_F(RailJourney, TheBarsArrowStandsOutFromTheBar) {
+  startAt("Dhoby Ghaut");
+  tapStation("NS22");
+  platform::display::DisplayObject* arrow = map().journeyBar().childByName("ARROW");
+  ASSERT_NE(arrow, nullptr);
+  ASSERT_TRUE(app_.isShown(*arrow));
+  const platform::display::Rectangle box = arrow->boundsIn(&app_.stage());
+  const auto shot = app_.screenshot();
+  ASSERT_TRUE(shot);
+  const auto measured = testing_support::measureTextContrast(
+      *shot, {{"scale", app_.stage().contentScaleFactor()},
+              {"boxes",
+               {{{"text", "arrow"},
+                 {"x", box.x},
+                 {"y", box.y},
+                 {"width", box.width},
+                 {"height", box.height},
+                 {"size", testing_support::kLargeTextPoints}}}}});
+  ASSERT_EQ(measured.size(), 1u);
+  EXPECT_GE(measured[0].ratio, 3.0)
+      << std::hex << measured[0].ink << " on " << measured[0].background;
 }
 
 TEST_F(RailJourney, AResizedStageLaysTheBarAndTheVeilOutAgain) {

@@ -76,7 +76,7 @@ Shown shownState(BookmarksApp& app, const std::string& flag) {
   if (!tick) return Shown::kMixed;
   const bool yes = tick->texture() == Root::assets->getTexture("ICON_YES");
   if (yes && row->alpha() == 1.0) return Shown::kOn;
-  if (!yes && row->alpha() == 0.5) return Shown::kOff;
+  if (!yes && row->alpha() == SettingsScreen::OFF_ALPHA) return Shown::kOff;
   return Shown::kMixed;
 }
 
@@ -145,8 +145,8 @@ TEST(SettingsScreen, FlagsSurviveARestart) {
       dynamic_cast<platform::display::Sprite*>(next.findAny("setting.HIDE_SUBSEQUENT"));
   auto* rain = dynamic_cast<platform::display::Sprite*>(next.findAny("setting.HIDE_RAIN"));
   ASSERT_TRUE(autoRefresh && subsequent && rain);
-  EXPECT_EQ(autoRefresh->alpha(), 0.5);
-  EXPECT_EQ(subsequent->alpha(), 0.5);
+  EXPECT_EQ(autoRefresh->alpha(), SettingsScreen::OFF_ALPHA);
+  EXPECT_EQ(subsequent->alpha(), SettingsScreen::OFF_ALPHA);
   EXPECT_EQ(rain->alpha(), 1.0);
 }
 

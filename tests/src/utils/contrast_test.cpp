@@ -49,3 +49,34 @@ TEST(ContrastTest, EveryLineColourGetsReadableCodes) {
 }
 
 }  // namespace
+
+TEST(ContrastTest, BlendsAsTheRendererDoes) {
+  EXPECT_EQ(contrast::blend(0xFFFFFF, 0x000000, 0.5), 0x808080u);
+  EXPECT_EQ(contrast::blend(0xEFEFEF, 0x292929, 1.0), 0xEFEFEFu);
+  EXPECT_EQ(contrast::blend(0xEFEFEF, 0x292929, 0.0), 0x292929u);
+  EXPECT_EQ(contrast::blend(0xFF0000, 0x0000FF, 0.25), 0x4000BFu);
+}
+
+// A dimmed text keeps its dimming where it reads, and is drawn only as much stronger as it
+// must be where it would not.
+TEST(ContrastTest, ReadableAlphaIsTheLeastFromTheWantedOneThatReaches) {
+  struct Case {
+    std::uint32_t text, under;
+    double wanted, needed;
+  };
+  for (const Case& c : {Case{0xEFEFEF, 0x292929, 0.333, 4.5}, Case{0xEFEFEF, 0x292929, 0.333, 3.0},
+                        Case{0x909090, 0x292929, 0.333, 4.5}, Case{0xEFEFEF, 0x000000, 0.9, 4.5}}) {
+    SCOPED_TRACE(c.wanted);
+    const double alpha = contrast::readableAlpha(c.text, c.under, c.wanted, c.needed);
+    EXPECT_GE(alpha, c.wanted);
+    EXPECT_LE(alpha, 1.0);
+    EXPECT_GE(contrast::ratio(contrast::blend(c.text, c.under, alpha), c.under), c.needed);
+    if (alpha > c.wanted) {
+      EXPECT_LT(contrast::ratio(contrast::blend(c.text, c.under, alpha - 1.0 / 64), c.under),
+                c.needed)
+          << "no weaker step reads";
+    }
+  }
+  EXPECT_DOUBLE_EQ(contrast::readableAlpha(0xEFEFEF, 0x000000, 0.9), 0.9) << "already reads";
+  EXPECT_DOUBLE_EQ(contrast::readableAlpha(0x303030, 0x292929, 0.5), 1.0) << "never reads";
+}
