@@ -50,7 +50,7 @@ void BM_FlingBusStopScreen(benchmark::State& state) {
 
   auto* screen = dynamic_cast<BusStopScreen*>(
       app.app().setScreen(BusStopScreen::screenClass(), Screen::TRANSIT_NONE,
-                          ScreenParams{{"DATA", json{{"BS_CODE", stop}}}}));
+                          ScreenParams{.DATA = records::Stop{.BS_CODE = stop}}));
   if (!screen || !app.runUntil(
                      [&] {
                        const json& info = API::instance().BUS_ARRIVAL_INFO;

@@ -487,12 +487,13 @@ bool BookmarksScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) 
     // The change rebuilds the list.
     ArrivalAlerts::instance().cancel(text(row, "BS_CODE"), text(row, "SVC_NUM"));
   } else if (mShowingBusStops) {
-    app.setScreen(
-        BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {{"DATA", json{{"BS_CODE", row["BS_CODE"]}}}, {"HISTORY", BookmarksScreen::screenClass()}});
+    app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                  {.DATA = records::Stop{.BS_CODE = text(row, "BS_CODE")},
+                   .HISTORY = BookmarksScreen::screenClass()});
   } else if (API::instance().getBusStopInfo(text(row, "BS_CODE"))) {
-    app.setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                  {{"DATA", row}, {"HISTORY", BookmarksScreen::screenClass()}});
+    app.setScreen(
+        BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+        {.DATA = records::StopService::fromRow(row), .HISTORY = BookmarksScreen::screenClass()});
   }
   return true;
 }

@@ -113,9 +113,9 @@ double realOf(const json& record, const char* key) {
                                                : std::numeric_limits<double>::quiet_NaN();
 }
 
-const json& emptyObject() {
-  static const json kEmpty = json::object();
-  return kEmpty;
+const records::StopService& noService() {
+  static const records::StopService kNone;
+  return kNone;
 }
 
 // "S$" and the cents as dollars with two decimals.
@@ -272,16 +272,16 @@ void BusRouteScreen::restart() {
   mDestinationShown = {};
   mFlagForUpdate = std::numeric_limits<double>::quiet_NaN();
 
-  const json& record = data();
+  const records::StopService& record = data();
   mSvcCategoryText->setText("");
   mHeaderSubtitleText->setText("");
-  if (record.contains("SVC_BS_CODE_END")) {
-    const std::string category = row_fields::text(record, "SVC_CAT");
+  if (record.SVC_BS_CODE_END) {
+    const std::string category = record.SVC_CAT.value_or("");
     mSvcCategoryText->setText(category == "TRUNK" ? "" : category);
-    const std::string end = row_fields::text(record, "SVC_BS_CODE_END");
+    const std::string& end = *record.SVC_BS_CODE_END;
     if (std::optional<json> stop = API::instance().getBusStopInfo(end))
       mHeaderSubtitleText->setText("Towards " + row_fields::text(*stop, "BS_ROAD"));
-    const bool loop = !end.empty() && end == row_fields::text(record, "SVC_BS_CODE_ST");
+    const bool loop = !end.empty() && end == record.SVC_BS_CODE_ST.value_or("");
     if (mHeaderIcon && Root::assets) {
       if (auto texture = Root::assets->getTexture(loop ? "ICON_LOOP" : "ICON_BEARING"))
         mHeaderIcon->setTexture(texture);
@@ -290,10 +290,10 @@ void BusRouteScreen::restart() {
   layoutHeader(!mSvcCategoryText->text().empty());
 
   mHeaderTitleText->setText("");
-  if (record.contains("SVC_NUM")) {
-    const std::string service = row_fields::text(record, "SVC_NUM");
+  if (!record.SVC_NUM.empty()) {
+    const std::string service = record.SVC_NUM;
     mHeaderTitleText->setText(service);
-    const int direction = intOf(record, "SVC_DIR", 1);
+    const int direction = record.SVC_DIR.value_or(1);
     later(kRouteLoadSeconds,
           [this, service, direction] { getBusStopsAlongRoute(service, direction); });
     API::instance().queryServiceHours(originCode(),
@@ -335,17 +335,17 @@ void BusRouteScreen::exit() {
   stopListeningForTouches();
 }
 
-const json& BusRouteScreen::data() const {
-  const json* record = params.json("DATA");
-  return record && record->is_object() ? *record : emptyObject();
+const records::StopService& BusRouteScreen::data() const {
+  const records::StopService* record = params.data<records::StopService>();
+  return record ? *record : noService();
 }
 
 std::string BusRouteScreen::originCode() const {
-  return row_fields::text(data(), "BS_CODE");
+  return data().BS_CODE.value_or("");
 }
 
 std::optional<int> BusRouteScreen::dataSequence() const {
-  return optionalInt(data(), "SVC_SEQ");
+  return data().SVC_SEQ;
 }
 
 json& BusRouteScreen::arrivalEntry() {
@@ -409,7 +409,7 @@ void BusRouteScreen::onRoute(const json& result) {
     api.getBusStopInfo(row_fields::text(row, "SR_BS_CODE"));
   }
   if (mOrigin && !mListData.empty()) mDestination = mListData.size() - 1;
-  if (!data().contains("BS_CODE")) {
+  if (!data().BS_CODE) {
     showHeader();
     clampScroll(false);
   }
@@ -433,9 +433,9 @@ void BusRouteScreen::scrollToOrigin(bool animated) {
 }
 
 void BusRouteScreen::onSQL() {
-  const json& record = data();
-  const std::string start = row_fields::text(record, "SVC_BS_CODE_ST");
-  const std::string end = row_fields::text(record, "SVC_BS_CODE_END");
+  const records::StopService& record = data();
+  const std::string start = record.SVC_BS_CODE_ST.value_or("");
+  const std::string end = record.SVC_BS_CODE_END.value_or("");
   API& api = API::instance();
   if (!end.empty() && start == end) {
     if (!mListData.empty()) {
@@ -455,7 +455,7 @@ void BusRouteScreen::onSQL() {
 void BusRouteScreen::queryArrivals() {
   // A reply after the rider left still reaches the cache (onQueryBusArrival sees to that).
   API::instance().queryBusArrivalInfo(
-      originCode(), row_fields::text(data(), "SVC_NUM"),
+      originCode(), data().SVC_NUM,
       mVisit.guardScreen([this](const std::string& body, const platform::HttpHeaders& headers) {
         onQueryBusArrival(body, headers);
       }),
@@ -537,7 +537,7 @@ void BusRouteScreen::resumeFromSleep() {
     flagForUpdate(0);
     return;
   }
-  auto record = entry->find(row_fields::text(data(), "SVC_NUM"));
+  auto record = entry->find(data().SVC_NUM);
   if (record == entry->end() || !record->is_object()) {
     flagForUpdate(0);
     return;
@@ -701,7 +701,7 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
     // the distance stands alone.
     API& api = API::instance();
     const std::optional<int> fare = api.dayFares().busFare(
-        api.travelDay(), row_fields::text(data(), "SVC_CAT"), distance, mShowCashFare);
+        api.travelDay(), data().SVC_CAT.value_or(""), distance, mShowCashFare);
     if (fare) {
       shown.fare = dollars(*fare);
       shown.payment = mShowCashFare ? "CASH" : "CARD";
@@ -829,20 +829,20 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   if (!rowExists(itemIndex)) return false;
   const auto i = static_cast<std::size_t>(itemIndex);
   const json row = mListData[i];
-  const json& record = data();
+  const records::StopService& record = data();
 
   if (!dataSequence()) {
     if (!API::instance().getBusStopInfo(row_fields::text(row, "SR_BS_CODE"))) return false;
     Application::instance().setScreen(
         BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {{"DATA", json{{"BS_CODE", row_fields::text(row, "SR_BS_CODE")}}}});
+        {.DATA = records::Stop{.BS_CODE = row_fields::text(row, "SR_BS_CODE")}});
     return true;
   }
 
   if (mOrigin && *mOrigin == i) {
     Bookmarks& bookmarks = Bookmarks::instance();
-    const std::string service = row_fields::text(record, "SVC_NUM");
-    const int direction = intOf(record, "SVC_DIR");
+    const std::string service = record.SVC_NUM;
+    const int direction = record.SVC_DIR.value_or(0);
     const std::string code = originCode();
     if (bookmarks.hasBusService(service, direction, code)) {
       bookmarks.removeBusService(service, direction, code);
@@ -859,7 +859,7 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
       if (!anyLeft) bookmarks.removeBusStop(code);
       AppExtension::getInstance().toast("Bookmark removed");
     } else {
-      bookmarks.addBusService(record);
+      bookmarks.addBusService(record.toRow());
       bookmarks.addBusStop(code);
       AppExtension::getInstance().toast("Bookmark added");
     }
@@ -887,7 +887,7 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
 bool BusRouteScreen::onGestureTapAndHold(int itemIndex) {
   // Only the boarding stop's row carries arrivals: its hold steps the service's alert there.
   if (!mOrigin || itemIndex < 0 || static_cast<std::size_t>(itemIndex) != *mOrigin) return false;
-  const std::string number = row_fields::text(data(), "SVC_NUM");
+  const std::string number = data().SVC_NUM;
   const std::string code = originCode();
   if (number.empty() || code.empty()) return false;
   mHoldEndsTouch = true;
@@ -905,12 +905,12 @@ bool BusRouteScreen::onGestureSwipeRight() {
   showHeader();
   setScrollY(kHeaderHeight);
   Application& app = Application::instance();
-  const ScreenClass* history = params.screenClass("HISTORY");
+  const ScreenClass* history = params.history();
   if (history && *history) {
     app.setScreen(*history, TRANSIT_SLIDE_FROM_LEFT);
-  } else if (data().contains("BS_CODE")) {
+  } else if (data().BS_CODE) {
     app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_LEFT,
-                  {{"DATA", json{{"BS_CODE", originCode()}}}});
+                  {.DATA = records::Stop{.BS_CODE = originCode()}});
   } else {
     app.setScreen(SearchScreen::screenClass(), TRANSIT_SLIDE_FROM_LEFT);
   }
@@ -923,13 +923,12 @@ bool BusRouteScreen::onGestureSwipeLeft() {
 
 void BusRouteScreen::onMapsButton() {
   if (!mapsButton) return;
-  const json& record = data();
-  std::string start = row_fields::text(record, "SVC_BS_CODE_ST");
-  std::string end = row_fields::text(record, "SVC_BS_CODE_END");
+  const records::StopService& record = data();
+  std::string start = record.SVC_BS_CODE_ST.value_or("");
+  std::string end = record.SVC_BS_CODE_END.value_or("");
   if (mOrigin) start = row_fields::text(mListData[*mOrigin], "SR_BS_CODE");
   if (mDestination) end = row_fields::text(mListData[*mDestination], "SR_BS_CODE");
-  const std::string route =
-      row_fields::text(record, "SVC_NUM") + "-" + std::to_string(intOf(record, "SVC_DIR", 1));
+  const std::string route = record.SVC_NUM + "-" + std::to_string(record.SVC_DIR.value_or(1));
   API& api = API::instance();
   std::optional<json> startStop = api.getBusStopInfo(start);
   std::optional<json> endStop = api.getBusStopInfo(end);

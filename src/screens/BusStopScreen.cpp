@@ -209,8 +209,10 @@ void BusStopScreen::exit() {
 }
 
 std::string BusStopScreen::stopCode() const {
-  const json* data = params.json("DATA");
-  return data && data->is_object() ? row_fields::text(*data, "BS_CODE") : std::string();
+  if (const auto* stop = params.data<records::Stop>()) return stop->BS_CODE;
+  if (const auto* service = params.data<records::StopService>())
+    return service->BS_CODE.value_or("");
+  return std::string();
 }
 
 json& BusStopScreen::arrivalEntry() {
@@ -358,10 +360,8 @@ void BusStopScreen::flagForUpdate(double delay) {
     mUpdatePending = display::kNoAnimation;
     arrivalEntry();
     showBusy();
-    const json* data = params.json("DATA");
     std::optional<std::string> service;
-    if (data && data->is_object() && data->contains("SVC_NUM") && (*data)["SVC_NUM"].is_string())
-      service = (*data)["SVC_NUM"].get<std::string>();
+    if (const auto* record = params.data<records::StopService>()) service = record->SVC_NUM;
     queryArrivals(service);
     return;
   }
@@ -636,8 +636,9 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
     mRedrawRequired = true;
     return true;
   }
-  Application::instance().setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                    {{"DATA", row}, {"HISTORY", BusStopScreen::screenClass()}});
+  Application::instance().setScreen(
+      BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+      {.DATA = records::StopService::fromRow(row), .HISTORY = BusStopScreen::screenClass()});
   return true;
 }
 
@@ -661,7 +662,7 @@ bool BusStopScreen::onGesturePullDownAndRelease() {
 bool BusStopScreen::onGestureSwipeRight() {
   showHeader();
   setScrollY(kHeaderHeight);
-  const ScreenClass* history = params.screenClass("HISTORY");
+  const ScreenClass* history = params.history();
   const ScreenClass target = history && *history ? *history : SearchScreen::screenClass();
   Application::instance().setScreen(target, TRANSIT_SLIDE_FROM_LEFT);
   return true;

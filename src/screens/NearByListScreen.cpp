@@ -635,12 +635,12 @@ bool NearByListScreen::onGestureTapItem(int itemIndex, double tapX, double tapY)
   Application& app = Application::instance();
   if (isStation(row)) {
     app.setScreen(MRTScreen::screenClass(), TRANSIT_NONE,
-                  {{"DATA", json{{"STN_CODE", row["STN_CODE"]}}},
-                   {"HISTORY", NearByListScreen::screenClass()}});
+                  {.DATA = records::Station{.STN_CODE = row_fields::text(row, "STN_CODE")},
+                   .HISTORY = NearByListScreen::screenClass()});
   } else if (isStop(row)) {
     app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                  {{"DATA", json{{"BS_CODE", row["BS_CODE"]}}},
-                   {"HISTORY", NearByListScreen::screenClass()}});
+                  {.DATA = records::Stop{.BS_CODE = row_fields::text(row, "BS_CODE")},
+                   .HISTORY = NearByListScreen::screenClass()});
   }
   return true;
 }

@@ -124,9 +124,9 @@ void SearchScreen::onBusRoutes(const json& result) {
   hideSearchPanel();
   mRedrawRequired = true;
   if (mListData.size() == 1) {
-    Application::instance().setScreen(
-        SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {{"DATA", mListData.front()}, {"HISTORY", SearchScreen::screenClass()}});
+    Application::instance().setScreen(SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                                      {.DATA = records::StopService::fromRow(mListData.front()),
+                                       .HISTORY = SearchScreen::screenClass()});
   }
 }
 
@@ -167,9 +167,10 @@ void SearchScreen::onBusStops(const json& result) {
   mRedrawRequired = true;
   clampSearchScroll(true);
   if (mListData.size() == 1) {
-    Application::instance().setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                      {{"DATA", json{{"BS_CODE", mListData.front()["BS_CODE"]}}},
-                                       {"HISTORY", SearchScreen::screenClass()}});
+    Application::instance().setScreen(
+        BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+        {.DATA = records::Stop{.BS_CODE = text(mListData.front(), "BS_CODE")},
+         .HISTORY = SearchScreen::screenClass()});
   }
 }
 

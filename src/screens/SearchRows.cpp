@@ -204,16 +204,17 @@ bool SearchScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   const json row = mListData[static_cast<std::size_t>(itemIndex)];
   Application& app = Application::instance();
   if (has(row, "STN_CODE")) {
-    app.setScreen(
-        MRTScreen::screenClass(), TRANSIT_NONE,
-        {{"DATA", json{{"STN_CODE", row["STN_CODE"]}}}, {"HISTORY", SearchScreen::screenClass()}});
+    app.setScreen(MRTScreen::screenClass(), TRANSIT_NONE,
+                  {.DATA = records::Station{.STN_CODE = text(row, "STN_CODE")},
+                   .HISTORY = SearchScreen::screenClass()});
   } else if (has(row, "BS_CODE")) {
-    app.setScreen(
-        BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {{"DATA", json{{"BS_CODE", row["BS_CODE"]}}}, {"HISTORY", SearchScreen::screenClass()}});
+    app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                  {.DATA = records::Stop{.BS_CODE = text(row, "BS_CODE")},
+                   .HISTORY = SearchScreen::screenClass()});
   } else if (has(row, "SVC_NUM")) {
-    app.setScreen(SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                  {{"DATA", row}, {"HISTORY", SearchScreen::screenClass()}});
+    app.setScreen(
+        SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+        {.DATA = records::StopService::fromRow(row), .HISTORY = SearchScreen::screenClass()});
   } else if (has(row, "CAT")) {
     platform::Runtime::juggler().removeTweens(mHeader.get());
     mHeader->setY(0);

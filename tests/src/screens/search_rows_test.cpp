@@ -18,6 +18,7 @@
 #include "screens/MRTScreen.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "tests/src/screens/search_app.h"
+#include "tests/support/screen_data.h"
 
 namespace search_test {
 namespace {
@@ -121,8 +122,8 @@ TEST_F(SearchRows, TapsOpenTheStationTheStopOrTheRoute) {
   Screen* rail = app_.app().getScreen(MRTScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), rail);
   EXPECT_EQ(rail->x(), 0) << "no transition";
-  EXPECT_EQ(*rail->params.json("DATA"), json({{"STN_CODE", stationCode}}));
-  EXPECT_EQ(*rail->params.screenClass("HISTORY"), SearchScreen::screenClass());
+  EXPECT_EQ(testing_support::dataRow(rail->params), json({{"STN_CODE", stationCode}}));
+  EXPECT_EQ(*rail->params.history(), SearchScreen::screenClass());
 
   // Back on the list, which now stands lower: the stop is tapped where it shows.
   app_.app().setScreen(SearchScreen::screenClass(), 0);
@@ -135,8 +136,8 @@ TEST_F(SearchRows, TapsOpenTheStationTheStopOrTheRoute) {
   Screen* busStop = app_.app().getScreen(BusStopScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), busStop);
   EXPECT_GT(busStop->x(), 0) << "slides in from the right";
-  EXPECT_EQ(*busStop->params.json("DATA"), json({{"BS_CODE", stopCode}}));
-  EXPECT_EQ(*busStop->params.screenClass("HISTORY"), SearchScreen::screenClass());
+  EXPECT_EQ(testing_support::dataRow(busStop->params), json({{"BS_CODE", stopCode}}));
+  EXPECT_EQ(*busStop->params.history(), SearchScreen::screenClass());
 
   app_.step(0.4);
   app_.app().setScreen(SearchScreen::screenClass(), 0);
@@ -150,8 +151,8 @@ TEST_F(SearchRows, TapsOpenTheStationTheStopOrTheRoute) {
   Screen* route = app_.app().getScreen(SearchBusRouteScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), route);
   EXPECT_GT(route->x(), 0) << "slides in from the right";
-  EXPECT_EQ(*route->params.json("DATA"), service);
-  EXPECT_EQ(*route->params.screenClass("HISTORY"), SearchScreen::screenClass());
+  EXPECT_EQ(testing_support::dataRow(route->params), service);
+  EXPECT_EQ(*route->params.history(), SearchScreen::screenClass());
 }
 
 TEST_F(SearchRows, AHoldOnAStopShowsItsMapAndOnAnythingElseNothing) {
