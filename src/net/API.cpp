@@ -176,8 +176,8 @@ ArrivalReply::Intake API::takeArrivalReply(std::string_view body,
 // ---------------------------------------------------------------------------------------------
 // Bus stop records, loaded in batches
 
-std::optional<json> API::getBusStopInfo(const std::string& code) {
-  if (auto it = BUS_STOP_INFO.find(code); it != BUS_STOP_INFO.end()) return *it;
+std::optional<records::Stop> API::getBusStopInfo(const std::string& code) {
+  if (auto it = BUS_STOP_INFO.find(code); it != BUS_STOP_INFO.end()) return it->second;
   queryBusStopInfo(code);
   return std::nullopt;
 }
@@ -238,7 +238,7 @@ void API::onBusStopInfo(const json& result) {
     for (const json& row : *rows) {
       auto code = row.find("BS_CODE");
       if (code == row.end() || !code->is_string()) continue;
-      BUS_STOP_INFO[code->get<std::string>()] = row;
+      BUS_STOP_INFO[code->get<std::string>()] = records::Stop::fromRow(row);
       stored = true;
     }
   }

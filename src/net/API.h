@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Records.h"
 #include "net/ArrivalRateLimit.h"
 #include "net/ArrivalReply.h"
 #include "net/ArrivalRequest.h"
@@ -74,8 +75,8 @@ public:
   // Stop code -> stop arrival entry: "__STATUS__", "__TIMESTAMP__" and one stored service
   // record per "ServiceNo". Entries are created on demand and never dropped.
   nlohmann::json BUS_ARRIVAL_INFO = nlohmann::json::object();
-  // Stop code -> bus stop record (BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE).
-  nlohmann::json BUS_STOP_INFO = nlohmann::json::object();
+  // Stop code -> bus stop record, read from its row once it arrives.
+  std::map<std::string, records::Stop, std::less<>> BUS_STOP_INFO;
   // Stop code -> list of service row records, in the order of the services query.
   nlohmann::json BUS_SERVICES_AT_BUS_STOP = nlohmann::json::object();
 
@@ -103,7 +104,7 @@ public:
   }
 
   // The cached record, or none after queuing the code for the next batch.
-  std::optional<nlohmann::json> getBusStopInfo(const std::string& code);
+  std::optional<records::Stop> getBusStopInfo(const std::string& code);
   void purgeBusStopInfo(const std::string& code);
   void queryBusStopInfo(const std::string& code);
 

@@ -276,10 +276,10 @@ void BookmarksScreen::updateStopsList() {
                                    mVisit.guard([this](const json&) { mRedrawRequired = true; }));
     }
     // Asked even without a position: the row's name and road come from it.
-    const std::optional<json> info = api.getBusStopInfo(stop);
+    const std::optional<records::Stop> info = api.getBusStopInfo(stop);
     if (positionKnown && info) {
-      const std::optional<double> stopLat = number(*info, "LATITUDE");
-      const std::optional<double> stopLng = number(*info, "LONGITUDE");
+      const std::optional<double> stopLat = info->LATITUDE;
+      const std::optional<double> stopLng = info->LONGITUDE;
       const double metres =
           stopLat && stopLng
               ? std::trunc(Location::distanceBetweenCoordinates(lat, lng, *stopLat, *stopLng))
@@ -375,10 +375,10 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
   const std::string code = text(item, "BS_CODE");
 
   drawFitted(code, {2, t, textWidth, kTiny}, kTiny, STYLES::kCodeTextColor, display::HAlign::kLeft);
-  if (const std::optional<json> stop = API::instance().getBusStopInfo(code)) {
-    drawFitted(text(*stop, "BS_NAME"), {2, t + 13, textWidth, kNormal}, kNormal,
+  if (const std::optional<records::Stop> stop = API::instance().getBusStopInfo(code)) {
+    drawFitted(stop->BS_NAME.value_or(""), {2, t + 13, textWidth, kNormal}, kNormal,
                STYLES::kMainTextColor, display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_ROAD"), {2, t + kNormal + 4, textWidth, kTiny}, kTiny,
+    drawFitted(stop->BS_ROAD.value_or(""), {2, t + kNormal + 4, textWidth, kTiny}, kTiny,
                STYLES::kRoadTextColor, display::HAlign::kLeft);
     const bool positionKnown = isNumber(Location::Latitude()) || isNumber(Location::Longitude());
     const auto distance = item.find("distance");
@@ -433,8 +433,8 @@ void BookmarksScreen::drawAlertRow(const json& item, const display::Rectangle& r
   drawFitted("Alert when " + std::to_string(lead) + " min away", {64, t + 14, textWidth, kTiny},
              kTiny, kAlertTextColor, display::HAlign::kLeft);
   const std::string code = text(item, "BS_CODE");
-  const std::optional<json> stop = API::instance().getBusStopInfo(code);
-  drawFitted(stop ? text(*stop, "BS_NAME") : code, {64, t + 26, textWidth, kNormal}, kNormal,
+  const std::optional<records::Stop> stop = API::instance().getBusStopInfo(code);
+  drawFitted(stop ? stop->BS_NAME.value_or("") : code, {64, t + 26, textWidth, kNormal}, kNormal,
              STYLES::kMainTextColor, display::HAlign::kLeft);
   drawFitted(std::string(ALERT_CANCEL_HINT), {64, t + 54, textWidth, kTiny}, kTiny,
              STYLES::kRoadTextColor, display::HAlign::kLeft);
@@ -463,13 +463,14 @@ void BookmarksScreen::drawServiceRow(const json& item, const display::Rectangle&
     drawRectangle({22, middle + kNormal / 2, 16, 2}, STYLES::kMainTextColor);
   }
 
-  if (const std::optional<json> stop = API::instance().getBusStopInfo(text(item, "BS_CODE"))) {
+  if (const std::optional<records::Stop> stop =
+          API::instance().getBusStopInfo(text(item, "BS_CODE"))) {
     const double textWidth = width - 68;
-    drawFitted(text(*stop, "BS_CODE"), {64, t + 14, textWidth, kTiny}, kTiny,
-               STYLES::kCodeTextColor, display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_NAME"), {64, t + 26, textWidth, kNormal}, kNormal,
+    drawFitted(stop->BS_CODE, {64, t + 14, textWidth, kTiny}, kTiny, STYLES::kCodeTextColor,
+               display::HAlign::kLeft);
+    drawFitted(stop->BS_NAME.value_or(""), {64, t + 26, textWidth, kNormal}, kNormal,
                STYLES::kMainTextColor, display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_ROAD"), {64, t + 54, textWidth, kTiny}, kTiny,
+    drawFitted(stop->BS_ROAD.value_or(""), {64, t + 54, textWidth, kTiny}, kTiny,
                STYLES::kRoadTextColor, display::HAlign::kLeft);
   }
 }
@@ -501,10 +502,10 @@ bool BookmarksScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) 
 bool BookmarksScreen::onGestureTapAndHold(int itemIndex) {
   if (!rowExists(itemIndex)) return true;
   const json& row = mListData[static_cast<std::size_t>(itemIndex)];
-  const std::optional<json> stop = API::instance().getBusStopInfo(text(row, "BS_CODE"));
+  const std::optional<records::Stop> stop = API::instance().getBusStopInfo(text(row, "BS_CODE"));
   if (!stop) return true;
-  const double lat = number(*stop, "LATITUDE").value_or(std::nan(""));
-  const double lng = number(*stop, "LONGITUDE").value_or(std::nan(""));
+  const double lat = stop->LATITUDE.value_or(std::nan(""));
+  const double lng = stop->LONGITUDE.value_or(std::nan(""));
 
   juggler().removeTweens(mHeader.get());
   mHeader->setY(-kHeaderHeight);

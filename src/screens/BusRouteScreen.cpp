@@ -279,8 +279,8 @@ void BusRouteScreen::restart() {
     const std::string category = record.SVC_CAT.value_or("");
     mSvcCategoryText->setText(category == "TRUNK" ? "" : category);
     const std::string& end = *record.SVC_BS_CODE_END;
-    if (std::optional<json> stop = API::instance().getBusStopInfo(end))
-      mHeaderSubtitleText->setText("Towards " + row_fields::text(*stop, "BS_ROAD"));
+    if (std::optional<records::Stop> stop = API::instance().getBusStopInfo(end))
+      mHeaderSubtitleText->setText("Towards " + stop->BS_ROAD.value_or(""));
     const bool loop = !end.empty() && end == record.SVC_BS_CODE_ST.value_or("");
     if (mHeaderIcon && Root::assets) {
       if (auto texture = Root::assets->getTexture(loop ? "ICON_LOOP" : "ICON_BEARING"))
@@ -440,11 +440,12 @@ void BusRouteScreen::onSQL() {
   if (!end.empty() && start == end) {
     if (!mListData.empty()) {
       const json& middle = mListData[mListData.size() / 2];
-      if (std::optional<json> stop = api.getBusStopInfo(row_fields::text(middle, "SR_BS_CODE")))
-        mHeaderSubtitleText->setText("Loops at " + row_fields::text(*stop, "BS_ROAD"));
+      if (std::optional<records::Stop> stop =
+              api.getBusStopInfo(row_fields::text(middle, "SR_BS_CODE")))
+        mHeaderSubtitleText->setText("Loops at " + stop->BS_ROAD.value_or(""));
     }
-  } else if (std::optional<json> stop = api.getBusStopInfo(end)) {
-    mHeaderSubtitleText->setText("Towards " + row_fields::text(*stop, "BS_ROAD"));
+  } else if (std::optional<records::Stop> stop = api.getBusStopInfo(end)) {
+    mHeaderSubtitleText->setText("Towards " + stop->BS_ROAD.value_or(""));
   }
   mRedrawRequired = true;
 }
@@ -713,9 +714,10 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
   }
 
   if (!setting("HIDE_RAIN")) {
-    if (std::optional<json> stop =
+    if (std::optional<records::Stop> stop =
             API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"))) {
-      if (API::instance().getRain(realOf(*stop, "LATITUDE"), realOf(*stop, "LONGITUDE"))) {
+      if (API::instance().getRain(stop->LATITUDE.value_or(std::nan("")),
+                                  stop->LONGITUDE.value_or(std::nan("")))) {
         std::shared_ptr<display::Texture> rain =
             Root::assets ? Root::assets->getTexture("ICON_RAIN") : nullptr;
         if (rain && rain->width() > 0) {
@@ -793,7 +795,8 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     drawIcon("ICON_BOOKMARK", rect.x, rect.y, 12, kWhite);
   }
 
-  std::optional<json> stop = API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"));
+  std::optional<records::Stop> stop =
+      API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"));
   const double middle = rect.y + kRowHeight / 2;
   if (reached && stop) {
     const double circle = isOrigin ? 30 : 12;
@@ -810,12 +813,11 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     const double x = rect.x + (reached ? kReachedTextX : kUnreachedTextX);
     // Code, name and road, each in a box of its line's height: 6 + 20, 26 + 36, 62 + 20.
     const double textWidth = width - 108;
-    drawLine(row_fields::text(*stop, "BS_CODE"), {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
+    drawLine(stop->BS_CODE, {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
              STYLES::FONTSIZE_TINY, kWhite, reached ? 0.75 : 0.5);
-    drawLine(row_fields::text(*stop, "BS_NAME"),
-             {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL}, STYLES::FONTSIZE_NORMAL, kWhite,
-             reached ? 1.0 : 0.667);
-    drawLine(row_fields::text(*stop, "BS_ROAD"), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
+    drawLine(stop->BS_NAME.value_or(""), {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL},
+             STYLES::FONTSIZE_NORMAL, kWhite, reached ? 1.0 : 0.667);
+    drawLine(stop->BS_ROAD.value_or(""), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
              STYLES::FONTSIZE_TINY, kWhite, reached ? 0.7 : 0.4);
     if (mDrawsArrows) drawArrow(rect);
   }
@@ -930,8 +932,10 @@ void BusRouteScreen::onMapsButton() {
   if (mDestination) end = row_fields::text(mListData[*mDestination], "SR_BS_CODE");
   const std::string route = record.SVC_NUM + "-" + std::to_string(record.SVC_DIR.value_or(1));
   API& api = API::instance();
-  std::optional<json> startStop = api.getBusStopInfo(start);
-  std::optional<json> endStop = api.getBusStopInfo(end);
+  // The map takes its end markers as rows.
+  std::optional<json> startStop, endStop;
+  if (std::optional<records::Stop> stop = api.getBusStopInfo(start)) startStop = stop->toRow();
+  if (std::optional<records::Stop> stop = api.getBusStopInfo(end)) endStop = stop->toRow();
   setMapsPicture("ICON_NO");
   Maps::showRoute(route, startStop, endStop,
                   mVisit.guardScreen([this] { setMapsPicture("ICON_MAP"); }));

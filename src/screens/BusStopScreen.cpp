@@ -223,10 +223,10 @@ json& BusStopScreen::arrivalEntry() {
 
 void BusStopScreen::fillHeader() {
   const std::string code = stopCode();
-  std::optional<json> stop = API::instance().getBusStopInfo(code);
+  std::optional<records::Stop> stop = API::instance().getBusStopInfo(code);
   if (stop) {
-    mHeaderTitleText->setText(code + "  " + row_fields::text(*stop, "BS_NAME"));
-    mHeaderSubtitleText->setText(row_fields::text(*stop, "BS_ROAD"));
+    mHeaderTitleText->setText(code + "  " + stop->BS_NAME.value_or(""));
+    mHeaderSubtitleText->setText(stop->BS_ROAD.value_or(""));
   } else {
     mHeaderTitleText->setText(code);
     mHeaderSubtitleText->setText("");
@@ -584,10 +584,10 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   }
 
   // The destination.
-  if (std::optional<json> stop = API::instance().getBusStopInfo(end)) {
-    drawLine(row_fields::text(*stop, "BS_NAME"), {rect.x + kTextX, middle - 18, width - 128, 36},
+  if (std::optional<records::Stop> stop = API::instance().getBusStopInfo(end)) {
+    drawLine(stop->BS_NAME.value_or(""), {rect.x + kTextX, middle - 18, width - 128, 36},
              STYLES::FONTSIZE_NORMAL, kWhite, textAlpha);
-    const std::string road = row_fields::text(*stop, "BS_ROAD");
+    const std::string road = stop->BS_ROAD.value_or("");
     if (!road.empty()) {
       drawLine(road, {rect.x + kTextX, rect.bottom() - 26, width - 128, 20}, STYLES::FONTSIZE_TINY,
                STYLES::kRoadTextColor, textAlpha);

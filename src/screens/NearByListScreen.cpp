@@ -649,11 +649,11 @@ bool NearByListScreen::onGestureTapAndHold(int itemIndex) {
   if (!rowExists(itemIndex)) return true;
   const json& row = mListData[static_cast<std::size_t>(itemIndex)];
   if (!isStop(row)) return true;
-  const std::optional<json> stop =
+  const std::optional<records::Stop> stop =
       API::instance().getBusStopInfo(row["BS_CODE"].get<std::string>());
   if (!stop) return true;
-  const std::optional<double> lat = number(*stop, "LATITUDE");
-  const std::optional<double> lng = number(*stop, "LONGITUDE");
+  const std::optional<double> lat = stop->LATITUDE;
+  const std::optional<double> lng = stop->LONGITUDE;
   if (!lat || !lng) return true;
 
   juggler().removeTweens(mHeader.get());

@@ -90,13 +90,13 @@ TEST_F(StopCachesTest, TenMissesInOnePassMakeOneStatementAndOneUpdate) {
   EXPECT_EQ(updates_, 1);
 
   for (const std::string& code : kTenStops) {
-    std::optional<json> record = api.getBusStopInfo(code);
+    std::optional<records::Stop> record = api.getBusStopInfo(code);
     ASSERT_TRUE(record) << code;
-    EXPECT_EQ((*record)["BS_CODE"], code);
-    for (const char* key : {"BS_ROAD", "BS_NAME", "LATITUDE", "LONGITUDE"})
-      EXPECT_TRUE(record->contains(key)) << code << " " << key;
+    EXPECT_EQ(record->BS_CODE, code);
+    EXPECT_TRUE(record->BS_ROAD && record->BS_NAME && record->LATITUDE && record->LONGITUDE)
+        << code << " " << record->toRow().dump();
   }
-  EXPECT_EQ(api.getBusStopInfo("01012").value()["BS_NAME"], "Hotel Grand Pacific");
+  EXPECT_EQ(api.getBusStopInfo("01012").value().BS_NAME, "Hotel Grand Pacific");
   ASSERT_TRUE(settle());
   EXPECT_EQ(statements_.size(), 1u);  // all cached: no more statements
 }

@@ -33,6 +33,13 @@ bool contains(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+// The cached record of stop `code` as its row; null when it is not cached.
+json stopRow(const std::string& code) {
+  const auto& stops = API::instance().BUS_STOP_INFO;
+  const auto found = stops.find(code);
+  return found == stops.end() ? json() : found->second.toRow();
+}
+
 // The middle of row `index` while the list is at its top.
 platform::display::Point rowPoint(int index) {
   return {160, 48 + 88.0 * index + 44};
@@ -44,8 +51,9 @@ protected:
   void waitForRecords() {
     ASSERT_TRUE(app_.runUntil([&] {
       for (const json& row : app_.rows()) {
-        if (row.contains("BS_CODE") && (!API::GetBusRoutesAtBusStop(row["BS_CODE"]) ||
-                                        !API::instance().BUS_STOP_INFO.contains(row["BS_CODE"])))
+        if (row.contains("BS_CODE") &&
+            (!API::GetBusRoutesAtBusStop(row["BS_CODE"]) ||
+             !API::instance().BUS_STOP_INFO.contains(row["BS_CODE"].get<std::string>())))
           return false;
       }
       return true;
@@ -62,7 +70,7 @@ TEST_F(SearchRows, StopRowsShowTheirRecordEachServiceOnceAndTheDistanceFromTheDe
   ASSERT_TRUE(std::isfinite(Location::Latitude()));
   for (int i = 0; i < 2; ++i) {
     const std::string code = app_.rows()[static_cast<std::size_t>(i)]["BS_CODE"];
-    const json stop = API::instance().BUS_STOP_INFO[code];
+    const json stop = stopRow(code);
     const std::vector<std::string> texts = app_.rowTexts(i);
     EXPECT_TRUE(contains(texts, code)) << code;
     EXPECT_TRUE(contains(texts, stop["BS_NAME"].get<std::string>())) << code;
@@ -103,8 +111,8 @@ TEST_F(SearchRows, ServiceRowsShowWhereTheyGoAndWhereTheyCameFrom) {
   ASSERT_FALSE(app_.rows().empty());
   app_.settleAll(0.5);
   const json& first = app_.rows().front();
-  const json end = API::instance().BUS_STOP_INFO[first["SVC_BS_CODE_END"].get<std::string>()];
-  const json start = API::instance().BUS_STOP_INFO[first["SVC_BS_CODE_ST"].get<std::string>()];
+  const json end = stopRow(first["SVC_BS_CODE_END"].get<std::string>());
+  const json start = stopRow(first["SVC_BS_CODE_ST"].get<std::string>());
   ASSERT_TRUE(end.is_object() && start.is_object());
   const std::vector<std::string> texts = app_.rowTexts(0);
   EXPECT_TRUE(contains(texts, "7"));
