@@ -83,8 +83,8 @@ void BM_FlingBusStopScreen(benchmark::State& state) {
     if (still == 0) ++moving;
     last = screen->scrollY();
   }
-  state.counters["rows"] = static_cast<double>(
-      API::instance().BUS_SERVICES_AT_BUS_STOP.value(stop, json::array()).size());
+  state.counters["rows"] =
+      static_cast<double>(API::GetBusRoutesAtBusStop(stop).value_or(API::StopServices()).size());
   // The share of measured frames in which the list moved (so rows were rebuilt).
   state.counters["moving"] = moving / static_cast<double>(state.iterations());
   state.SetLabel("stop " + stop);

@@ -272,8 +272,8 @@ void BookmarksScreen::updateStopsList() {
     const std::string stop = code.get<std::string>();
     json row = {{"BS_CODE", stop}};
     if (!API::GetBusRoutesAtBusStop(stop)) {
-      API::queryBusRoutesAtBusStop(stop,
-                                   mVisit.guard([this](const json&) { mRedrawRequired = true; }));
+      API::queryBusRoutesAtBusStop(
+          stop, mVisit.guard([this](const API::StopServices&) { mRedrawRequired = true; }));
     }
     // Asked even without a position: the row's name and road come from it.
     const std::optional<records::Stop> info = api.getBusStopInfo(stop);
@@ -388,20 +388,20 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
     }
   }
 
-  const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
-  if (!services || !services->is_array()) return;
+  const std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(code);
+  if (!services) return;
   const double boxTop = rect.bottom() - (kServiceBoxHeight + 6);
   double x = 1;
-  const json* previous = nullptr;
-  for (const json& service : *services) {
-    const std::string serviceNumber = text(service, "SVC_NUM");
+  const records::StopService* previous = nullptr;
+  for (const records::StopService& service : *services) {
+    const std::string& serviceNumber = service.SVC_NUM;
     // One box per service, not per direction.
-    if (previous && text(*previous, "SVC_NUM") == serviceNumber) continue;
+    if (previous && previous->SVC_NUM == serviceNumber) continue;
     previous = &service;
     // Only whole boxes: the last one ends before the row's right edge.
     if (x + kServiceBoxWidth > width) break;
     const display::Rectangle box{x, boxTop, kServiceBoxWidth, kServiceBoxHeight};
-    drawRectangle(box, STYLES::operatorColor(text(service, "SVC_OP")));
+    drawRectangle(box, STYLES::operatorColor(service.SVC_OP.value_or("")));
     drawText(serviceNumber, box,
              screen_parts::rowLine(kTiny, STYLES::kMainTextColor, display::HAlign::kCenter,
                                    display::VAlign::kCenter, screen_parts::Overflow::kShrink));

@@ -849,10 +849,9 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
     if (bookmarks.hasBusService(service, direction, code)) {
       bookmarks.removeBusService(service, direction, code);
       bool anyLeft = false;
-      if (std::optional<json> services = API::GetBusRoutesAtBusStop(code)) {
-        for (const json& other : *services) {
-          if (bookmarks.hasBusService(row_fields::text(other, "SVC_NUM"), intOf(other, "SVC_DIR"),
-                                      code)) {
+      if (std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(code)) {
+        for (const records::StopService& other : *services) {
+          if (bookmarks.hasBusService(other.SVC_NUM, other.SVC_DIR.value_or(0), code)) {
             anyLeft = true;
             break;
           }

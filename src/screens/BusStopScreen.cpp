@@ -176,7 +176,8 @@ void BusStopScreen::restart() {
   } else {
     mListData.clear();
     if (!code.empty()) {
-      API::queryBusRoutesAtBusStop(code, mVisit.guard([this](const json&) { onSQLResult(); }));
+      API::queryBusRoutesAtBusStop(
+          code, mVisit.guard([this](const API::StopServices&) { onSQLResult(); }));
     }
   }
   // After the services, so that the rows come first; until the hours come the rows show the
@@ -269,8 +270,10 @@ bool BusStopScreen::isBookmarked(const json& row) const {
 void BusStopScreen::sortList() {
   // Always from the services query's order: partitioning the list already shown would keep
   // a service that lost its bookmark on top.
-  if (std::optional<json> rows = API::GetBusRoutesAtBusStop(stopCode()))
-    mListData.assign(rows->begin(), rows->end());
+  if (std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(stopCode())) {
+    mListData.clear();
+    for (const records::StopService& service : *services) mListData.push_back(service.toRow());
+  }
   const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(stopCode());
   if (setting("HIDE_OFF_SERVICE") && entry != arrivals.end() && entry->is_object()) {

@@ -455,8 +455,8 @@ void NearByListScreen::updateList() {
     if (!isStop(row)) continue;
     const std::string code = row["BS_CODE"].get<std::string>();
     if (!API::GetBusRoutesAtBusStop(code)) {
-      API::queryBusRoutesAtBusStop(code,
-                                   mVisit.guard([this](const json& rows) { onSQLResult(rows); }));
+      API::queryBusRoutesAtBusStop(
+          code, mVisit.guard([this](const API::StopServices&) { onSQLResult(); }));
     }
     API::instance().getBusStopInfo(code);
   }
@@ -579,19 +579,19 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
   drawLine(text(item, "BS_ROAD"), {2, t + 40, textWidth, STYLES::FONTSIZE_TINY},
            STYLES::FONTSIZE_TINY, STYLES::kRoadTextColor);
 
-  const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
-  if (!services || !services->is_array()) return;
+  const std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(code);
+  if (!services) return;
   double x = 1;
-  const json* previous = nullptr;
-  for (const json& service : *services) {
-    const std::string serviceNumber = text(service, "SVC_NUM");
+  const records::StopService* previous = nullptr;
+  for (const records::StopService& service : *services) {
+    const std::string& serviceNumber = service.SVC_NUM;
     // One box per service, not per direction.
-    if (previous && text(*previous, "SVC_NUM") == serviceNumber) continue;
+    if (previous && previous->SVC_NUM == serviceNumber) continue;
     previous = &service;
     // Only whole boxes: on a stage wider than 320 points the last one would be cut.
     if (x + kServiceBoxWidth > width) break;
     const display::Rectangle box{x, t + 64, kServiceBoxWidth, 18};
-    const std::uint32_t boxColor = STYLES::operatorColor(text(service, "SVC_OP"));
+    const std::uint32_t boxColor = STYLES::operatorColor(service.SVC_OP.value_or(""));
     drawRectangle(box, boxColor);
     drawFitted(serviceNumber, box, STYLES::FONTSIZE_TINY, contrast::textColorOn(boxColor),
                display::HAlign::kCenter, display::VAlign::kCenterCaps);

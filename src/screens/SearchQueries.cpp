@@ -160,7 +160,7 @@ void SearchScreen::onBusStops(const json& result) {
     const std::string code = text(row, "BS_CODE");
     if (!API::GetBusRoutesAtBusStop(code)) {
       API::queryBusRoutesAtBusStop(
-          code, mVisit.guard([this](const json& services) { onSQLResult(services); }));
+          code, mVisit.guard([this](const API::StopServices&) { onSQLResult(); }));
     }
   }
   std::stable_sort(mListData.begin(), mListData.end(), stopCodeBefore);
@@ -390,7 +390,7 @@ void SearchScreen::updateList() {
     API::instance().getBusStopInfo(code);
     if (!API::GetBusRoutesAtBusStop(code)) {
       API::queryBusRoutesAtBusStop(
-          code, mVisit.guard([this](const json& services) { onSQLResult(services); }));
+          code, mVisit.guard([this](const API::StopServices&) { onSQLResult(); }));
     }
   }
   mRedrawRequired = true;

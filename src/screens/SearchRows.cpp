@@ -100,18 +100,18 @@ void SearchScreen::drawStopRow(int index, const json& item, const display::Recta
     drawLine(code, codeBox, kTiny, STYLES::kCodeTextColor);
   }
 
-  const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
-  if (!services || !services->is_array()) return;
+  const std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(code);
+  if (!services) return;
   double x = 1;
   std::string previous;
   bool first = true;
-  for (const json& service : *services) {
-    const std::string serviceNumber = text(service, "SVC_NUM");
+  for (const records::StopService& service : *services) {
+    const std::string& serviceNumber = service.SVC_NUM;
     // One box per service number, however many directions call here.
     if (!first && serviceNumber == previous) continue;
     first = false;
     previous = serviceNumber;
-    const std::uint32_t boxColor = STYLES::operatorColor(text(service, "SVC_OP"));
+    const std::uint32_t boxColor = STYLES::operatorColor(service.SVC_OP.value_or(""));
     drawRectangle({x, t + 64, 30, 18}, boxColor);
     drawLabel(serviceNumber, {x + 1, t + 64, 28, 18}, kTiny, contrast::textColorOn(boxColor));
     x += 32;

@@ -12,7 +12,7 @@
 #include "screens/NearByListScreen.h"
 #include "screens/SettingsScreen.h"
 #include "tests/src/screens/bookmarks_app.h"
-#include "tests/support/screen_data.h"
+#include "tests/support/record_rows.h"
 
 namespace bookmarks_test {
 namespace {

@@ -16,7 +16,7 @@
 #include "screens/SearchBusRouteScreen.h"
 #include "tests/src/screens/bus_route_app.h"
 #include "tests/support/fake_extension_host.h"
-#include "tests/support/screen_data.h"
+#include "tests/support/record_rows.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tests/src/screens/bus_stop_app.h"
 #include "tests/support/fake_extension_host.h"
 #include "tests/support/paths.h"
-#include "tests/support/screen_data.h"
+#include "tests/support/record_rows.h"
 
 namespace bus_stop_test {
 namespace {
@@ -230,7 +230,7 @@ TEST(BusStopScreen, BookmarkedServicesFirstAndOffServiceHidden) {
                                 service("33", bus(app.in(300)), bus(app.in(900))),
                                 service("133", bus(app.in(300)), bus(app.in(900)))}));
   app.openAndLoad();
-  Bookmarks::instance().addBusService(API::instance().BUS_SERVICES_AT_BUS_STOP[kStop][3]);
+  Bookmarks::instance().addBusService(API::instance().BUS_SERVICES_AT_BUS_STOP[kStop][3].toRow());
   ASSERT_TRUE(Bookmarks::instance().hasBusService("133", 1, kStop));
   app.app().setScreen(SearchScreen::screenClass());
   app.step(0.2);

@@ -14,7 +14,7 @@
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 #include "tests/src/screens/nearby_app.h"
-#include "tests/support/screen_data.h"
+#include "tests/support/record_rows.h"
 
 namespace nearby_test {
 namespace {

@@ -14,7 +14,7 @@
 #include "screens/BusStopScreen.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "tests/src/screens/search_app.h"
-#include "tests/support/screen_data.h"
+#include "tests/support/record_rows.h"
 
 namespace search_test {
 namespace {

@@ -18,7 +18,7 @@
 #include "screens/MRTScreen.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "tests/src/screens/search_app.h"
-#include "tests/support/screen_data.h"
+#include "tests/support/record_rows.h"
 
 namespace search_test {
 namespace {
@@ -82,9 +82,9 @@ TEST_F(SearchRows, StopRowsShowTheirRecordEachServiceOnceAndTheDistanceFromTheDe
         << code << ": " << testing::PrintToString(texts) << " " << metres;
     // Each service number once, however many directions call here.
     std::set<std::string> numbers;
-    const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
+    const std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(code);
     ASSERT_TRUE(services.has_value());
-    for (const json& service : *services) numbers.insert(service["SVC_NUM"]);
+    for (const records::StopService& service : *services) numbers.insert(service.SVC_NUM);
     ASSERT_FALSE(numbers.empty());
     for (const std::string& number : numbers) {
       EXPECT_LE(std::count(texts.begin(), texts.end(), number), 1) << code << " " << number;

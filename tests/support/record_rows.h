@@ -1,8 +1,9 @@
 #pragma once
-// The record a screen was opened with, as the row it was read from, so a test can compare it
-// whole with the row it tapped.
+// Records as the rows they were read from, so a test can compare them whole with rows it
+// read itself or tapped.
 
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,14 @@ namespace testing_support {
 inline nlohmann::json dataRow(const ScreenParams& params) {
   if (!params.DATA) return nullptr;
   return std::visit([](const auto& record) { return record.toRow(); }, *params.DATA);
+}
+
+// Records as a JSON array of their rows.
+template <typename Record>
+nlohmann::json rowsOf(const std::vector<Record>& records) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const Record& record : records) rows.push_back(record.toRow());
+  return rows;
 }
 
 }  // namespace testing_support
