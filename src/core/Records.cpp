@@ -31,8 +31,8 @@ std::optional<double> number(const json& row, const char* key) {
   return value->get<double>();
 }
 
-// Directions and sequence numbers: integer columns, but a stored record may hold one as a
-// real or as a text of digits (older bookmark files do), and both still read.
+// Directions and sequence numbers: integer columns, but a stored record (a bookmark file) may
+// hold one as a real or as a text of digits, and both read as the screens always read them.
 std::optional<int> integer(const json& row, const char* key) {
   const json* value = member(row, key);
   if (!value) return std::nullopt;

@@ -860,7 +860,7 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
       if (!anyLeft) bookmarks.removeBusStop(code);
       AppExtension::getInstance().toast("Bookmark removed");
     } else {
-      bookmarks.addBusService(record.toRow());
+      bookmarks.addBusService(record);
       bookmarks.addBusStop(code);
       AppExtension::getInstance().toast("Bookmark added");
     }

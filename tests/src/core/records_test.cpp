@@ -93,8 +93,8 @@ TEST(Records, TheFieldsAreTheColumnsOfTheirName) {
             (json{{"SVC_NUM", "14"}, {"SVC_DIR", 2}, {"SVC_SEQ", 30}, {"SVC_CAT", "TRUNK"}}));
 }
 
-// What a stored record may hold in a direction or sequence number: older files wrote some as
-// texts of digits or reals; anything else is no number.
+// What a stored record may hold in a direction or sequence number: an integer, a whole real or
+// a text of digits reads; anything else is no number.
 TEST(Records, ADirectionReadsFromTheFormsStoredRecordsHold) {
   struct Case {
     json value;
