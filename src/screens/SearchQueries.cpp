@@ -204,8 +204,9 @@ void SearchScreen::searchByPostalCode(const std::string& code,
 void SearchScreen::onPostalCode(const std::string& code, const json& result) {
   const json rows = rowsOf(result);
   if (!rows.empty()) {
-    const std::optional<double> lat = number(rows.front(), "LATITUDE");
-    const std::optional<double> lng = number(rows.front(), "LONGITUDE");
+    const records::PostalCode place = records::PostalCode::fromRow(rows.front());
+    const std::optional<double> lat = place.LATITUDE;
+    const std::optional<double> lng = place.LONGITUDE;
     if (lat && lng && placeable(*lat, *lng)) {
       _searchLatitude = *lat;
       _searchLongitude = *lng;

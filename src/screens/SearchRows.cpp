@@ -225,7 +225,8 @@ bool SearchScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
     mHeader->setY(0);
     scrollToIndex(0, false);
     _showingLandmarks = false;
-    searchByPostalCode(text(row, "POSTCODE"), text(row, "PLACE"));
+    const records::Landmark landmark = records::Landmark::fromRow(row);
+    searchByPostalCode(landmark.POSTCODE.value_or(""), landmark.PLACE);
     emptyList();
   } else {
     return false;
