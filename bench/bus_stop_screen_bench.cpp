@@ -73,7 +73,7 @@ struct FlungStop {
           {{"method", "GET"}, {"baseUrl", sim->baseUrl()}, {"headers", json::array()}}}});
     screen = dynamic_cast<BusStopScreen*>(
         app.app().setScreen(BusStopScreen::screenClass(), Screen::TRANSIT_NONE,
-                            ScreenParams{{"DATA", json{{"BS_CODE", stop}}}}));
+                            ScreenParams{.DATA = records::Stop{.BS_CODE = stop}}));
     if (!screen || !app.runUntil(
                        [&] {
                          const json& info = API::instance().BUS_ARRIVAL_INFO;
@@ -111,8 +111,8 @@ double flingFrames(benchmark::State& state, FlungStop& at, const Frame& frame) {
     if (still == 0) ++moving;
     last = at.screen->scrollY();
   }
-  state.counters["rows"] = static_cast<double>(
-      API::instance().BUS_SERVICES_AT_BUS_STOP.value(at.stop, json::array()).size());
+  state.counters["rows"] =
+      static_cast<double>(API::GetBusRoutesAtBusStop(at.stop).value_or(API::StopServices()).size());
   state.SetLabel("stop " + at.stop);
   // The share of measured frames in which the list moved (so rows were rebuilt).
   return moving / static_cast<double>(state.iterations());

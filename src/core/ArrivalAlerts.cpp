@@ -48,12 +48,10 @@ std::optional<double> minutesAway(const json& record, double nowMs) {
 }
 
 std::string stopName(const std::string& code) {
-  const json& stops = API::instance().BUS_STOP_INFO;
-  auto stop = stops.find(code);
-  if (stop != stops.end() && stop->is_object()) {
-    auto name = stop->find("BS_NAME");
-    if (name != stop->end() && name->is_string() && !name->get_ref<const std::string&>().empty())
-      return name->get<std::string>() + " (" + code + ")";
+  const auto& stops = API::instance().BUS_STOP_INFO;
+  if (auto stop = stops.find(code); stop != stops.end()) {
+    const std::string name = stop->second.BS_NAME.value_or("");
+    if (!name.empty()) return name + " (" + code + ")";
   }
   return "stop " + code;
 }

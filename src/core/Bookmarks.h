@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Records.h"
 #include "platform/device/local_store.h"
 
 class Bookmarks {
@@ -48,6 +49,8 @@ public:
   // Stores the record under the key built from its SVC_NUM, SVC_DIR and BS_CODE, replacing
   // any earlier record there. A value that is not a record is ignored.
   bool addBusService(const nlohmann::json& record);
+  // The same for a service record, stored as its row.
+  bool addBusService(const records::StopService& service) { return addBusService(service.toRow()); }
   bool removeBusService(const std::string& serviceNumber, int direction,
                         const std::string& stopCode);
 

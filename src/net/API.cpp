@@ -28,11 +28,6 @@ const json* resultRows(const json& result) {
   return data != outcome->end() && data->is_array() ? &*data : nullptr;
 }
 
-std::string textOf(const json& row, const char* key) {
-  auto it = row.find(key);
-  return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 }  // namespace
 
 API& API::instance() {
@@ -176,8 +171,8 @@ ArrivalReply::Intake API::takeArrivalReply(std::string_view body,
 // ---------------------------------------------------------------------------------------------
 // Bus stop records, loaded in batches
 
-std::optional<json> API::getBusStopInfo(const std::string& code) {
-  if (auto it = BUS_STOP_INFO.find(code); it != BUS_STOP_INFO.end()) return *it;
+std::optional<records::Stop> API::getBusStopInfo(const std::string& code) {
+  if (auto it = BUS_STOP_INFO.find(code); it != BUS_STOP_INFO.end()) return it->second;
   queryBusStopInfo(code);
   return std::nullopt;
 }
@@ -238,7 +233,7 @@ void API::onBusStopInfo(const json& result) {
     for (const json& row : *rows) {
       auto code = row.find("BS_CODE");
       if (code == row.end() || !code->is_string()) continue;
-      BUS_STOP_INFO[code->get<std::string>()] = row;
+      BUS_STOP_INFO[code->get<std::string>()] = records::Stop::fromRow(row);
       stored = true;
     }
   }
@@ -253,12 +248,12 @@ void API::queryBusRoutesAtBusStop(const std::string& code, RoutesCallback callba
   instance().queryRoutes(code, std::move(callback));
 }
 
-std::optional<json> API::GetBusRoutesAtBusStop(const std::string& code) {
+std::optional<API::StopServices> API::GetBusRoutesAtBusStop(const std::string& code) {
   if (code.empty()) return std::nullopt;
-  const json& cache = instance().BUS_SERVICES_AT_BUS_STOP;
+  const auto& cache = instance().BUS_SERVICES_AT_BUS_STOP;
   auto it = cache.find(code);
   if (it == cache.end()) return std::nullopt;
-  return *it;
+  return it->second;
 }
 
 void API::queryRoutes(const std::string& code, RoutesCallback callback) {
@@ -281,16 +276,18 @@ void API::queryRoutes(const std::string& code, RoutesCallback callback) {
 void API::onRoutes(const json& result, const RoutesCallback& callback) {
   const json* rows = resultRows(result);
   if (!rows || rows->empty()) return;
+  StopServices services;
   for (const json& row : *rows) {
-    std::string start = textOf(row, "SVC_BS_CODE_ST");
-    std::string end = textOf(row, "SVC_BS_CODE_END");
+    records::StopService service = records::StopService::fromRow(row);
+    const std::string start = service.SVC_BS_CODE_ST.value_or("");
+    const std::string end = service.SVC_BS_CODE_END.value_or("");
     getBusStopInfo(start);
     if (end != start) getBusStopInfo(end);
+    services.push_back(std::move(service));
   }
-  const json& first = rows->front();
-  if (auto code = first.find("BS_CODE"); code != first.end() && code->is_string())
-    BUS_SERVICES_AT_BUS_STOP[code->get<std::string>()] = *rows;
-  if (callback) callback(*rows);
+  if (const std::optional<std::string>& code = services.front().BS_CODE)
+    BUS_SERVICES_AT_BUS_STOP[*code] = services;
+  if (callback) callback(services);
 }
 
 void API::runStatement(const std::string& text, const json& params,

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Records.h"
 #include "net/ArrivalRateLimit.h"
 #include "net/ArrivalReply.h"
 #include "net/ArrivalRequest.h"
@@ -50,7 +51,9 @@ public:
   // "Rate limited", or the body of a failed request (possibly empty).
   using ErrorCallback = std::function<void(const std::string& error)>;
   // The service row records of a stop.
-  using RoutesCallback = std::function<void(const nlohmann::json& rows)>;
+  // The services calling at one stop, in the order of the services query.
+  using StopServices = std::vector<records::StopService>;
+  using RoutesCallback = std::function<void(const StopServices& rows)>;
   // Sees every statement the caches run, with its bound parameters.
   using StatementObserver =
       std::function<void(const std::string& text, const nlohmann::json& params)>;
@@ -74,10 +77,10 @@ public:
   // Stop code -> stop arrival entry: "__STATUS__", "__TIMESTAMP__" and one stored service
   // record per "ServiceNo". Entries are created on demand and never dropped.
   nlohmann::json BUS_ARRIVAL_INFO = nlohmann::json::object();
-  // Stop code -> bus stop record (BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE).
-  nlohmann::json BUS_STOP_INFO = nlohmann::json::object();
-  // Stop code -> list of service row records, in the order of the services query.
-  nlohmann::json BUS_SERVICES_AT_BUS_STOP = nlohmann::json::object();
+  // Stop code -> bus stop record, read from its row once it arrives.
+  std::map<std::string, records::Stop, std::less<>> BUS_STOP_INFO;
+  // Stop code -> the services calling there.
+  std::map<std::string, StopServices, std::less<>> BUS_SERVICES_AT_BUS_STOP;
 
   // Arrivals at stop `code`: of every service when `bus` is empty or absent (two distinct
   // rate-limit keys), else of service `bus`. A call refused by the rate limit is answered
@@ -103,7 +106,7 @@ public:
   }
 
   // The cached record, or none after queuing the code for the next batch.
-  std::optional<nlohmann::json> getBusStopInfo(const std::string& code);
+  std::optional<records::Stop> getBusStopInfo(const std::string& code);
   void purgeBusStopInfo(const std::string& code);
   void queryBusStopInfo(const std::string& code);
 
@@ -111,7 +114,7 @@ public:
   // the stop has none or the statement fails.
   static void queryBusRoutesAtBusStop(const std::string& code, RoutesCallback callback = {});
   // A copy of the cached rows of `code`; none when `code` is empty or nothing is cached.
-  static std::optional<nlohmann::json> GetBusRoutesAtBusStop(const std::string& code);
+  static std::optional<StopServices> GetBusRoutesAtBusStop(const std::string& code);
 
   // First and last buses. Stop code -> "SVC_NUM-SVC_DIR-SVC_SEQ" -> its BUS_HOURS row, loaded
   // once per stop; a stop whose statement found nothing holds an empty object. The public

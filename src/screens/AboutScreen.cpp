@@ -132,7 +132,7 @@ void AboutScreen::renderListItem(int index, const nlohmann::json& item,
 }
 
 void AboutScreen::goBack() {
-  const ScreenClass* history = params.screenClass("HISTORY");
+  const ScreenClass* history = params.history();
   Application::instance().setScreen(history && *history ? *history : SettingsScreen::screenClass(),
                                     TRANSIT_SLIDE_FROM_LEFT);
 }

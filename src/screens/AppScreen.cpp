@@ -588,12 +588,11 @@ void AppScreen::handleKeys(display::Event& event) {
     return;
   }
 
-  const ScreenParams::Value* history = params.find("HISTORY");
-  const nlohmann::json* record = params.json("HISTORY");
-  if (!history || (record && record->is_null())) return;  // the system's Back applies
+  if (!params.HISTORY || std::holds_alternative<SystemBack>(*params.HISTORY))
+    return;  // the system's Back applies
   consume();
   stopListeningForKeys();
-  if (const ScreenClass* screenClass = params.screenClass("HISTORY"); screenClass && *screenClass) {
+  if (const ScreenClass* screenClass = params.history(); screenClass && *screenClass) {
     const ScreenClass target = *screenClass;
     Application::instance().setScreen(target, TRANSIT_SLIDE_FROM_LEFT);
   }

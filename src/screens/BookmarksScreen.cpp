@@ -273,14 +273,14 @@ void BookmarksScreen::updateStopsList() {
     const std::string stop = code.get<std::string>();
     json row = {{"BS_CODE", stop}};
     if (!API::GetBusRoutesAtBusStop(stop)) {
-      API::queryBusRoutesAtBusStop(stop,
-                                   mVisit.guard([this](const json&) { mRedrawRequired = true; }));
+      API::queryBusRoutesAtBusStop(
+          stop, mVisit.guard([this](const API::StopServices&) { mRedrawRequired = true; }));
     }
     // Asked even without a position: the row's name and road come from it.
-    const std::optional<json> info = api.getBusStopInfo(stop);
+    const std::optional<records::Stop> info = api.getBusStopInfo(stop);
     if (positionKnown && info) {
-      const std::optional<double> stopLat = number(*info, "LATITUDE");
-      const std::optional<double> stopLng = number(*info, "LONGITUDE");
+      const std::optional<double> stopLat = info->LATITUDE;
+      const std::optional<double> stopLng = info->LONGITUDE;
       const double metres =
           stopLat && stopLng
               ? std::trunc(Location::distanceBetweenCoordinates(lat, lng, *stopLat, *stopLng))
@@ -376,10 +376,10 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
   const std::string code = text(item, "BS_CODE");
 
   drawFitted(code, {2, t, textWidth, kTiny}, kTiny, STYLES::kCodeTextColor, display::HAlign::kLeft);
-  if (const std::optional<json> stop = API::instance().getBusStopInfo(code)) {
-    drawFitted(text(*stop, "BS_NAME"), {2, t + 13, textWidth, kNormal}, kNormal,
+  if (const std::optional<records::Stop> stop = API::instance().getBusStopInfo(code)) {
+    drawFitted(stop->BS_NAME.value_or(""), {2, t + 13, textWidth, kNormal}, kNormal,
                STYLES::kMainTextColor, display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_ROAD"), {2, t + kNormal + 4, textWidth, kTiny}, kTiny,
+    drawFitted(stop->BS_ROAD.value_or(""), {2, t + kNormal + 4, textWidth, kTiny}, kTiny,
                STYLES::kRoadTextColor, display::HAlign::kLeft);
     const bool positionKnown = isNumber(Location::Latitude()) || isNumber(Location::Longitude());
     const auto distance = item.find("distance");
@@ -389,20 +389,20 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
     }
   }
 
-  const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
-  if (!services || !services->is_array()) return;
+  const std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(code);
+  if (!services) return;
   const double boxTop = rect.bottom() - (kServiceBoxHeight + 6);
   double x = 1;
-  const json* previous = nullptr;
-  for (const json& service : *services) {
-    const std::string serviceNumber = text(service, "SVC_NUM");
+  const records::StopService* previous = nullptr;
+  for (const records::StopService& service : *services) {
+    const std::string& serviceNumber = service.SVC_NUM;
     // One box per service, not per direction.
-    if (previous && text(*previous, "SVC_NUM") == serviceNumber) continue;
+    if (previous && previous->SVC_NUM == serviceNumber) continue;
     previous = &service;
     // Only whole boxes: the last one ends before the row's right edge.
     if (x + kServiceBoxWidth > width) break;
     const display::Rectangle box{x, boxTop, kServiceBoxWidth, kServiceBoxHeight};
-    const std::uint32_t boxColor = STYLES::operatorColor(text(service, "SVC_OP"));
+    const std::uint32_t boxColor = STYLES::operatorColor(service.SVC_OP.value_or(""));
     drawRectangle(box, boxColor);
     drawText(serviceNumber, box,
              screen_parts::rowLine(kTiny, contrast::textColorOn(boxColor), display::HAlign::kCenter,
@@ -435,8 +435,8 @@ void BookmarksScreen::drawAlertRow(const json& item, const display::Rectangle& r
   drawFitted("Alert when " + std::to_string(lead) + " min away", {64, t + 14, textWidth, kTiny},
              kTiny, kAlertTextColor, display::HAlign::kLeft);
   const std::string code = text(item, "BS_CODE");
-  const std::optional<json> stop = API::instance().getBusStopInfo(code);
-  drawFitted(stop ? text(*stop, "BS_NAME") : code, {64, t + 26, textWidth, kNormal}, kNormal,
+  const std::optional<records::Stop> stop = API::instance().getBusStopInfo(code);
+  drawFitted(stop ? stop->BS_NAME.value_or("") : code, {64, t + 26, textWidth, kNormal}, kNormal,
              STYLES::kMainTextColor, display::HAlign::kLeft);
   drawFitted(std::string(ALERT_CANCEL_HINT), {64, t + 54, textWidth, kTiny}, kTiny,
              STYLES::kRoadTextColor, display::HAlign::kLeft);
@@ -465,13 +465,14 @@ void BookmarksScreen::drawServiceRow(const json& item, const display::Rectangle&
     drawRectangle({22, middle + kNormal / 2, 16, 2}, STYLES::kMainTextColor);
   }
 
-  if (const std::optional<json> stop = API::instance().getBusStopInfo(text(item, "BS_CODE"))) {
+  if (const std::optional<records::Stop> stop =
+          API::instance().getBusStopInfo(text(item, "BS_CODE"))) {
     const double textWidth = width - 68;
-    drawFitted(text(*stop, "BS_CODE"), {64, t + 14, textWidth, kTiny}, kTiny,
-               STYLES::kCodeTextColor, display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_NAME"), {64, t + 26, textWidth, kNormal}, kNormal,
+    drawFitted(stop->BS_CODE, {64, t + 14, textWidth, kTiny}, kTiny, STYLES::kCodeTextColor,
+               display::HAlign::kLeft);
+    drawFitted(stop->BS_NAME.value_or(""), {64, t + 26, textWidth, kNormal}, kNormal,
                STYLES::kMainTextColor, display::HAlign::kLeft);
-    drawFitted(text(*stop, "BS_ROAD"), {64, t + 54, textWidth, kTiny}, kTiny,
+    drawFitted(stop->BS_ROAD.value_or(""), {64, t + 54, textWidth, kTiny}, kTiny,
                STYLES::kRoadTextColor, display::HAlign::kLeft);
   }
 }
@@ -489,12 +490,13 @@ bool BookmarksScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) 
     // The change rebuilds the list.
     ArrivalAlerts::instance().cancel(text(row, "BS_CODE"), text(row, "SVC_NUM"));
   } else if (mShowingBusStops) {
-    app.setScreen(
-        BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {{"DATA", json{{"BS_CODE", row["BS_CODE"]}}}, {"HISTORY", BookmarksScreen::screenClass()}});
+    app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                  {.DATA = records::Stop{.BS_CODE = text(row, "BS_CODE")},
+                   .HISTORY = BookmarksScreen::screenClass()});
   } else if (API::instance().getBusStopInfo(text(row, "BS_CODE"))) {
-    app.setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                  {{"DATA", row}, {"HISTORY", BookmarksScreen::screenClass()}});
+    app.setScreen(
+        BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+        {.DATA = records::StopService::fromRow(row), .HISTORY = BookmarksScreen::screenClass()});
   }
   return true;
 }
@@ -502,10 +504,10 @@ bool BookmarksScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) 
 bool BookmarksScreen::onGestureTapAndHold(int itemIndex) {
   if (!rowExists(itemIndex)) return true;
   const json& row = mListData[static_cast<std::size_t>(itemIndex)];
-  const std::optional<json> stop = API::instance().getBusStopInfo(text(row, "BS_CODE"));
+  const std::optional<records::Stop> stop = API::instance().getBusStopInfo(text(row, "BS_CODE"));
   if (!stop) return true;
-  const double lat = number(*stop, "LATITUDE").value_or(std::nan(""));
-  const double lng = number(*stop, "LONGITUDE").value_or(std::nan(""));
+  const double lat = stop->LATITUDE.value_or(std::nan(""));
+  const double lng = stop->LONGITUDE.value_or(std::nan(""));
 
   juggler().removeTweens(mHeader.get());
   mHeader->setY(-kHeaderHeight);

@@ -114,9 +114,9 @@ double realOf(const json& record, const char* key) {
                                                : std::numeric_limits<double>::quiet_NaN();
 }
 
-const json& emptyObject() {
-  static const json kEmpty = json::object();
-  return kEmpty;
+const records::StopService& noService() {
+  static const records::StopService kNone;
+  return kNone;
 }
 
 // "S$" and the cents as dollars with two decimals.
@@ -273,16 +273,16 @@ void BusRouteScreen::restart() {
   mDestinationShown = {};
   mFlagForUpdate = std::numeric_limits<double>::quiet_NaN();
 
-  const json& record = data();
+  const records::StopService& record = data();
   mSvcCategoryText->setText("");
   mHeaderSubtitleText->setText("");
-  if (record.contains("SVC_BS_CODE_END")) {
-    const std::string category = row_fields::text(record, "SVC_CAT");
+  if (record.SVC_BS_CODE_END) {
+    const std::string category = record.SVC_CAT.value_or("");
     mSvcCategoryText->setText(category == "TRUNK" ? "" : category);
-    const std::string end = row_fields::text(record, "SVC_BS_CODE_END");
-    if (std::optional<json> stop = API::instance().getBusStopInfo(end))
-      mHeaderSubtitleText->setText("Towards " + row_fields::text(*stop, "BS_ROAD"));
-    const bool loop = !end.empty() && end == row_fields::text(record, "SVC_BS_CODE_ST");
+    const std::string& end = *record.SVC_BS_CODE_END;
+    if (std::optional<records::Stop> stop = API::instance().getBusStopInfo(end))
+      mHeaderSubtitleText->setText("Towards " + stop->BS_ROAD.value_or(""));
+    const bool loop = !end.empty() && end == record.SVC_BS_CODE_ST.value_or("");
     if (mHeaderIcon && Root::assets) {
       if (auto texture = Root::assets->getTexture(loop ? "ICON_LOOP" : "ICON_BEARING"))
         mHeaderIcon->setTexture(texture);
@@ -291,10 +291,10 @@ void BusRouteScreen::restart() {
   layoutHeader(!mSvcCategoryText->text().empty());
 
   mHeaderTitleText->setText("");
-  if (record.contains("SVC_NUM")) {
-    const std::string service = row_fields::text(record, "SVC_NUM");
+  if (!record.SVC_NUM.empty()) {
+    const std::string service = record.SVC_NUM;
     mHeaderTitleText->setText(service);
-    const int direction = intOf(record, "SVC_DIR", 1);
+    const int direction = record.SVC_DIR.value_or(1);
     later(kRouteLoadSeconds,
           [this, service, direction] { getBusStopsAlongRoute(service, direction); });
     API::instance().queryServiceHours(originCode(),
@@ -336,17 +336,17 @@ void BusRouteScreen::exit() {
   stopListeningForTouches();
 }
 
-const json& BusRouteScreen::data() const {
-  const json* record = params.json("DATA");
-  return record && record->is_object() ? *record : emptyObject();
+const records::StopService& BusRouteScreen::data() const {
+  const records::StopService* record = params.data<records::StopService>();
+  return record ? *record : noService();
 }
 
 std::string BusRouteScreen::originCode() const {
-  return row_fields::text(data(), "BS_CODE");
+  return data().BS_CODE.value_or("");
 }
 
 std::optional<int> BusRouteScreen::dataSequence() const {
-  return optionalInt(data(), "SVC_SEQ");
+  return data().SVC_SEQ;
 }
 
 json& BusRouteScreen::arrivalEntry() {
@@ -410,7 +410,7 @@ void BusRouteScreen::onRoute(const json& result) {
     api.getBusStopInfo(row_fields::text(row, "SR_BS_CODE"));
   }
   if (mOrigin && !mListData.empty()) mDestination = mListData.size() - 1;
-  if (!data().contains("BS_CODE")) {
+  if (!data().BS_CODE) {
     showHeader();
     clampScroll(false);
   }
@@ -434,18 +434,19 @@ void BusRouteScreen::scrollToOrigin(bool animated) {
 }
 
 void BusRouteScreen::onSQL() {
-  const json& record = data();
-  const std::string start = row_fields::text(record, "SVC_BS_CODE_ST");
-  const std::string end = row_fields::text(record, "SVC_BS_CODE_END");
+  const records::StopService& record = data();
+  const std::string start = record.SVC_BS_CODE_ST.value_or("");
+  const std::string end = record.SVC_BS_CODE_END.value_or("");
   API& api = API::instance();
   if (!end.empty() && start == end) {
     if (!mListData.empty()) {
       const json& middle = mListData[mListData.size() / 2];
-      if (std::optional<json> stop = api.getBusStopInfo(row_fields::text(middle, "SR_BS_CODE")))
-        mHeaderSubtitleText->setText("Loops at " + row_fields::text(*stop, "BS_ROAD"));
+      if (std::optional<records::Stop> stop =
+              api.getBusStopInfo(row_fields::text(middle, "SR_BS_CODE")))
+        mHeaderSubtitleText->setText("Loops at " + stop->BS_ROAD.value_or(""));
     }
-  } else if (std::optional<json> stop = api.getBusStopInfo(end)) {
-    mHeaderSubtitleText->setText("Towards " + row_fields::text(*stop, "BS_ROAD"));
+  } else if (std::optional<records::Stop> stop = api.getBusStopInfo(end)) {
+    mHeaderSubtitleText->setText("Towards " + stop->BS_ROAD.value_or(""));
   }
   mRedrawRequired = true;
 }
@@ -456,7 +457,7 @@ void BusRouteScreen::onSQL() {
 void BusRouteScreen::queryArrivals() {
   // A reply after the rider left still reaches the cache (onQueryBusArrival sees to that).
   API::instance().queryBusArrivalInfo(
-      originCode(), row_fields::text(data(), "SVC_NUM"),
+      originCode(), data().SVC_NUM,
       mVisit.guardScreen([this](const std::string& body, const platform::HttpHeaders& headers) {
         onQueryBusArrival(body, headers);
       }),
@@ -538,7 +539,7 @@ void BusRouteScreen::resumeFromSleep() {
     flagForUpdate(0);
     return;
   }
-  auto record = entry->find(row_fields::text(data(), "SVC_NUM"));
+  auto record = entry->find(data().SVC_NUM);
   if (record == entry->end() || !record->is_object()) {
     flagForUpdate(0);
     return;
@@ -707,7 +708,7 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
     // the distance stands alone.
     API& api = API::instance();
     const std::optional<int> fare = api.dayFares().busFare(
-        api.travelDay(), row_fields::text(data(), "SVC_CAT"), distance, mShowCashFare);
+        api.travelDay(), data().SVC_CAT.value_or(""), distance, mShowCashFare);
     if (fare) {
       shown.fare = dollars(*fare);
       shown.payment = mShowCashFare ? "CASH" : "CARD";
@@ -719,9 +720,10 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
   }
 
   if (!setting("HIDE_RAIN")) {
-    if (std::optional<json> stop =
+    if (std::optional<records::Stop> stop =
             API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"))) {
-      if (API::instance().getRain(realOf(*stop, "LATITUDE"), realOf(*stop, "LONGITUDE"))) {
+      if (API::instance().getRain(stop->LATITUDE.value_or(std::nan("")),
+                                  stop->LONGITUDE.value_or(std::nan("")))) {
         std::shared_ptr<display::Texture> rain =
             Root::assets ? Root::assets->getTexture("ICON_RAIN") : nullptr;
         if (rain && rain->width() > 0) {
@@ -803,7 +805,8 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     drawIcon("ICON_BOOKMARK", rect.x, rect.y, 12, kWhite);
   }
 
-  std::optional<json> stop = API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"));
+  std::optional<records::Stop> stop =
+      API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"));
   const double middle = rect.y + kRowHeight / 2;
   if (reached && stop) {
     const double circle = isOrigin ? 30 : 12;
@@ -832,12 +835,11 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
                       : contrast::readableAlpha(kWhite, STYLES::ITEM_BACKGROUND_COLOR_ALT, wanted,
                                                 needed);
     };
-    drawLine(row_fields::text(*stop, "BS_CODE"), {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
+    drawLine(stop->BS_CODE, {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
              STYLES::FONTSIZE_TINY, color, alpha(behind ? 0.5 : 0.75, contrast::kTextRatio));
-    drawLine(row_fields::text(*stop, "BS_NAME"),
-             {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL}, STYLES::FONTSIZE_NORMAL, color,
-             alpha(behind ? 0.667 : 1.0, contrast::kLargeTextRatio));
-    drawLine(row_fields::text(*stop, "BS_ROAD"), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
+    drawLine(stop->BS_NAME.value_or(""), {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL},
+             STYLES::FONTSIZE_NORMAL, color, alpha(behind ? 0.667 : 1.0, contrast::kLargeTextRatio));
+    drawLine(stop->BS_ROAD.value_or(""), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
              STYLES::FONTSIZE_TINY, color, alpha(behind ? 0.4 : 0.7, contrast::kTextRatio));
     if (mDrawsArrows) drawArrow(rect);
   }
@@ -851,28 +853,27 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   if (!rowExists(itemIndex)) return false;
   const auto i = static_cast<std::size_t>(itemIndex);
   const json row = mListData[i];
-  const json& record = data();
+  const records::StopService& record = data();
 
   if (!dataSequence()) {
     if (!API::instance().getBusStopInfo(row_fields::text(row, "SR_BS_CODE"))) return false;
     Application::instance().setScreen(
         BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {{"DATA", json{{"BS_CODE", row_fields::text(row, "SR_BS_CODE")}}}});
+        {.DATA = records::Stop{.BS_CODE = row_fields::text(row, "SR_BS_CODE")}});
     return true;
   }
 
   if (mOrigin && *mOrigin == i) {
     Bookmarks& bookmarks = Bookmarks::instance();
-    const std::string service = row_fields::text(record, "SVC_NUM");
-    const int direction = intOf(record, "SVC_DIR");
+    const std::string service = record.SVC_NUM;
+    const int direction = record.SVC_DIR.value_or(0);
     const std::string code = originCode();
     if (bookmarks.hasBusService(service, direction, code)) {
       bookmarks.removeBusService(service, direction, code);
       bool anyLeft = false;
-      if (std::optional<json> services = API::GetBusRoutesAtBusStop(code)) {
-        for (const json& other : *services) {
-          if (bookmarks.hasBusService(row_fields::text(other, "SVC_NUM"), intOf(other, "SVC_DIR"),
-                                      code)) {
+      if (std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(code)) {
+        for (const records::StopService& other : *services) {
+          if (bookmarks.hasBusService(other.SVC_NUM, other.SVC_DIR.value_or(0), code)) {
             anyLeft = true;
             break;
           }
@@ -909,7 +910,7 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
 bool BusRouteScreen::onGestureTapAndHold(int itemIndex) {
   // Only the boarding stop's row carries arrivals: its hold steps the service's alert there.
   if (!mOrigin || itemIndex < 0 || static_cast<std::size_t>(itemIndex) != *mOrigin) return false;
-  const std::string number = row_fields::text(data(), "SVC_NUM");
+  const std::string number = data().SVC_NUM;
   const std::string code = originCode();
   if (number.empty() || code.empty()) return false;
   mHoldEndsTouch = true;
@@ -927,12 +928,12 @@ bool BusRouteScreen::onGestureSwipeRight() {
   showHeader();
   setScrollY(kHeaderHeight);
   Application& app = Application::instance();
-  const ScreenClass* history = params.screenClass("HISTORY");
+  const ScreenClass* history = params.history();
   if (history && *history) {
     app.setScreen(*history, TRANSIT_SLIDE_FROM_LEFT);
-  } else if (data().contains("BS_CODE")) {
+  } else if (data().BS_CODE) {
     app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_LEFT,
-                  {{"DATA", json{{"BS_CODE", originCode()}}}});
+                  {.DATA = records::Stop{.BS_CODE = originCode()}});
   } else {
     app.setScreen(SearchScreen::screenClass(), TRANSIT_SLIDE_FROM_LEFT);
   }
@@ -945,16 +946,17 @@ bool BusRouteScreen::onGestureSwipeLeft() {
 
 void BusRouteScreen::onMapsButton() {
   if (!mapsButton) return;
-  const json& record = data();
-  std::string start = row_fields::text(record, "SVC_BS_CODE_ST");
-  std::string end = row_fields::text(record, "SVC_BS_CODE_END");
+  const records::StopService& record = data();
+  std::string start = record.SVC_BS_CODE_ST.value_or("");
+  std::string end = record.SVC_BS_CODE_END.value_or("");
   if (mOrigin) start = row_fields::text(mListData[*mOrigin], "SR_BS_CODE");
   if (mDestination) end = row_fields::text(mListData[*mDestination], "SR_BS_CODE");
-  const std::string route =
-      row_fields::text(record, "SVC_NUM") + "-" + std::to_string(intOf(record, "SVC_DIR", 1));
+  const std::string route = record.SVC_NUM + "-" + std::to_string(record.SVC_DIR.value_or(1));
   API& api = API::instance();
-  std::optional<json> startStop = api.getBusStopInfo(start);
-  std::optional<json> endStop = api.getBusStopInfo(end);
+  // The map takes its end markers as rows.
+  std::optional<json> startStop, endStop;
+  if (std::optional<records::Stop> stop = api.getBusStopInfo(start)) startStop = stop->toRow();
+  if (std::optional<records::Stop> stop = api.getBusStopInfo(end)) endStop = stop->toRow();
   setMapsPicture("ICON_NO");
   Maps::showRoute(route, startStop, endStop,
                   mVisit.guardScreen([this] { setMapsPicture("ICON_MAP"); }));

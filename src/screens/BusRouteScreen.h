@@ -5,8 +5,8 @@
 // entry; the rider picks where to get off (at first the last stop) and that row shows the
 // distance, the adult fare by card or cash, and a rain mark when the nowcast has rain near it.
 //
-// Opened with "DATA" = a service row record (SVC_NUM, SVC_DIR, SVC_SEQ, BS_CODE, SVC_OP,
-// SVC_CAT, SVC_BS_CODE_ST, SVC_BS_CODE_END) and "HISTORY" = the screen Back returns to.
+// Opened with DATA = a records::StopService (SVC_NUM, SVC_DIR, SVC_SEQ, BS_CODE, SVC_OP,
+// SVC_CAT, SVC_BS_CODE_ST, SVC_BS_CODE_END) and HISTORY = the screen Back returns to.
 //
 // Leaving cancels everything the screen scheduled: its timers and delayed calls belong to one
 // owner token and go together, waiting replays are cancelled in the client, and a reply or
@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Records.h"
 #include "platform/display/juggler.h"
 #include "platform/net/http_request.h"
 #include "screens/ArrivalScreen.h"
@@ -97,11 +98,11 @@ protected:
   void renderListItem(int index, const nlohmann::json& item,
                       const platform::display::Rectangle& rect) override;
 
-  // The "DATA" record; an empty object when there is none.
-  const nlohmann::json& data() const;
-  // The stop code of the origin in "DATA"; empty when there is none.
+  // The service of DATA; one with no field set when there is none.
+  const records::StopService& data() const;
+  // The stop code of the origin in DATA; empty when there is none.
   std::string originCode() const;
-  // The "SVC_SEQ" of "DATA"; none when it has none.
+  // The SVC_SEQ of DATA; none when it has none.
   std::optional<int> dataSequence() const;
   // Whether the screen is shown: between restart and exit.
   bool shown() const { return mShown; }

@@ -177,7 +177,8 @@ void BusStopScreen::restart() {
   } else {
     mListData.clear();
     if (!code.empty()) {
-      API::queryBusRoutesAtBusStop(code, mVisit.guard([this](const json&) { onSQLResult(); }));
+      API::queryBusRoutesAtBusStop(
+          code, mVisit.guard([this](const API::StopServices&) { onSQLResult(); }));
     }
   }
   // After the services, so that the rows come first; until the hours come the rows show the
@@ -210,8 +211,10 @@ void BusStopScreen::exit() {
 }
 
 std::string BusStopScreen::stopCode() const {
-  const json* data = params.json("DATA");
-  return data && data->is_object() ? row_fields::text(*data, "BS_CODE") : std::string();
+  if (const auto* stop = params.data<records::Stop>()) return stop->BS_CODE;
+  if (const auto* service = params.data<records::StopService>())
+    return service->BS_CODE.value_or("");
+  return std::string();
 }
 
 json& BusStopScreen::arrivalEntry() {
@@ -222,10 +225,10 @@ json& BusStopScreen::arrivalEntry() {
 
 void BusStopScreen::fillHeader() {
   const std::string code = stopCode();
-  std::optional<json> stop = API::instance().getBusStopInfo(code);
+  std::optional<records::Stop> stop = API::instance().getBusStopInfo(code);
   if (stop) {
-    mHeaderTitleText->setText(code + "  " + row_fields::text(*stop, "BS_NAME"));
-    mHeaderSubtitleText->setText(row_fields::text(*stop, "BS_ROAD"));
+    mHeaderTitleText->setText(code + "  " + stop->BS_NAME.value_or(""));
+    mHeaderSubtitleText->setText(stop->BS_ROAD.value_or(""));
   } else {
     mHeaderTitleText->setText(code);
     mHeaderSubtitleText->setText("");
@@ -268,8 +271,10 @@ bool BusStopScreen::isBookmarked(const json& row) const {
 void BusStopScreen::sortList() {
   // Always from the services query's order: partitioning the list already shown would keep
   // a service that lost its bookmark on top.
-  if (std::optional<json> rows = API::GetBusRoutesAtBusStop(stopCode()))
-    mListData.assign(rows->begin(), rows->end());
+  if (std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(stopCode())) {
+    mListData.clear();
+    for (const records::StopService& service : *services) mListData.push_back(service.toRow());
+  }
   const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(stopCode());
   if (setting("HIDE_OFF_SERVICE") && entry != arrivals.end() && entry->is_object()) {
@@ -359,10 +364,8 @@ void BusStopScreen::flagForUpdate(double delay) {
     mUpdatePending = display::kNoAnimation;
     arrivalEntry();
     showBusy();
-    const json* data = params.json("DATA");
     std::optional<std::string> service;
-    if (data && data->is_object() && data->contains("SVC_NUM") && (*data)["SVC_NUM"].is_string())
-      service = (*data)["SVC_NUM"].get<std::string>();
+    if (const auto* record = params.data<records::StopService>()) service = record->SVC_NUM;
     queryArrivals(service);
     return;
   }
@@ -597,10 +600,10 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   }
 
   // The destination.
-  if (std::optional<json> stop = API::instance().getBusStopInfo(end)) {
-    drawLine(row_fields::text(*stop, "BS_NAME"), {rect.x + kTextX, middle - 18, width - 128, 36},
+  if (std::optional<records::Stop> stop = API::instance().getBusStopInfo(end)) {
+    drawLine(stop->BS_NAME.value_or(""), {rect.x + kTextX, middle - 18, width - 128, 36},
              STYLES::FONTSIZE_NORMAL, kWhite, readable(kWhite, kRow, contrast::kLargeTextRatio));
-    const std::string road = row_fields::text(*stop, "BS_ROAD");
+    const std::string road = stop->BS_ROAD.value_or("");
     if (!road.empty()) {
       drawLine(road, {rect.x + kTextX, rect.bottom() - 26, width - 128, 20}, STYLES::FONTSIZE_TINY,
                STYLES::kRoadTextColor,
@@ -650,8 +653,9 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
     mRedrawRequired = true;
     return true;
   }
-  Application::instance().setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                    {{"DATA", row}, {"HISTORY", BusStopScreen::screenClass()}});
+  Application::instance().setScreen(
+      BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+      {.DATA = records::StopService::fromRow(row), .HISTORY = BusStopScreen::screenClass()});
   return true;
 }
 
@@ -675,7 +679,7 @@ bool BusStopScreen::onGesturePullDownAndRelease() {
 bool BusStopScreen::onGestureSwipeRight() {
   showHeader();
   setScrollY(kHeaderHeight);
-  const ScreenClass* history = params.screenClass("HISTORY");
+  const ScreenClass* history = params.history();
   const ScreenClass target = history && *history ? *history : SearchScreen::screenClass();
   Application::instance().setScreen(target, TRANSIT_SLIDE_FROM_LEFT);
   return true;

@@ -187,8 +187,8 @@ void MRTScreen::exit() {
   platform::Runtime::stage().removeEventListener(display::event_type::kKeyDown, this);
   // Whatever took the rider away, the map stops listening and moving with the screen.
   if (mMapShown) leaveMapMode();
-  params.erase("HISTORY");
-  params.erase("DATA");
+  params.HISTORY.reset();
+  params.DATA.reset();
 }
 
 void MRTScreen::onStations(const json& result) {
@@ -216,10 +216,9 @@ void MRTScreen::onStations(const json& result) {
 }
 
 std::optional<std::string> MRTScreen::chosenStation() const {
-  const json* data = params.json("DATA");
-  if (!data || !data->is_object()) return std::nullopt;
-  std::string code = text(*data, "STN_CODE");
-  if (code.empty()) return std::nullopt;
+  const auto* station = params.data<records::Station>();
+  if (!station || station->STN_CODE.empty()) return std::nullopt;
+  std::string code = station->STN_CODE;
   return code;
 }
 
@@ -279,7 +278,7 @@ void MRTScreen::closeMap() {
         listenForTouches();
       },
       0);
-  const ScreenClass* history = params.screenClass("HISTORY");
+  const ScreenClass* history = params.history();
   if (history && *history) {
     const ScreenClass target = *history;
     Application::instance().setScreen(target, TRANSIT_NONE);
@@ -302,7 +301,7 @@ void MRTScreen::onSettingsPressed() {
     return;
   }
   Application::instance().setScreen(SettingsScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                    {{"HISTORY", MRTScreen::screenClass()}});
+                                    {.HISTORY = MRTScreen::screenClass()});
 }
 
 // Back closes the map as its close mark does; on the list it returns to HISTORY when there
@@ -322,7 +321,7 @@ void MRTScreen::onKey(display::Event& event) {
     closeMap();
     return;
   }
-  const ScreenClass* history = params.screenClass("HISTORY");
+  const ScreenClass* history = params.history();
   if (history && *history) {
     event.preventDefault();
     event.stopImmediatePropagation();

@@ -1,7 +1,7 @@
 #pragma once
 // The rail station screen of the ring: every MRT and LRT station, by name or grouped by
 // line, over the schematic rail map. Tapping a station opens the map with it as the start of
-// a journey. Other screens open it with "DATA" = {"STN_CODE": code} and "HISTORY" = their
+// a journey. Other screens open it with DATA = a records::Station and HISTORY = their
 // class: the map then shows at once, and closing it returns to them without a slide.
 //
 // Two modes: the list (map hidden, gear in the header) and the map (map shown, a close mark

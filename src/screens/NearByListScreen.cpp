@@ -455,8 +455,8 @@ void NearByListScreen::updateList() {
     if (!isStop(row)) continue;
     const std::string code = row["BS_CODE"].get<std::string>();
     if (!API::GetBusRoutesAtBusStop(code)) {
-      API::queryBusRoutesAtBusStop(code,
-                                   mVisit.guard([this](const json& rows) { onSQLResult(rows); }));
+      API::queryBusRoutesAtBusStop(
+          code, mVisit.guard([this](const API::StopServices&) { onSQLResult(); }));
     }
     API::instance().getBusStopInfo(code);
   }
@@ -579,19 +579,19 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
   drawLine(text(item, "BS_ROAD"), {2, t + 40, textWidth, STYLES::FONTSIZE_TINY},
            STYLES::FONTSIZE_TINY, STYLES::kRoadTextColor);
 
-  const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
-  if (!services || !services->is_array()) return;
+  const std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(code);
+  if (!services) return;
   double x = 1;
-  const json* previous = nullptr;
-  for (const json& service : *services) {
-    const std::string serviceNumber = text(service, "SVC_NUM");
+  const records::StopService* previous = nullptr;
+  for (const records::StopService& service : *services) {
+    const std::string& serviceNumber = service.SVC_NUM;
     // One box per service, not per direction.
-    if (previous && text(*previous, "SVC_NUM") == serviceNumber) continue;
+    if (previous && previous->SVC_NUM == serviceNumber) continue;
     previous = &service;
     // Only whole boxes: on a stage wider than 320 points the last one would be cut.
     if (x + kServiceBoxWidth > width) break;
     const display::Rectangle box{x, t + 64, kServiceBoxWidth, 18};
-    const std::uint32_t boxColor = STYLES::operatorColor(text(service, "SVC_OP"));
+    const std::uint32_t boxColor = STYLES::operatorColor(service.SVC_OP.value_or(""));
     drawRectangle(box, boxColor);
     drawFitted(serviceNumber, box, STYLES::FONTSIZE_TINY, contrast::textColorOn(boxColor),
                display::HAlign::kCenter, display::VAlign::kCenterCaps);
@@ -635,12 +635,12 @@ bool NearByListScreen::onGestureTapItem(int itemIndex, double tapX, double tapY)
   Application& app = Application::instance();
   if (isStation(row)) {
     app.setScreen(MRTScreen::screenClass(), TRANSIT_NONE,
-                  {{"DATA", json{{"STN_CODE", row["STN_CODE"]}}},
-                   {"HISTORY", NearByListScreen::screenClass()}});
+                  {.DATA = records::Station{.STN_CODE = row_fields::text(row, "STN_CODE")},
+                   .HISTORY = NearByListScreen::screenClass()});
   } else if (isStop(row)) {
     app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                  {{"DATA", json{{"BS_CODE", row["BS_CODE"]}}},
-                   {"HISTORY", NearByListScreen::screenClass()}});
+                  {.DATA = records::Stop{.BS_CODE = row_fields::text(row, "BS_CODE")},
+                   .HISTORY = NearByListScreen::screenClass()});
   }
   return true;
 }
@@ -649,11 +649,11 @@ bool NearByListScreen::onGestureTapAndHold(int itemIndex) {
   if (!rowExists(itemIndex)) return true;
   const json& row = mListData[static_cast<std::size_t>(itemIndex)];
   if (!isStop(row)) return true;
-  const std::optional<json> stop =
+  const std::optional<records::Stop> stop =
       API::instance().getBusStopInfo(row["BS_CODE"].get<std::string>());
   if (!stop) return true;
-  const std::optional<double> lat = number(*stop, "LATITUDE");
-  const std::optional<double> lng = number(*stop, "LONGITUDE");
+  const std::optional<double> lat = stop->LATITUDE;
+  const std::optional<double> lng = stop->LONGITUDE;
   if (!lat || !lng) return true;
 
   juggler().removeTweens(mHeader.get());

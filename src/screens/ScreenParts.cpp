@@ -123,7 +123,7 @@ std::shared_ptr<ImageButton> settingsButton(double width, std::function<void()> 
 std::function<void()> openSettings(const ScreenClass& history) {
   return [history] {
     Application::instance().setScreen(SettingsScreen::screenClass(),
-                                      Screen::TRANSIT_SLIDE_FROM_RIGHT, {{"HISTORY", history}});
+                                      Screen::TRANSIT_SLIDE_FROM_RIGHT, {.HISTORY = history});
   };
 }
 

@@ -36,13 +36,11 @@ bool SearchBusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double t
   if (code == row.end() || !code->is_string()) return false;
   if (!API::instance().getBusStopInfo(code->get<std::string>())) return false;
 
-  const json& own = data();
-  json record = {{"BS_CODE", *code}, {"SVC_SEQ", row.value("SR_ROUT_SEQ", json())}};
-  for (const char* key :
-       {"SVC_NUM", "SVC_DIR", "SVC_BS_CODE_END", "SVC_BS_CODE_ST", "SVC_CAT", "SVC_OP"}) {
-    if (auto value = own.find(key); value != own.end()) record[key] = *value;
-  }
+  // The service as boarded at the tapped stop.
+  records::StopService record = data();
+  record.BS_CODE = code->get<std::string>();
+  record.SVC_SEQ = records::RouteStop::fromRow(row).SR_ROUT_SEQ;
   Application::instance().setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                    {{"DATA", record}, {"HISTORY", screenClass()}});
+                                    {.DATA = record, .HISTORY = screenClass()});
   return true;
 }

@@ -3,8 +3,8 @@
 // bus route screen, every one unreached, no arrival queries and no pull-down. A tap on a stop
 // opens the bus route screen with that stop as the origin.
 //
-// Opened with "DATA" = a service record of the search (SVC_NUM, SVC_DIR, SVC_BS_CODE_ST,
-// SVC_BS_CODE_END, SVC_OP, SVC_CAT; no BS_CODE or SVC_SEQ) and "HISTORY" = the search screen.
+// Opened with DATA = a records::StopService of the search (SVC_NUM, SVC_DIR, SVC_BS_CODE_ST,
+// SVC_BS_CODE_END, SVC_OP, SVC_CAT; no BS_CODE or SVC_SEQ) and HISTORY = the search screen.
 
 #include "screens/BusRouteScreen.h"
 

@@ -124,9 +124,9 @@ void SearchScreen::onBusRoutes(const json& result) {
   hideSearchPanel();
   mRedrawRequired = true;
   if (mListData.size() == 1) {
-    Application::instance().setScreen(
-        SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {{"DATA", mListData.front()}, {"HISTORY", SearchScreen::screenClass()}});
+    Application::instance().setScreen(SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                                      {.DATA = records::StopService::fromRow(mListData.front()),
+                                       .HISTORY = SearchScreen::screenClass()});
   }
 }
 
@@ -160,16 +160,17 @@ void SearchScreen::onBusStops(const json& result) {
     const std::string code = text(row, "BS_CODE");
     if (!API::GetBusRoutesAtBusStop(code)) {
       API::queryBusRoutesAtBusStop(
-          code, mVisit.guard([this](const json& services) { onSQLResult(services); }));
+          code, mVisit.guard([this](const API::StopServices&) { onSQLResult(); }));
     }
   }
   std::stable_sort(mListData.begin(), mListData.end(), stopCodeBefore);
   mRedrawRequired = true;
   clampSearchScroll(true);
   if (mListData.size() == 1) {
-    Application::instance().setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                      {{"DATA", json{{"BS_CODE", mListData.front()["BS_CODE"]}}},
-                                       {"HISTORY", SearchScreen::screenClass()}});
+    Application::instance().setScreen(
+        BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+        {.DATA = records::Stop{.BS_CODE = text(mListData.front(), "BS_CODE")},
+         .HISTORY = SearchScreen::screenClass()});
   }
 }
 
@@ -203,8 +204,9 @@ void SearchScreen::searchByPostalCode(const std::string& code,
 void SearchScreen::onPostalCode(const std::string& code, const json& result) {
   const json rows = rowsOf(result);
   if (!rows.empty()) {
-    const std::optional<double> lat = number(rows.front(), "LATITUDE");
-    const std::optional<double> lng = number(rows.front(), "LONGITUDE");
+    const records::PostalCode place = records::PostalCode::fromRow(rows.front());
+    const std::optional<double> lat = place.LATITUDE;
+    const std::optional<double> lng = place.LONGITUDE;
     if (lat && lng && placeable(*lat, *lng)) {
       _searchLatitude = *lat;
       _searchLongitude = *lng;
@@ -389,7 +391,7 @@ void SearchScreen::updateList() {
     API::instance().getBusStopInfo(code);
     if (!API::GetBusRoutesAtBusStop(code)) {
       API::queryBusRoutesAtBusStop(
-          code, mVisit.guard([this](const json& services) { onSQLResult(services); }));
+          code, mVisit.guard([this](const API::StopServices&) { onSQLResult(); }));
     }
   }
   mRedrawRequired = true;

@@ -90,27 +90,28 @@ void SearchScreen::drawStopRow(int index, const json& item, const display::Recta
     drawIcon("ICON_BOOKMARK", width - 12, t, 12, STYLES::kMainTextColor);
 
   const display::Rectangle codeBox{2, t, width - 76, kTiny};
-  if (const std::optional<json> info = API::instance().getBusStopInfo(code)) {
-    drawLine(text(*info, "BS_CODE"), codeBox, kTiny, STYLES::kCodeTextColor);
-    drawLine(text(*info, "BS_NAME"), {2, t + 12, width - 68, kNormal}, kNormal,
+  if (const std::optional<records::Stop> info = API::instance().getBusStopInfo(code)) {
+    drawLine(info->BS_CODE, codeBox, kTiny, STYLES::kCodeTextColor);
+    drawLine(info->BS_NAME.value_or(""), {2, t + 12, width - 68, kNormal}, kNormal,
              STYLES::kMainTextColor);
-    drawLine(text(*info, "BS_ROAD"), {2, t + 39, width - 68, kTiny}, kTiny, STYLES::kRoadTextColor);
+    drawLine(info->BS_ROAD.value_or(""), {2, t + 39, width - 68, kTiny}, kTiny,
+             STYLES::kRoadTextColor);
   } else {
     drawLine(code, codeBox, kTiny, STYLES::kCodeTextColor);
   }
 
-  const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
-  if (!services || !services->is_array()) return;
+  const std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(code);
+  if (!services) return;
   double x = 1;
   std::string previous;
   bool first = true;
-  for (const json& service : *services) {
-    const std::string serviceNumber = text(service, "SVC_NUM");
+  for (const records::StopService& service : *services) {
+    const std::string& serviceNumber = service.SVC_NUM;
     // One box per service number, however many directions call here.
     if (!first && serviceNumber == previous) continue;
     first = false;
     previous = serviceNumber;
-    const std::uint32_t boxColor = STYLES::operatorColor(text(service, "SVC_OP"));
+    const std::uint32_t boxColor = STYLES::operatorColor(service.SVC_OP.value_or(""));
     drawRectangle({x, t + 64, 30, 18}, boxColor);
     drawLabel(serviceNumber, {x + 1, t + 64, 28, 18}, kTiny, contrast::textColorOn(boxColor));
     x += 32;
@@ -159,14 +160,14 @@ void SearchScreen::drawServiceRow(int index, const json& item, const display::Re
   }
   drawRectangle({60, t, width - 60, 18}, color, 0.333);
   API& api = API::instance();
-  if (const std::optional<json> last = api.getBusStopInfo(end)) {
-    drawLine(text(*last, "BS_NAME"), {64, t + 36, width - 68, kNormal}, kNormal,
+  if (const std::optional<records::Stop> last = api.getBusStopInfo(end)) {
+    drawLine(last->BS_NAME.value_or(""), {64, t + 36, width - 68, kNormal}, kNormal,
              STYLES::kMainTextColor);
-    drawLine("Towards " + text(*last, "BS_ROAD"), {64, t + 24, width - 68, kTiny}, kTiny,
+    drawLine("Towards " + last->BS_ROAD.value_or(""), {64, t + 24, width - 68, kTiny}, kTiny,
              STYLES::kSecondaryTextColor);
   }
-  if (const std::optional<json> first = api.getBusStopInfo(start)) {
-    drawLine("From " + text(*first, "BS_NAME"), {64, t, width - 68, kTiny}, kTiny,
+  if (const std::optional<records::Stop> first = api.getBusStopInfo(start)) {
+    drawLine("From " + first->BS_NAME.value_or(""), {64, t, width - 68, kTiny}, kTiny,
              STYLES::kMainTextColor, display::HAlign::kRight, 0.6);
   }
 }
@@ -178,13 +179,12 @@ void SearchScreen::drawDistance(const json& item, const display::Rectangle& rect
     shown = NearByListScreen::distanceText(*distance);
   } else if (has(item, "BS_CODE")) {
     const double deviceLat = Location::Latitude(), deviceLng = Location::Longitude();
-    const std::optional<json> info = API::instance().getBusStopInfo(text(item, "BS_CODE"));
+    const std::optional<records::Stop> info = API::instance().getBusStopInfo(text(item, "BS_CODE"));
     if (info && std::isfinite(deviceLat) && std::isfinite(deviceLng)) {
-      const double metres =
-          std::trunc(Location::distanceBetweenCoordinates(
-                         deviceLat, deviceLng, number(*info, "LATITUDE").value_or(NAN),
-                         number(*info, "LONGITUDE").value_or(NAN)) +
-                     0.5);
+      const double metres = std::trunc(
+          Location::distanceBetweenCoordinates(deviceLat, deviceLng, info->LATITUDE.value_or(NAN),
+                                               info->LONGITUDE.value_or(NAN)) +
+          0.5);
       shown = NearByListScreen::distanceText(metres);
     }
   }
@@ -204,16 +204,17 @@ bool SearchScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   const json row = mListData[static_cast<std::size_t>(itemIndex)];
   Application& app = Application::instance();
   if (has(row, "STN_CODE")) {
-    app.setScreen(
-        MRTScreen::screenClass(), TRANSIT_NONE,
-        {{"DATA", json{{"STN_CODE", row["STN_CODE"]}}}, {"HISTORY", SearchScreen::screenClass()}});
+    app.setScreen(MRTScreen::screenClass(), TRANSIT_NONE,
+                  {.DATA = records::Station{.STN_CODE = text(row, "STN_CODE")},
+                   .HISTORY = SearchScreen::screenClass()});
   } else if (has(row, "BS_CODE")) {
-    app.setScreen(
-        BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {{"DATA", json{{"BS_CODE", row["BS_CODE"]}}}, {"HISTORY", SearchScreen::screenClass()}});
+    app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                  {.DATA = records::Stop{.BS_CODE = text(row, "BS_CODE")},
+                   .HISTORY = SearchScreen::screenClass()});
   } else if (has(row, "SVC_NUM")) {
-    app.setScreen(SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                  {{"DATA", row}, {"HISTORY", SearchScreen::screenClass()}});
+    app.setScreen(
+        SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+        {.DATA = records::StopService::fromRow(row), .HISTORY = SearchScreen::screenClass()});
   } else if (has(row, "CAT")) {
     platform::Runtime::juggler().removeTweens(mHeader.get());
     mHeader->setY(0);
@@ -224,7 +225,8 @@ bool SearchScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
     mHeader->setY(0);
     scrollToIndex(0, false);
     _showingLandmarks = false;
-    searchByPostalCode(text(row, "POSTCODE"), text(row, "PLACE"));
+    const records::Landmark landmark = records::Landmark::fromRow(row);
+    searchByPostalCode(landmark.POSTCODE.value_or(""), landmark.PLACE);
     emptyList();
   } else {
     return false;
@@ -236,10 +238,10 @@ bool SearchScreen::onGestureTapAndHold(int itemIndex) {
   if (!rowExists(itemIndex)) return false;
   const json& row = mListData[static_cast<std::size_t>(itemIndex)];
   if (_showingLandmarks || !has(row, "BS_CODE")) return false;
-  const std::optional<json> stop = API::instance().getBusStopInfo(text(row, "BS_CODE"));
+  const std::optional<records::Stop> stop = API::instance().getBusStopInfo(text(row, "BS_CODE"));
   if (!stop) return false;
-  const std::optional<double> lat = number(*stop, "LATITUDE");
-  const std::optional<double> lng = number(*stop, "LONGITUDE");
+  const std::optional<double> lat = stop->LATITUDE;
+  const std::optional<double> lng = stop->LONGITUDE;
   if (!lat || !lng) return false;
   platform::Runtime::juggler().removeTweens(mHeader.get());
   mHeader->setY(-kHeaderHeight);

@@ -218,11 +218,11 @@ void SettingsScreen::openStorePage() {
 
 void SettingsScreen::openAbout() {
   Application::instance().setScreen(AboutScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                    {{"HISTORY", screenClass()}});
+                                    {.HISTORY = screenClass()});
 }
 
 void SettingsScreen::goBack() {
-  const ScreenClass* history = params.screenClass("HISTORY");
+  const ScreenClass* history = params.history();
   ScreenClass target;
   if (history && *history) {
     target = *history;

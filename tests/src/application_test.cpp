@@ -17,6 +17,10 @@ namespace {
 
 using testing_support::AppDriver;
 
+records::Stop stop(const std::string& code) {
+  return records::Stop{.BS_CODE = code};
+}
+
 // A screen that writes every hook the application calls into a shared log.
 class RecordingScreen : public Screen {
 public:
@@ -25,8 +29,8 @@ public:
 
   void createScreen() override { note("create"); }
   void restart() override {
-    const nlohmann::json* data = params.json("DATA");
-    note("restart" + (data ? " " + data->dump() : std::string()));
+    const records::Stop* data = params.data<records::Stop>();
+    note("restart" + (data ? " " + data->BS_CODE : std::string()));
   }
   void exit() override { note("exit"); }
   void pause() override { note("pause"); }
@@ -88,12 +92,13 @@ TEST_F(ApplicationTest, NoClassDoesNothing) {
 }
 
 TEST_F(ApplicationTest, ShowingTheActiveScreenDoesNothing) {
-  app().setScreen(A, Screen::TRANSIT_NONE, {{"DATA", 1}});
+  app().setScreen(A, Screen::TRANSIT_NONE, {.DATA = stop("1")});
   takeLog();
-  Screen* again = app().setScreen(A, Screen::TRANSIT_SLIDE_FROM_RIGHT, {{"DATA", 2}});
+  Screen* again = app().setScreen(A, Screen::TRANSIT_SLIDE_FROM_RIGHT, {.DATA = stop("2")});
   EXPECT_EQ(again, app().getScreen(A));
   EXPECT_TRUE(takeLog().empty());
-  EXPECT_EQ(*screen(A)->params.json("DATA"), 1);
+  ASSERT_NE(screen(A)->params.data<records::Stop>(), nullptr);
+  EXPECT_EQ(screen(A)->params.data<records::Stop>()->BS_CODE, "1");
   EXPECT_EQ(app().state(), Application::STATE_PLAY);
 }
 
@@ -106,22 +111,22 @@ TEST_F(ApplicationTest, OneInstancePerClassBuiltOnce) {
 }
 
 TEST_F(ApplicationTest, ParametersAccumulateAcrossVisits) {
-  app().setScreen(A, Screen::TRANSIT_SLIDE_FROM_RIGHT,
-                  {{"DATA", nlohmann::json{{"BS_CODE", "01012"}}}, {"HISTORY", B}});
+  app().setScreen(A, Screen::TRANSIT_SLIDE_FROM_RIGHT, {.DATA = stop("01012"), .HISTORY = B});
   driver.step(0.5);
   app().setScreen(B, Screen::TRANSIT_SLIDE_FROM_RIGHT);
   driver.step(0.5);
   app().setScreen(A, Screen::TRANSIT_SLIDE_FROM_LEFT);
   driver.step(0.5);
-  ASSERT_NE(screen(A)->params.screenClass("HISTORY"), nullptr);
-  EXPECT_EQ(*screen(A)->params.screenClass("HISTORY"), B);
-  EXPECT_EQ((*screen(A)->params.json("DATA"))["BS_CODE"], "01012");
+  ASSERT_NE(screen(A)->params.history(), nullptr);
+  EXPECT_EQ(*screen(A)->params.history(), B);
+  ASSERT_NE(screen(A)->params.data<records::Stop>(), nullptr);
+  EXPECT_EQ(screen(A)->params.data<records::Stop>()->BS_CODE, "01012");
 }
 
 TEST_F(ApplicationTest, TheHooksRunInOrder) {
   app().setScreen(A);
   takeLog();
-  app().setScreen(B, Screen::TRANSIT_SLIDE_FROM_RIGHT, {{"DATA", 7}});
+  app().setScreen(B, Screen::TRANSIT_SLIDE_FROM_RIGHT, {.DATA = stop("7")});
   EXPECT_EQ(takeLog(), (std::vector<std::string>{"B create", "A exit", "B restart 7"}));
   EXPECT_EQ(app().state(), Application::STATE_PAUSED);
   driver.step(0.4);
@@ -180,13 +185,14 @@ TEST_F(ApplicationTest, SwitchingMidSlideRestartsFromTheEdgeAndKeepsTheReturning
 
 TEST_F(ApplicationTest, ANoneTransitionRemovesTheOldScreenAtOnce) {
   app().setScreen(A);
-  app().setScreen(B, Screen::TRANSIT_NONE, {{"DATA", "x"}});
+  app().setScreen(B, Screen::TRANSIT_NONE, {.DATA = stop("x")});
   EXPECT_EQ(indexInRoot(A), -1);
   EXPECT_EQ(indexInRoot(B), app().root()->numChildren() - 1);
   EXPECT_EQ(app().getScreen(B)->x(), 0);
   EXPECT_TRUE(app().getScreen(B)->visible());
   EXPECT_EQ(app().state(), Application::STATE_PLAY);
-  EXPECT_EQ(*screen(B)->params.json("DATA"), "x");
+  ASSERT_NE(screen(B)->params.data<records::Stop>(), nullptr);
+  EXPECT_EQ(screen(B)->params.data<records::Stop>()->BS_CODE, "x");
 }
 
 TEST_F(ApplicationTest, ANoneTransitionStopsAScreenThatWasStillSlidingOut) {

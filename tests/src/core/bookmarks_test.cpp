@@ -114,6 +114,19 @@ TEST_F(BookmarksTest, ServiceKeyAndTheStoredRecord) {
   EXPECT_TRUE(bookmarks.hasBusService("7", 2, "01012"));
 }
 
+TEST_F(BookmarksTest, AServiceRecordIsStoredAsItsRowAndReadsBackWhole) {
+  auto& bookmarks = Bookmarks::instance();
+  json row = service("12", 1, "01012");
+  row.erase("EXTRA");
+  const records::StopService record = records::StopService::fromRow(row);
+  ASSERT_TRUE(bookmarks.addBusService(record));
+  EXPECT_TRUE(bookmarks.hasBusService("12", 1, "01012"));
+  EXPECT_EQ(stored().getObject("bus_services"), json({{"12_1_01012", row}}));
+  auto list = restart().getBusServices();
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ(records::StopService::fromRow((*list)[0]), record);
+}
+
 TEST_F(BookmarksTest, BookmarkingAServiceTwiceKeepsTheLaterRecord) {
   auto& bookmarks = Bookmarks::instance();
   bookmarks.addBusService(service("12", 1, "01012", "first"));

@@ -311,7 +311,7 @@ TEST_F(MapsOverlayTest, WithoutAStaticMapAddressTheErrorAndStripShowAtOnce) {
 
 TEST_F(MapsOverlayTest, BackClosesTheMapBeforeLeavingTheScreen) {
   MapHostScreen& screen =
-      app.show({kHotelGrandPacific}, {{"HISTORY", MapHostScreen::Other::screenClass()}});
+      app.show({kHotelGrandPacific}, {.HISTORY = MapHostScreen::Other::screenClass()});
   app.holdRow(0);
   ASSERT_TRUE(app.waitForImage());
   ASSERT_FALSE(screen.listensForTouches());

@@ -88,7 +88,8 @@ public:
   std::optional<json> stopRecord(const std::string& code) {
     std::optional<json> record;
     runUntil([&] {
-      record = API::instance().getBusStopInfo(code);
+      if (std::optional<records::Stop> stop = API::instance().getBusStopInfo(code))
+        record = stop->toRow();
       return record.has_value();
     });
     return record;

@@ -11,6 +11,7 @@
 #include "core/SQL.h"
 #include "net/API.h"
 #include "tests/src/net/api_runtime.h"
+#include "tests/support/record_rows.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ protected:
   json servicesAt(const std::string& code) {
     json got;
     int calls = 0;
-    API::queryBusRoutesAtBusStop(code, [&](const json& list) {
-      got = list;
+    API::queryBusRoutesAtBusStop(code, [&](const API::StopServices& list) {
+      got = testing_support::rowsOf(list);
       ++calls;
     });
     EXPECT_TRUE(runtime_.pumpUntil([&] { return calls == 1; })) << code;
@@ -90,13 +91,13 @@ TEST_F(StopCachesTest, TenMissesInOnePassMakeOneStatementAndOneUpdate) {
   EXPECT_EQ(updates_, 1);
 
   for (const std::string& code : kTenStops) {
-    std::optional<json> record = api.getBusStopInfo(code);
+    std::optional<records::Stop> record = api.getBusStopInfo(code);
     ASSERT_TRUE(record) << code;
-    EXPECT_EQ((*record)["BS_CODE"], code);
-    for (const char* key : {"BS_ROAD", "BS_NAME", "LATITUDE", "LONGITUDE"})
-      EXPECT_TRUE(record->contains(key)) << code << " " << key;
+    EXPECT_EQ(record->BS_CODE, code);
+    EXPECT_TRUE(record->BS_ROAD && record->BS_NAME && record->LATITUDE && record->LONGITUDE)
+        << code << " " << record->toRow().dump();
   }
-  EXPECT_EQ(api.getBusStopInfo("01012").value()["BS_NAME"], "Hotel Grand Pacific");
+  EXPECT_EQ(api.getBusStopInfo("01012").value().BS_NAME, "Hotel Grand Pacific");
   ASSERT_TRUE(settle());
   EXPECT_EQ(statements_.size(), 1u);  // all cached: no more statements
 }
@@ -216,9 +217,9 @@ TEST_F(StopCachesTest, RowsComeInTheIntegerOrderOfTheServiceNumber) {
 TEST_F(StopCachesTest, ServicesAreCachedAndTheirEndStopsAsked) {
   json list = servicesAt("83139");
   ASSERT_FALSE(list.empty());
-  std::optional<json> cached = API::GetBusRoutesAtBusStop("83139");
+  std::optional<API::StopServices> cached = API::GetBusRoutesAtBusStop("83139");
   ASSERT_TRUE(cached);
-  EXPECT_EQ(*cached, list);
+  EXPECT_EQ(testing_support::rowsOf(*cached), list);
   EXPECT_FALSE(API::GetBusRoutesAtBusStop(""));
 
   // The first and last stops of every service were asked for in one batch.
@@ -236,7 +237,7 @@ TEST_F(StopCachesTest, ServicesAreCachedAndTheirEndStopsAsked) {
 
 TEST_F(StopCachesTest, AStopWithoutServicesCachesNothingAndCallsNothing) {
   int calls = 0;
-  API::queryBusRoutesAtBusStop("N0000", [&](const json&) { ++calls; });
+  API::queryBusRoutesAtBusStop("N0000", [&](const API::StopServices&) { ++calls; });
   ASSERT_TRUE(settle());
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(API::GetBusRoutesAtBusStop("N0000"));

@@ -32,7 +32,7 @@ TEST_F(AppScreenKeysTest, BackReturnsToHistorySlidingFromTheLeft) {
   DemoListScreen& first = app.show(3);
   Screen* other = Application::instance().setScreen(DemoListScreen::Other::screenClass(),
                                                     Screen::TRANSIT_SLIDE_FROM_RIGHT,
-                                                    {{"HISTORY", DemoListScreen::screenClass()}});
+                                                    {.HISTORY = DemoListScreen::screenClass()});
   dynamic_cast<DemoListScreen&>(*other).keepKeysOnExit = true;
   app.step(0.4);
   ASSERT_FALSE(first.visible());
@@ -53,7 +53,7 @@ TEST_F(AppScreenKeysTest, AnOpenOverlayClosesFirst) {
   app.show(3);
   Screen* other =
       Application::instance().setScreen(DemoListScreen::Other::screenClass(), Screen::TRANSIT_NONE,
-                                        {{"HISTORY", DemoListScreen::screenClass()}});
+                                        {.HISTORY = DemoListScreen::screenClass()});
   bool overlayOpen = true;
   int closes = 0;
   AppScreen::closeOverlay = [&] {
@@ -74,7 +74,7 @@ TEST_F(AppScreenKeysTest, AnOpenOverlayClosesFirst) {
 TEST_F(AppScreenKeysTest, ANullHistoryIsNoHistory) {
   app.show(3);
   Application::instance().setScreen(DemoListScreen::Other::screenClass(), Screen::TRANSIT_NONE,
-                                    {{"HISTORY", nlohmann::json()}});
+                                    {.HISTORY = SystemBack{}});
   EXPECT_FALSE(app.back());
   EXPECT_TRUE(app.inForeground());
   EXPECT_EQ(Application::instance().getScreen(),
@@ -83,7 +83,7 @@ TEST_F(AppScreenKeysTest, ANullHistoryIsNoHistory) {
 
 TEST_F(AppScreenKeysTest, OtherKeysAreNotTouched) {
   Application::instance().setScreen(DemoListScreen::screenClass(), Screen::TRANSIT_NONE,
-                                    {{"HISTORY", DemoListScreen::Other::screenClass()}});
+                                    {.HISTORY = DemoListScreen::Other::screenClass()});
   app.frameLoop().keyDown(platform::display::key_code::kEnter);
   app.frameLoop().keyDown('a');
   app.frame();

@@ -130,7 +130,7 @@ public:
     // Shown afresh, with this stop, even when it is the active screen.
     app().setScreen(NearByListScreen::screenClass(), Screen::TRANSIT_NONE);
     app().setScreen(BusStopScreen::screenClass(), Screen::TRANSIT_NONE,
-                    ScreenParams{{"DATA", json{{"BS_CODE", stop}}}});
+                    ScreenParams{.DATA = records::Stop{.BS_CODE = stop}});
     // Its own frame first: until then its layers hold the rows of its last visit.
     step(0.1);
     for (const std::string& service : services) {

@@ -12,6 +12,7 @@
 #include "screens/NearByListScreen.h"
 #include "screens/SettingsScreen.h"
 #include "tests/src/screens/bookmarks_app.h"
+#include "tests/support/record_rows.h"
 
 namespace bookmarks_test {
 namespace {
@@ -35,12 +36,12 @@ TEST_F(BookmarksGestures, TappingAServiceOpensItsRouteFromItsStop) {
   ASSERT_NE(route, nullptr);
   EXPECT_EQ(app_.activeScreen(), route);
   EXPECT_GT(route->x(), 0) << "slides in from the right";
-  ASSERT_NE(route->params.json("DATA"), nullptr);
-  EXPECT_EQ(*route->params.json("DATA"), record);
-  EXPECT_EQ((*route->params.json("DATA"))["SVC_NUM"], "33");
-  EXPECT_EQ((*route->params.json("DATA"))["BS_CODE"], kStamford);
-  ASSERT_NE(route->params.screenClass("HISTORY"), nullptr);
-  EXPECT_EQ(*route->params.screenClass("HISTORY"), BookmarksScreen::screenClass());
+  ASSERT_TRUE(route->params.DATA);
+  EXPECT_EQ(testing_support::dataRow(route->params), record);
+  EXPECT_EQ(testing_support::dataRow(route->params)["SVC_NUM"], "33");
+  EXPECT_EQ(testing_support::dataRow(route->params)["BS_CODE"], kStamford);
+  ASSERT_NE(route->params.history(), nullptr);
+  EXPECT_EQ(*route->params.history(), BookmarksScreen::screenClass());
 }
 
 TEST_F(BookmarksGestures, TappingAStopOpensItsBusStopScreen) {
@@ -50,8 +51,8 @@ TEST_F(BookmarksGestures, TappingAStopOpensItsBusStopScreen) {
   Screen* stop = app_.app().getScreen(BusStopScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), stop);
   EXPECT_GT(stop->x(), 0) << "slides in from the right";
-  EXPECT_EQ(*stop->params.json("DATA"), json({{"BS_CODE", kStamford}}));
-  EXPECT_EQ(*stop->params.screenClass("HISTORY"), BookmarksScreen::screenClass());
+  EXPECT_EQ(testing_support::dataRow(stop->params), json({{"BS_CODE", kStamford}}));
+  EXPECT_EQ(*stop->params.history(), BookmarksScreen::screenClass());
   app_.step(0.5);
   // And Back comes back here.
   EXPECT_TRUE(app_.back());
@@ -126,7 +127,7 @@ TEST_F(BookmarksGestures, TheGearOpensTheSettingsWithThisScreenAsHistory) {
   app_.tap(*gear);
   Screen* settings = app_.app().getScreen(SettingsScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), settings);
-  EXPECT_EQ(*settings->params.screenClass("HISTORY"), BookmarksScreen::screenClass());
+  EXPECT_EQ(*settings->params.history(), BookmarksScreen::screenClass());
 }
 
 // Leaving in the middle of a scroll animation leaves nothing of this screen running.

@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "screens/NearByListScreen.h"
 #include "tests/src/screens/bookmarks_app.h"
+#include "tests/support/record_rows.h"
 #include "tests/support/window_sizes.h"
 
 namespace bookmarks_test {
@@ -275,7 +276,8 @@ TEST(BookmarksScreen, ServiceBoxesOfAStopRowStopBeforeTheRightEdge) {
   for (int i = 0; i < 2; ++i) {
     const std::string code = screen.rows()[static_cast<std::size_t>(i)]["BS_CODE"];
     std::vector<std::string> distinct;
-    const json services = API::GetBusRoutesAtBusStop(code).value_or(json::array());
+    const json services =
+        testing_support::rowsOf(API::GetBusRoutesAtBusStop(code).value_or(API::StopServices()));
     for (const json& service : services) {
       if (distinct.empty() || distinct.back() != service["SVC_NUM"])
         distinct.push_back(service["SVC_NUM"]);

@@ -115,9 +115,10 @@ public:
       app().setScreen(SettingsScreen::screenClass(), Screen::TRANSIT_NONE);
       step(0.1);
     }
-    auto* screen = dynamic_cast<BusRouteScreen*>(app().setScreen(
-        BusRouteScreen::screenClass(), Screen::TRANSIT_NONE,
-        ScreenParams{{"DATA", record}, {"HISTORY", SettingsScreen::screenClass()}}));
+    auto* screen = dynamic_cast<BusRouteScreen*>(
+        app().setScreen(BusRouteScreen::screenClass(), Screen::TRANSIT_NONE,
+                        ScreenParams{.DATA = records::StopService::fromRow(record),
+                                     .HISTORY = SettingsScreen::screenClass()}));
     EXPECT_NE(screen, nullptr);
     return *screen;
   }

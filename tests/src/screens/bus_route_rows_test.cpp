@@ -17,6 +17,7 @@
 #include "tests/src/screens/bus_route_app.h"
 #include "tests/support/fake_extension_host.h"
 #include "tests/support/shot_contrast.h"
+#include "tests/support/record_rows.h"
 
 namespace {
 
@@ -289,8 +290,9 @@ TEST(BusRouteRows, TheSearchVariantOpensTheRouteFromATappedStop) {
   json record = db.serviceRow("14", 2, kStop);
   record.erase("BS_CODE");
   record.erase("SVC_SEQ");
-  auto* search = dynamic_cast<SearchBusRouteScreen*>(app.app().setScreen(
-      SearchBusRouteScreen::screenClass(), Screen::TRANSIT_NONE, ScreenParams{{"DATA", record}}));
+  auto* search = dynamic_cast<SearchBusRouteScreen*>(
+      app.app().setScreen(SearchBusRouteScreen::screenClass(), Screen::TRANSIT_NONE,
+                          ScreenParams{.DATA = records::StopService::fromRow(record)}));
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(app.runUntil([&] { return !search->rows().empty(); }));
   app.step(0.5);
@@ -306,10 +308,10 @@ TEST(BusRouteRows, TheSearchVariantOpensTheRouteFromATappedStop) {
   ASSERT_NE(route, nullptr);
   ASSERT_TRUE(app.runUntil([&] { return route->mOrigin.has_value(); }));
   EXPECT_EQ(route->rows()[*route->mOrigin]["SR_BS_CODE"], kStop);
-  const json* data = route->params.json("DATA");
-  ASSERT_TRUE(data);
-  EXPECT_EQ((*data)["SVC_SEQ"], 30);
-  EXPECT_EQ((*data)["SVC_CAT"], "TRUNK");
+  const json data = testing_support::dataRow(route->params);
+  ASSERT_TRUE(data.is_object());
+  EXPECT_EQ(data["SVC_SEQ"], 30);
+  EXPECT_EQ(data["SVC_CAT"], "TRUNK");
   // Back leads to the search variant, which made no arrival query.
   EXPECT_TRUE(app.back());
   app.step(0.5);
@@ -370,9 +372,9 @@ TEST(BusRouteRows, TheMapButtonNeedsApiLevel19) {
     options.extensionAnswers["getAPILevel"] = level;
     testing_support::AppDriver app(options);
     ASSERT_TRUE(app.startUp());
-    auto* screen = dynamic_cast<BusRouteScreen*>(
-        app.app().setScreen(BusRouteScreen::screenClass(), Screen::TRANSIT_NONE,
-                            ScreenParams{{"DATA", json{{"SVC_NUM", "14"}, {"SVC_DIR", 2}}}}));
+    auto* screen = dynamic_cast<BusRouteScreen*>(app.app().setScreen(
+        BusRouteScreen::screenClass(), Screen::TRANSIT_NONE,
+        ScreenParams{.DATA = records::StopService{.SVC_NUM = "14", .SVC_DIR = 2}}));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->mapsButton != nullptr, level >= 19) << level;
   }

@@ -109,7 +109,7 @@ public:
   BusStopScreen& open(const std::string& stop = kStop) {
     auto* screen = dynamic_cast<BusStopScreen*>(
         app().setScreen(BusStopScreen::screenClass(), Screen::TRANSIT_NONE,
-                        ScreenParams{{"DATA", json{{"BS_CODE", stop}}}}));
+                        ScreenParams{.DATA = records::Stop{.BS_CODE = stop}}));
     EXPECT_NE(screen, nullptr);
     return *screen;
   }

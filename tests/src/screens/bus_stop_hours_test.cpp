@@ -11,6 +11,7 @@
 #include "tests/src/screens/bus_stop_app.h"
 #include "tests/support/files.h"
 #include "tests/support/paths.h"
+#include "tests/support/record_rows.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ TEST_P(BusStopHours, RowsWithoutEstimateShowWhatTheRawHoursSay) {
     app.openAndLoad(stop);
     ASSERT_TRUE(app.runUntil([&] { return API::instance().SERVICE_HOURS.contains(stop); }));
     app.step(5.5);  // the next redraw
-    const json rows = API::GetBusRoutesAtBusStop(stop).value_or(json::array());
+    const json rows =
+        testing_support::rowsOf(API::GetBusRoutesAtBusStop(stop).value_or(API::StopServices()));
     for (const json& row : rows) {
       const auto raw = rawRoutes().find(
           {row["SVC_NUM"], row["SVC_DIR"].get<int>(), row["BS_CODE"].get<std::string>()});

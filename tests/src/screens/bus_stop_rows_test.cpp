@@ -14,6 +14,7 @@
 #include "tests/src/screens/bus_stop_app.h"
 #include "tests/support/fake_extension_host.h"
 #include "tests/support/paths.h"
+#include "tests/support/record_rows.h"
 
 namespace bus_stop_test {
 namespace {
@@ -229,7 +230,7 @@ TEST(BusStopScreen, BookmarkedServicesFirstAndOffServiceHidden) {
                                 service("33", bus(app.in(300)), bus(app.in(900))),
                                 service("133", bus(app.in(300)), bus(app.in(900)))}));
   app.openAndLoad();
-  Bookmarks::instance().addBusService(API::instance().BUS_SERVICES_AT_BUS_STOP[kStop][3]);
+  Bookmarks::instance().addBusService(API::instance().BUS_SERVICES_AT_BUS_STOP[kStop][3].toRow());
   ASSERT_TRUE(Bookmarks::instance().hasBusService("133", 1, kStop));
   app.app().setScreen(SearchScreen::screenClass());
   app.step(0.2);
@@ -247,17 +248,17 @@ TEST(BusStopScreen, BookmarkedServicesFirstAndOffServiceHidden) {
 TEST(BusStopScreen, TapOpensTheRouteAndSwipeGoesBack) {
   BusStopApp app;
   app.app().setScreen(BusStopScreen::screenClass(), Screen::TRANSIT_NONE,
-                      ScreenParams{{"DATA", json{{"BS_CODE", kStop}}},
-                                   {"HISTORY", NearByListScreen::screenClass()}});
+                      ScreenParams{.DATA = records::Stop{.BS_CODE = kStop},
+                                   .HISTORY = NearByListScreen::screenClass()});
   ASSERT_TRUE(app.runUntil([&] { return app.rowOf("33").has_value(); }));
   app.tap({200, app.rowOf("33")->y + 44});
   app.step(1);
   Screen* route = app.activeScreen();
   ASSERT_EQ(route, app.app().getScreen(BusRouteScreen::screenClass()));
-  const json* data = route->params.json("DATA");
-  ASSERT_TRUE(data);
-  EXPECT_EQ((*data)["SVC_NUM"], "33");
-  EXPECT_EQ((*data)["BS_CODE"], kStop);
+  const json data = testing_support::dataRow(route->params);
+  ASSERT_TRUE(data.is_object());
+  EXPECT_EQ(data["SVC_NUM"], "33");
+  EXPECT_EQ(data["BS_CODE"], kStop);
 
   auto* stop = dynamic_cast<BusStopScreen*>(app.app().getScreen(BusStopScreen::screenClass()));
   ASSERT_TRUE(stop);
@@ -274,8 +275,8 @@ TEST(BusStopScreen, BackReturnsToHistoryOrSearch) {
   {
     BusStopApp app;
     app.app().setScreen(BusStopScreen::screenClass(), Screen::TRANSIT_NONE,
-                        ScreenParams{{"DATA", json{{"BS_CODE", kStop}}},
-                                     {"HISTORY", NearByListScreen::screenClass()}});
+                        ScreenParams{.DATA = records::Stop{.BS_CODE = kStop},
+                                     .HISTORY = NearByListScreen::screenClass()});
     app.step(0.5);
     EXPECT_TRUE(app.back());
     app.step(1);

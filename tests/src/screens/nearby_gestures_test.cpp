@@ -14,6 +14,7 @@
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 #include "tests/src/screens/nearby_app.h"
+#include "tests/support/record_rows.h"
 
 namespace nearby_test {
 namespace {
@@ -48,10 +49,10 @@ TEST_F(NearbyGestures, TappingAStopOpensItsBusStopScreenAndBackReturns) {
   ASSERT_NE(stop, nullptr);
   EXPECT_EQ(app_.activeScreen(), stop);
   EXPECT_GT(stop->x(), 0) << "slides in from the right";
-  ASSERT_NE(stop->params.json("DATA"), nullptr);
-  EXPECT_EQ(*stop->params.json("DATA"), json({{"BS_CODE", code}}));
-  ASSERT_NE(stop->params.screenClass("HISTORY"), nullptr);
-  EXPECT_EQ(*stop->params.screenClass("HISTORY"), NearByListScreen::screenClass());
+  ASSERT_TRUE(stop->params.DATA);
+  EXPECT_EQ(testing_support::dataRow(stop->params), json({{"BS_CODE", code}}));
+  ASSERT_NE(stop->params.history(), nullptr);
+  EXPECT_EQ(*stop->params.history(), NearByListScreen::screenClass());
   app_.step(0.4);
 
   EXPECT_TRUE(app_.back());
@@ -67,9 +68,9 @@ TEST_F(NearbyGestures, TappingAStationOpensTheRailScreenAtOnce) {
   ASSERT_NE(rail, nullptr);
   EXPECT_EQ(app_.activeScreen(), rail);
   EXPECT_EQ(rail->x(), 0) << "no transition";
-  ASSERT_NE(rail->params.json("DATA"), nullptr);
-  EXPECT_EQ(*rail->params.json("DATA"), json({{"STN_CODE", "NS24/NE6/CC1"}}));
-  EXPECT_EQ(*rail->params.screenClass("HISTORY"), NearByListScreen::screenClass());
+  ASSERT_TRUE(rail->params.DATA);
+  EXPECT_EQ(testing_support::dataRow(rail->params), json({{"STN_CODE", "NS24/NE6/CC1"}}));
+  EXPECT_EQ(*rail->params.history(), NearByListScreen::screenClass());
 }
 
 TEST_F(NearbyGestures, HoldingAStopHidesTheHeaderAndBringsItsRowToTheTopUntilTheMapCloses) {
@@ -97,7 +98,7 @@ TEST_F(NearbyGestures, HoldingAStopHidesTheHeaderAndBringsItsRowToTheTopUntilThe
   Screen* stop = app_.app().getScreen(BusStopScreen::screenClass());
   ASSERT_NE(stop, nullptr);
   EXPECT_EQ(app_.activeScreen(), stop);
-  EXPECT_EQ(*stop->params.json("DATA"), json({{"BS_CODE", code}}));
+  EXPECT_EQ(testing_support::dataRow(stop->params), json({{"BS_CODE", code}}));
 }
 
 TEST_F(NearbyGestures, HoldingAStationDoesNothing) {
@@ -143,7 +144,7 @@ TEST_F(NearbyGestures, TheGearOpensTheSettingsWithTheWayBack) {
   Screen* settings = app_.app().getScreen(SettingsScreen::screenClass());
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(app_.activeScreen(), settings);
-  EXPECT_EQ(*settings->params.screenClass("HISTORY"), NearByListScreen::screenClass());
+  EXPECT_EQ(*settings->params.history(), NearByListScreen::screenClass());
 }
 
 TEST_F(NearbyGestures, TappingTheHeaderScrollsToTheTop) {

@@ -12,6 +12,7 @@
 #include "net/API.h"
 #include "tests/src/screens/nearby_app.h"
 #include "tests/support/paths.h"
+#include "tests/support/record_rows.h"
 
 namespace nearby_test {
 namespace {
@@ -170,7 +171,7 @@ TEST(NearbyList, BoxesAreColouredByOperatorAndLine) {
       << std::hex << pixel(31, stationTop + 60);
 
   const double stopTop = 48 + 88.0 * static_cast<double>(stop - rows.begin());
-  const json services = *API::GetBusRoutesAtBusStop(code);
+  const json services = testing_support::rowsOf(*API::GetBusRoutesAtBusStop(code));
   EXPECT_TRUE(
       near(pixel(2, stopTop + 65), STYLES::operatorColor(services[0]["SVC_OP"].get<std::string>())))
       << std::hex << pixel(2, stopTop + 65);

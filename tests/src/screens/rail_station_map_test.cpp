@@ -78,8 +78,8 @@ TEST_F(RailMapFromList, TheGearOpensTheSettingsAndBackWithTheMapOpenClosesIt) {
   Screen* settings = app_.app().getScreen(SettingsScreen::screenClass());
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(app_.activeScreen(), settings);
-  ASSERT_NE(settings->params.screenClass("HISTORY"), nullptr);
-  EXPECT_EQ(*settings->params.screenClass("HISTORY"), MRTScreen::screenClass());
+  ASSERT_NE(settings->params.history(), nullptr);
+  EXPECT_EQ(*settings->params.history(), MRTScreen::screenClass());
 
   ASSERT_TRUE(app_.openByRing());
   tapStation("Bugis");
@@ -116,8 +116,8 @@ TEST(RailMapFromNearby, AStationRowOpensTheMapAtOnceAndClosingReturnsWithoutASli
   EXPECT_TRUE(app.nearbyActive());
   EXPECT_EQ(app.nearby()->x(), 0) << "no slide back";
   app.step(0.5);
-  EXPECT_FALSE(app.rail()->params.contains("DATA"));
-  EXPECT_FALSE(app.rail()->params.contains("HISTORY"));
+  EXPECT_FALSE(app.rail()->params.DATA);
+  EXPECT_FALSE(app.rail()->params.HISTORY);
 
   // A later visit by swipe shows the plain list; the second visit from Nearby opens the
   // map at once, and Back returns to Nearby.

@@ -9,24 +9,30 @@ class PlainScreen : public Screen {};
 
 TEST(ScreenParamsTest, CopyKeepsKeysTheOtherLacksAndOverwritesTheOthers) {
   const ScreenClass history = ScreenClass::of<PlainScreen>("test::PlainScreen");
-  ScreenParams own{{"DATA", nlohmann::json{{"BS_CODE", "01012"}}}, {"HISTORY", history}};
-  own.copyFrom(ScreenParams{{"DATA", nlohmann::json{{"BS_CODE", "02049"}}}});
+  ScreenParams own{.DATA = records::Stop{.BS_CODE = "01012"}, .HISTORY = history};
+  own.copyFrom(ScreenParams{.DATA = records::Stop{.BS_CODE = "02049"}});
 
-  ASSERT_NE(own.json("DATA"), nullptr);
-  EXPECT_EQ((*own.json("DATA"))["BS_CODE"], "02049");
-  ASSERT_NE(own.screenClass("HISTORY"), nullptr);
-  EXPECT_EQ(own.screenClass("HISTORY")->qualifiedName(), "test::PlainScreen");
-  EXPECT_EQ(own.size(), 2u);
+  ASSERT_NE(own.data<records::Stop>(), nullptr);
+  EXPECT_EQ(own.data<records::Stop>()->BS_CODE, "02049");
+  ASSERT_NE(own.history(), nullptr);
+  EXPECT_EQ(own.history()->qualifiedName(), "test::PlainScreen");
 }
 
-TEST(ScreenParamsTest, ARecordAndAScreenClassAreToldApart) {
-  ScreenParams params{{"DATA", nlohmann::json(nullptr)}};
-  EXPECT_TRUE(params.contains("DATA"));
-  ASSERT_NE(params.json("DATA"), nullptr);
-  EXPECT_TRUE(params.json("DATA")->is_null());
-  EXPECT_EQ(params.screenClass("DATA"), nullptr);
-  EXPECT_FALSE(params.contains("HISTORY"));
-  EXPECT_EQ(params.json("HISTORY"), nullptr);
+TEST(ScreenParamsTest, TheKindsOfRecordAreToldApart) {
+  ScreenParams params{.DATA = records::Station{.STN_CODE = "NS24/NE6/CC1"}};
+  EXPECT_TRUE(params.DATA);
+  EXPECT_EQ(params.data<records::Stop>(), nullptr);
+  EXPECT_EQ(params.data<records::StopService>(), nullptr);
+  ASSERT_NE(params.data<records::Station>(), nullptr);
+  EXPECT_EQ(params.data<records::Station>()->STN_CODE, "NS24/NE6/CC1");
+  EXPECT_FALSE(params.HISTORY);
+  EXPECT_EQ(params.history(), nullptr);
+}
+
+TEST(ScreenParamsTest, AHistoryThatLeavesBackToTheSystemNamesNoScreen) {
+  const ScreenParams params{.HISTORY = SystemBack{}};
+  EXPECT_TRUE(params.HISTORY);
+  EXPECT_EQ(params.history(), nullptr);
 }
 
 TEST(ScreenClassTest, CreateBuildsTheScreenOnceAndNamesIt) {

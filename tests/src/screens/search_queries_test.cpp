@@ -14,6 +14,7 @@
 #include "screens/BusStopScreen.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "tests/src/screens/search_app.h"
+#include "tests/support/record_rows.h"
 
 namespace search_test {
 namespace {
@@ -172,11 +173,11 @@ TEST_F(SearchQueries, AServiceWithOneDirectionOpensItsRouteAtOnceAndStaysListed)
   Screen* route = app_.app().getScreen(SearchBusRouteScreen::screenClass());
   ASSERT_NE(route, nullptr);
   EXPECT_EQ(app_.activeScreen(), route);
-  ASSERT_NE(route->params.json("DATA"), nullptr);
-  EXPECT_EQ(*route->params.json("DATA"), app_.rows().front());
-  EXPECT_EQ((*route->params.json("DATA"))["SVC_NUM"], "11");
-  ASSERT_NE(route->params.screenClass("HISTORY"), nullptr);
-  EXPECT_EQ(*route->params.screenClass("HISTORY"), SearchScreen::screenClass());
+  ASSERT_TRUE(route->params.DATA);
+  EXPECT_EQ(testing_support::dataRow(route->params), app_.rows().front());
+  EXPECT_EQ(testing_support::dataRow(route->params)["SVC_NUM"], "11");
+  ASSERT_NE(route->params.history(), nullptr);
+  EXPECT_EQ(*route->params.history(), SearchScreen::screenClass());
 
   app_.step(0.4);
   app_.back();
@@ -212,8 +213,8 @@ TEST_F(SearchQueries, AFullStopCodeOpensTheBusStopScreenAtOnce) {
   Screen* stop = app_.app().getScreen(BusStopScreen::screenClass());
   ASSERT_NE(stop, nullptr);
   EXPECT_EQ(app_.activeScreen(), stop);
-  EXPECT_EQ(*stop->params.json("DATA"), json({{"BS_CODE", "08057"}}));
-  EXPECT_EQ(*stop->params.screenClass("HISTORY"), SearchScreen::screenClass());
+  EXPECT_EQ(testing_support::dataRow(stop->params), json({{"BS_CODE", "08057"}}));
+  EXPECT_EQ(*stop->params.history(), SearchScreen::screenClass());
 }
 
 TEST_F(SearchQueries, AStopWithoutAPositionIsNotFound) {

@@ -18,6 +18,7 @@
 #include "screens/MRTScreen.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "tests/src/screens/search_app.h"
+#include "tests/support/record_rows.h"
 
 namespace search_test {
 namespace {
@@ -32,6 +33,13 @@ bool contains(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+// The cached record of stop `code` as its row; null when it is not cached.
+json stopRow(const std::string& code) {
+  const auto& stops = API::instance().BUS_STOP_INFO;
+  const auto found = stops.find(code);
+  return found == stops.end() ? json() : found->second.toRow();
+}
+
 // The middle of row `index` while the list is at its top.
 platform::display::Point rowPoint(int index) {
   return {160, 48 + 88.0 * index + 44};
@@ -43,8 +51,9 @@ protected:
   void waitForRecords() {
     ASSERT_TRUE(app_.runUntil([&] {
       for (const json& row : app_.rows()) {
-        if (row.contains("BS_CODE") && (!API::GetBusRoutesAtBusStop(row["BS_CODE"]) ||
-                                        !API::instance().BUS_STOP_INFO.contains(row["BS_CODE"])))
+        if (row.contains("BS_CODE") &&
+            (!API::GetBusRoutesAtBusStop(row["BS_CODE"]) ||
+             !API::instance().BUS_STOP_INFO.contains(row["BS_CODE"].get<std::string>())))
           return false;
       }
       return true;
@@ -61,7 +70,7 @@ TEST_F(SearchRows, StopRowsShowTheirRecordEachServiceOnceAndTheDistanceFromTheDe
   ASSERT_TRUE(std::isfinite(Location::Latitude()));
   for (int i = 0; i < 2; ++i) {
     const std::string code = app_.rows()[static_cast<std::size_t>(i)]["BS_CODE"];
-    const json stop = API::instance().BUS_STOP_INFO[code];
+    const json stop = stopRow(code);
     const std::vector<std::string> texts = app_.rowTexts(i);
     EXPECT_TRUE(contains(texts, code)) << code;
     EXPECT_TRUE(contains(texts, stop["BS_NAME"].get<std::string>())) << code;
@@ -73,9 +82,9 @@ TEST_F(SearchRows, StopRowsShowTheirRecordEachServiceOnceAndTheDistanceFromTheDe
         << code << ": " << testing::PrintToString(texts) << " " << metres;
     // Each service number once, however many directions call here.
     std::set<std::string> numbers;
-    const std::optional<json> services = API::GetBusRoutesAtBusStop(code);
+    const std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(code);
     ASSERT_TRUE(services.has_value());
-    for (const json& service : *services) numbers.insert(service["SVC_NUM"]);
+    for (const records::StopService& service : *services) numbers.insert(service.SVC_NUM);
     ASSERT_FALSE(numbers.empty());
     for (const std::string& number : numbers) {
       EXPECT_LE(std::count(texts.begin(), texts.end(), number), 1) << code << " " << number;
@@ -102,8 +111,8 @@ TEST_F(SearchRows, ServiceRowsShowWhereTheyGoAndWhereTheyCameFrom) {
   ASSERT_FALSE(app_.rows().empty());
   app_.settleAll(0.5);
   const json& first = app_.rows().front();
-  const json end = API::instance().BUS_STOP_INFO[first["SVC_BS_CODE_END"].get<std::string>()];
-  const json start = API::instance().BUS_STOP_INFO[first["SVC_BS_CODE_ST"].get<std::string>()];
+  const json end = stopRow(first["SVC_BS_CODE_END"].get<std::string>());
+  const json start = stopRow(first["SVC_BS_CODE_ST"].get<std::string>());
   ASSERT_TRUE(end.is_object() && start.is_object());
   const std::vector<std::string> texts = app_.rowTexts(0);
   EXPECT_TRUE(contains(texts, "7"));
@@ -121,8 +130,8 @@ TEST_F(SearchRows, TapsOpenTheStationTheStopOrTheRoute) {
   Screen* rail = app_.app().getScreen(MRTScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), rail);
   EXPECT_EQ(rail->x(), 0) << "no transition";
-  EXPECT_EQ(*rail->params.json("DATA"), json({{"STN_CODE", stationCode}}));
-  EXPECT_EQ(*rail->params.screenClass("HISTORY"), SearchScreen::screenClass());
+  EXPECT_EQ(testing_support::dataRow(rail->params), json({{"STN_CODE", stationCode}}));
+  EXPECT_EQ(*rail->params.history(), SearchScreen::screenClass());
 
   // Back on the list, which now stands lower: the stop is tapped where it shows.
   app_.app().setScreen(SearchScreen::screenClass(), 0);
@@ -135,8 +144,8 @@ TEST_F(SearchRows, TapsOpenTheStationTheStopOrTheRoute) {
   Screen* busStop = app_.app().getScreen(BusStopScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), busStop);
   EXPECT_GT(busStop->x(), 0) << "slides in from the right";
-  EXPECT_EQ(*busStop->params.json("DATA"), json({{"BS_CODE", stopCode}}));
-  EXPECT_EQ(*busStop->params.screenClass("HISTORY"), SearchScreen::screenClass());
+  EXPECT_EQ(testing_support::dataRow(busStop->params), json({{"BS_CODE", stopCode}}));
+  EXPECT_EQ(*busStop->params.history(), SearchScreen::screenClass());
 
   app_.step(0.4);
   app_.app().setScreen(SearchScreen::screenClass(), 0);
@@ -150,8 +159,8 @@ TEST_F(SearchRows, TapsOpenTheStationTheStopOrTheRoute) {
   Screen* route = app_.app().getScreen(SearchBusRouteScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), route);
   EXPECT_GT(route->x(), 0) << "slides in from the right";
-  EXPECT_EQ(*route->params.json("DATA"), service);
-  EXPECT_EQ(*route->params.screenClass("HISTORY"), SearchScreen::screenClass());
+  EXPECT_EQ(testing_support::dataRow(route->params), service);
+  EXPECT_EQ(*route->params.history(), SearchScreen::screenClass());
 }
 
 TEST_F(SearchRows, AHoldOnAStopShowsItsMapAndOnAnythingElseNothing) {

@@ -180,8 +180,8 @@ TEST_F(SearchScreenTest, TheGearOpensTheSettingsComingBackHere) {
   Screen* settings = app_.app().getScreen(SettingsScreen::screenClass());
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(app_.activeScreen(), settings);
-  ASSERT_NE(settings->params.screenClass("HISTORY"), nullptr);
-  EXPECT_EQ(*settings->params.screenClass("HISTORY"), SearchScreen::screenClass());
+  ASSERT_NE(settings->params.history(), nullptr);
+  EXPECT_EQ(*settings->params.history(), SearchScreen::screenClass());
 }
 
 using testing_support::kWindows;

@@ -20,7 +20,7 @@ using Texts = std::vector<std::string>;
 // From the bus stop screen to the settings, a tap on the switch named `text`, and Back.
 void flipSwitch(BusStopApp& app, std::string_view text) {
   app.app().setScreen(SettingsScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_RIGHT,
-                      {{"HISTORY", BusStopScreen::screenClass()}});
+                      {.HISTORY = BusStopScreen::screenClass()});
   app.step(0.4);
   auto* row = app.findText(text);
   ASSERT_NE(row, nullptr) << text;

@@ -230,7 +230,7 @@ TEST_P(BackToTheOpener, BackSwipeAndHeaderReturn) {
   for (int way = 0; way < 3; ++way) {
     app.app().setScreen(opener, Screen::TRANSIT_NONE);
     app.app().setScreen(SettingsScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_RIGHT,
-                        {{"HISTORY", opener}});
+                        {.HISTORY = opener});
     app.step(0.5);
     if (way == 0) {
       EXPECT_TRUE(app.back());
