@@ -185,7 +185,7 @@ TEST_F(AppScreenFocusTest, OnlyTheActiveScreenHearsTheKeys) {
 
   auto* other = dynamic_cast<DemoListScreen*>(Application::instance().setScreen(
       DemoListScreen::Other::screenClass(), Screen::TRANSIT_SLIDE_FROM_RIGHT,
-      {{"HISTORY", DemoListScreen::screenClass()}}));
+      ScreenParams{.HISTORY = DemoListScreen::screenClass()}));
   ASSERT_NE(other, nullptr);
   other->setRows(5);
   app.step(0.4);

@@ -16,8 +16,8 @@
 #include "screens/SearchBusRouteScreen.h"
 #include "tests/src/screens/bus_route_app.h"
 #include "tests/support/fake_extension_host.h"
-#include "tests/support/shot_contrast.h"
 #include "tests/support/record_rows.h"
+#include "tests/support/shot_contrast.h"
 
 namespace {
 
@@ -327,14 +327,15 @@ TEST(BusRouteRows, TheSearchVariantsRowsAndArrowsReadAsStopsAhead) {
   json record = db.serviceRow("14", 2, kStop);
   record.erase("BS_CODE");
   record.erase("SVC_SEQ");
-  auto* search = dynamic_cast<SearchBusRouteScreen*>(app.app().setScreen(
-      SearchBusRouteScreen::screenClass(), Screen::TRANSIT_NONE, ScreenParams{{"DATA", record}}));
+  auto* search = dynamic_cast<SearchBusRouteScreen*>(
+      app.app().setScreen(SearchBusRouteScreen::screenClass(), Screen::TRANSIT_NONE,
+                          ScreenParams{.DATA = records::StopService::fromRow(record)}));
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(app.runUntil([&] { return !search->rows().empty(); }));
   app.showRow(*search, 0);
   app.step(0.5);
   const std::string code = search->rows()[0]["SR_BS_CODE"];
-  const std::optional<json> stop = API::instance().getBusStopInfo(code);
+  const std::optional<records::Stop> stop = API::instance().getBusStopInfo(code);
   ASSERT_TRUE(stop);
   json boxes = json::array();
   const auto add = [&](const std::string& text, Rectangle box, double size) {
@@ -345,9 +346,9 @@ TEST(BusRouteRows, TheSearchVariantsRowsAndArrowsReadAsStopsAhead) {
                      {"height", box.height},
                      {"size", size}});
   };
-  for (const auto& [field, size] :
-       {std::pair<const char*, double>{"BS_CODE", 20}, {"BS_NAME", 36}, {"BS_ROAD", 20}}) {
-    const std::string text = (*stop)[field];
+  for (const auto& [text, size] : {std::pair<std::string, double>{stop->BS_CODE, 20},
+                                   {stop->BS_NAME.value_or(""), 36},
+                                   {stop->BS_ROAD.value_or(""), 20}}) {
     const std::optional<Rectangle> ink = app.textBounds(text);
     ASSERT_TRUE(ink) << text;
     add(text, *ink, size);
