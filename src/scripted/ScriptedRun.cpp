@@ -205,6 +205,13 @@ int ScriptedRun::run(ScriptedRunOptions options) {
     }
     return true;
   };
+  // A wide window's steps act on the focused pane, as the rider's eyes and finger would.
+  hooks.focusFrame = [] {
+    const double width = Application::STAGE_WIDTH;
+    const double x = Application::instance().activePane() * width;
+    return platform::display::Rectangle{x, 0, width,
+                                        static_cast<double>(Application::STAGE_HEIGHT)};
+  };
   automation::ScenarioRunner runner(stepped, gestures, frameLoop, stage, options.outDir,
                                     std::move(hooks));
   const automation::RunOutcome outcome = runner.run(scenario, &std::cout);
