@@ -325,6 +325,7 @@ bool Maps::showCachedImage(const std::string& key) {
   display::Stage& stage = platform::Runtime::stage();
   stage.addChild(mModaLayer);
   stage.addChild(mMapView);
+  mModaLayer->setWidth(stageWidth());
   placeInPane(mModaLayer.get(), paneX());
   placeInPane(mMapView.get(), paneX());
   mMapView->addEventListener(display::event_type::kTouch, &mMapView,
