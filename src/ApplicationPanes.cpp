@@ -5,6 +5,7 @@
 // active screen: its timers, keys and replies); the one beside shows what it last drew and
 // takes the focus at the rider's first touch, which it then handles as its own.
 
+#include <optional>
 #include <utility>
 
 #include "Application.h"
@@ -30,6 +31,13 @@ display::Tween paneTween(Screen* screen, double toX) {
 
 double columnX(int column) {
   return static_cast<double>(column) * Application::STAGE_WIDTH;
+}
+
+// What a screen draws beyond its width (a map's far side, rows moved sideways) stays out of
+// the pane beside it, and so do its touches.
+void clipToPane(Screen& screen) {
+  screen.setClipRect(display::Rectangle{0, 0, static_cast<double>(Application::STAGE_WIDTH),
+                                        static_cast<double>(Application::STAGE_HEIGHT)});
 }
 
 }  // namespace
@@ -100,6 +108,7 @@ Screen* Application::setScreenInPanes(const std::shared_ptr<Screen>& screen, int
   if (animated) mState = STATE_PAUSED;
   screen->params.copyFrom(params);
   screen->restart();
+  clipToPane(*screen);
 
   for (int column = 0; column < 2; ++column) {
     const std::shared_ptr<Screen>& pane = next[column];
@@ -146,6 +155,7 @@ void Application::movePane(const std::shared_ptr<Screen>& screen, int column, bo
                            bool animated) {
   display::Juggler& juggler = platform::Runtime::juggler();
   juggler.removeTweens(screen.get());
+  clipToPane(*screen);
   const bool shown = screen == mPanes[0] || screen == mPanes[1];
   if (!shown) {
     screen->setX(fromLeft ? -STAGE_WIDTH : 2.0 * STAGE_WIDTH);
@@ -231,6 +241,14 @@ void Application::layOutPanes() {
       pane->setVisible(false);
     }
     pane.reset();
+  }
+  // One pane draws as the stage rule's screens always did, unclipped.
+  for (auto& [name, registered] : mScreens) {
+    if (PANES == 2) {
+      clipToPane(*registered);
+    } else {
+      registered->setClipRect(std::nullopt);
+    }
   }
   if (!mScreen) return;
   juggler.removeTweens(mScreen.get());

@@ -303,7 +303,11 @@ struct WideWindow {
   const char* size;
   std::uint32_t width, height;
 };
-class WideTour : public ScriptedRunTest, public ::testing::WithParamInterface<WideWindow> {};
+// On the release's own network, which the tour is written for.
+class WideTour : public ScriptedRunTest, public ::testing::WithParamInterface<WideWindow> {
+protected:
+  WideTour() : ScriptedRunTest(testing_support::currentInstallDir()) {}
+};
 
 TEST_P(WideTour, RunsToItsEndWithTheOpenedScreensBesideTheirOwn) {
   const WideWindow& window = GetParam();
