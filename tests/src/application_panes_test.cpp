@@ -86,5 +86,41 @@ TEST(ApplicationPanes, TheStopOpensBesideNearbyAndBackAndTouchesMoveTheFocus) {
       << "one pane's dump keeps its form";
 }
 
+// The focused screen in the right pane: portrait puts it alone on the stage at its scroll,
+// and a wide window again puts it in the left pane.
+TEST(ApplicationPanes, AResizeKeepsTheFocusedRightPaneScreenAndItsScroll) {
+  NearbySetup setup;
+  setup.width = 1280;
+  setup.height = 720;
+  NearbyApp app(setup);
+  ASSERT_TRUE(app.waitForList());
+  const auto code = app.textBounds("08057");
+  ASSERT_TRUE(code.has_value());
+  app.tap({code->x + code->width / 2, code->y + code->height / 2});
+  app.step(0.5);
+  auto* stop = dynamic_cast<BusStopScreen*>(app.activeScreen());
+  ASSERT_NE(stop, nullptr);
+  ASSERT_TRUE(app.awaitReplies());
+  app.step(0.5);
+  stop->setScrollY(48 - 100);
+  app.step(0.1);
+  const double scroll = stop->scrollY();
+
+  app.frameLoop().drawableResized(480, 800);
+  app.step(0.5);
+  EXPECT_EQ(app.activeScreen(), stop);
+  EXPECT_DOUBLE_EQ(stop->x(), 0);
+  EXPECT_DOUBLE_EQ(stop->scrollY(), scroll);
+  EXPECT_FALSE(app.nearby()->visible()) << "one pane shows the focused screen alone";
+
+  app.frameLoop().drawableResized(1280, 720);
+  app.step(0.5);
+  EXPECT_EQ(Application::PANES, 2);
+  EXPECT_EQ(app.activeScreen(), stop);
+  EXPECT_DOUBLE_EQ(stop->x(), 0) << "in the left pane";
+  EXPECT_DOUBLE_EQ(stop->scrollY(), scroll);
+  EXPECT_EQ(app.app().getPaneScreen(), nullptr);
+}
+
 }  // namespace
 }  // namespace nearby_test
