@@ -43,6 +43,7 @@ display::Tween slideTween(Screen* screen, double toX) {
 
 int Application::STAGE_WIDTH = 320;
 int Application::STAGE_HEIGHT = 480;
+int Application::PANES = 1;
 std::shared_ptr<platform::display::BitmapFont> Application::font;
 nlohmann::json Application::appData = nlohmann::json::object();
 std::optional<nlohmann::json> Application::VELOMBAR;
@@ -78,6 +79,7 @@ void Application::resetForTesting() {
   sInstance = nullptr;
   STAGE_WIDTH = 320;
   STAGE_HEIGHT = 480;
+  PANES = 1;
   font.reset();
   appData = nlohmann::json::object();
   VELOMBAR.reset();
@@ -142,6 +144,7 @@ void Application::assetsReplaced() {
 
 void Application::stageResized() {
   for (auto& [name, screen] : mScreens) screen->stageResized();
+  layOutPanes();
   Maps::stageResized();
 }
 
@@ -168,6 +171,7 @@ Screen* Application::setScreen(const ScreenClass& screenClass, int transition,
   if (!screen) return nullptr;
   if (screen == mScreen) return screen.get();
   if (!mRoot) mRoot = findRoot();
+  if (PANES == 2) return setScreenInPanes(screen, transition, params);
 
   if (transition == Screen::TRANSIT_SLIDE_FROM_LEFT ||
       transition == Screen::TRANSIT_SLIDE_FROM_RIGHT) {

@@ -27,6 +27,9 @@ public:
   // The logical stage in points; start-up replaces these from the screen's size.
   static int STAGE_WIDTH;
   static int STAGE_HEIGHT;
+  // A window wider than tall, with room for two, shows two panes side by side, each
+  // STAGE_WIDTH wide: the screen with the focus and the one beside it. 1 otherwise.
+  static int PANES;
 
   static constexpr int STATE_PLAY = 0;
   static constexpr int STATE_PAUSED = 1;
@@ -71,6 +74,11 @@ public:
   Screen* getScreen() const;
   // The instance of that class; null when it was never shown.
   Screen* getScreen(const ScreenClass& screenClass) const;
+  // With two panes, the screen shown in the pane without the focus; null otherwise. It shows
+  // what it last drew, and takes the focus at the rider's first touch.
+  Screen* getPaneScreen() const;
+  // The pane of the active screen: 0 (left, or the only one) or 1.
+  int activePane() const;
 
   void pause();
   void sleep();
@@ -106,11 +114,23 @@ private:
   // Once per run: a toast when the settings or bookmarks file was unreadable.
   void tellAboutUnreadableStores();
   platform::display::DisplayObjectContainer* findRoot() const;
+  // Two panes: the focused screen's pane and the one beside it take their new screens.
+  Screen* setScreenInPanes(const std::shared_ptr<Screen>& screen, int transition,
+                           const ScreenParams& params);
+  void movePane(const std::shared_ptr<Screen>& screen, int column, bool fromLeft, bool animated);
+  void leavePane(const std::shared_ptr<Screen>& screen, double toX, bool animated);
+  // The screen beside the focused one takes the focus at a touch or a wheel notch.
+  void watchPane(const std::shared_ptr<Screen>& screen);
+  void focusPane(const std::shared_ptr<Screen>& screen);
+  // After a resize: one pane keeps the focused screen; two put it in the left one.
+  void layOutPanes();
 
   static bool sSettingsSetAside;  // set by loadAppData
 
   std::shared_ptr<Screen> mScreen;  // the active screen
   std::map<std::string, std::shared_ptr<Screen>, std::less<>> mScreens;
+  // Two panes: the left and the right one's screens (mScreen is one of them).
+  std::shared_ptr<Screen> mPanes[2];
   platform::display::DisplayObjectContainer* mRoot = nullptr;
   int mState = STATE_PLAY;
   int mTransition = Screen::TRANSIT_SLIDE_FROM_LEFT;

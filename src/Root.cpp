@@ -22,7 +22,8 @@ void Root::startApplication(std::shared_ptr<platform::display::Texture> backgrou
 
   if (background) {
     mBackground = std::make_shared<platform::display::Image>(std::move(background));
-    const double stageWidth = Application::STAGE_WIDTH;
+    // The whole stage, both panes of a wide window.
+    const double stageWidth = Application::STAGE_WIDTH * Application::PANES;
     const double stageHeight = Application::STAGE_HEIGHT;
     if (stageWidth >= mBackground->width()) {
       mBackground->setX(std::trunc((stageWidth - mBackground->width()) / 2));

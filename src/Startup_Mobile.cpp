@@ -22,6 +22,10 @@ namespace display = platform::display;
 namespace {
 
 constexpr double kBaseWidth = 320;
+// A window wider than tall takes its scale from its height, so that the stage is this high.
+constexpr double kBaseHeight = 320;
+// Two panes only where each is at least as wide as the narrowest portrait stage.
+constexpr int kMinPaneWidth = 266;
 constexpr int kForegroundFps = 30;
 constexpr int kBackgroundFps = 1;
 constexpr std::uint32_t kLaunchColor = 0x1A1A1A;  // the start-up picture's ground
@@ -36,15 +40,31 @@ Startup_Mobile::Layout Startup_Mobile::computeLayout(int fullWidth, int fullHeig
   const double width = layout.viewportWidth;
   const double height = layout.viewportHeight;
 
-  double scale = width / kBaseWidth;
-  if (layout.viewportWidth >= 600) scale = std::floor(scale + 0.5);
+  const bool wide = layout.viewportWidth > layout.viewportHeight;
+  double scale = 1;
+  if (wide) {
+    // Rounded down from 600 pixels up, so the stage never falls below 320 points high, and
+    // never below the 1x assets.
+    scale = height / kBaseHeight;
+    if (layout.viewportHeight >= 600) scale = std::floor(scale);
+    scale = std::max(1.0, scale);
+  } else {
+    scale = width / kBaseWidth;
+    if (layout.viewportWidth >= 600) scale = std::floor(scale + 0.5);
+  }
   layout.stageWidth = static_cast<int>(width / scale);
   layout.stageHeight = static_cast<int>(height / scale);
-  scale = width / layout.stageWidth;
+  if (layout.stageWidth <= 0 || layout.stageHeight <= 0) return layout;
+  scale = wide ? height / layout.stageHeight : width / layout.stageWidth;
   if (scale > 4) {
     layout.stageWidth = static_cast<int>(layout.stageWidth * scale / 4);
     layout.stageHeight = static_cast<int>(layout.stageHeight * scale / 4);
     scale = 4;
+  }
+  layout.paneWidth = layout.stageWidth;
+  if (wide && layout.stageWidth / 2 >= kMinPaneWidth) {
+    layout.panes = 2;
+    layout.paneWidth = layout.stageWidth / 2;
   }
   layout.scale = scale;
   layout.assetScale = std::max(1, static_cast<int>(scale));
@@ -65,8 +85,9 @@ Startup_Mobile::Startup_Mobile(Options options) {
   const display::Rectangle visible = frameLoop.visibleBounds();
   mLayout = computeLayout(frameLoop.screenWidth(), frameLoop.screenHeight(),
                           static_cast<int>(visible.width), static_cast<int>(visible.height));
-  Application::STAGE_WIDTH = mLayout.stageWidth;
+  Application::STAGE_WIDTH = mLayout.paneWidth;
   Application::STAGE_HEIGHT = mLayout.stageHeight;
+  Application::PANES = mLayout.panes;
 
   mLoadedAssetScale = mLayout.assetScale;
   mAssets = std::make_shared<AssetManager>(mLayout.scale);
@@ -116,15 +137,16 @@ void Startup_Mobile::onResize() {
   Layout layout = computeLayout(frameLoop.screenWidth(), frameLoop.screenHeight(),
                                 static_cast<int>(visible.width), static_cast<int>(visible.height));
   if (layout.stageWidth <= 0 || layout.stageHeight <= 0) return;
-  const bool sameStage =
-      layout.stageWidth == mLayout.stageWidth && layout.stageHeight == mLayout.stageHeight;
+  const bool sameStage = layout.stageWidth == mLayout.stageWidth &&
+                         layout.stageHeight == mLayout.stageHeight && layout.panes == mLayout.panes;
   mLayout = layout;
   stage.setStageSize(mLayout.stageWidth, mLayout.stageHeight);
   stage.setViewport({0, 0, static_cast<double>(mLayout.viewportWidth),
                      static_cast<double>(mLayout.viewportHeight)});
   if (!sameStage) {
-    Application::STAGE_WIDTH = mLayout.stageWidth;
+    Application::STAGE_WIDTH = mLayout.paneWidth;
     Application::STAGE_HEIGHT = mLayout.stageHeight;
+    Application::PANES = mLayout.panes;
     Application::instance().stageResized();
   }
   loadAssetsForScale();

@@ -27,6 +27,9 @@ public:
     int stageWidth = 0;   // points
     int stageHeight = 0;  // points
     int assetScale = 1;   // the asset folders' scale, 1 to 4
+    // Windows wider than tall show two panes side by side when there is room for them.
+    int panes = 1;
+    int paneWidth = 0;  // points: the width every screen lays itself out in
   };
 
   // From the full-screen size and the visible bounds, in device pixels.

@@ -82,10 +82,26 @@ RunOutcome ScenarioRunner::run(const Scenario& scenario, std::ostream* log) {
   return outcome;
 }
 
+display::Rectangle ScenarioRunner::focusFrame() const {
+  if (hooks_.focusFrame) return hooks_.focusFrame();
+  return {0, 0, stage_.stageWidth(), stage_.stageHeight()};
+}
+
 bool ScenarioRunner::centreOfText(const std::string& text, display::Point& centre) const {
-  const auto shown = display::findShownText(stage_, text);
-  if (!shown) return false;
-  centre = {shown->bounds.x + shown->bounds.width / 2, shown->bounds.y + shown->bounds.height / 2};
+  const display::Rectangle frame = focusFrame();
+  std::optional<display::Point> found;
+  for (const display::ShownText& shown : display::shownTexts(stage_)) {
+    if (shown.text != text) continue;
+    const display::Point middle{shown.bounds.x + shown.bounds.width / 2,
+                                shown.bounds.y + shown.bounds.height / 2};
+    if (middle.x >= frame.x && middle.x < frame.x + frame.width) {
+      centre = middle;
+      return true;
+    }
+    if (!found) found = middle;
+  }
+  if (!found) return false;
+  centre = *found;
   return true;
 }
 
@@ -107,11 +123,13 @@ display::Point ScenarioRunner::pointOnStage(double x, double y, double width, do
 bool ScenarioRunner::runStep(const Step& step, std::string& error, RunOutcome& outcome,
                              std::ostream* log) {
   const auto& n = step.numbers;
-  const double width = stage_.stageWidth();
-  const double height = stage_.stageHeight();
-  const display::Point centre{width / 2, height / 2};
+  const display::Rectangle frame = focusFrame();
+  const double width = frame.width;
+  const double height = frame.height;
+  const display::Point centre{frame.x + width / 2, frame.y + height / 2};
   const auto point = [&](std::size_t first) {
-    return pointOnStage(n[first], n[first + 1], width, height);
+    const display::Point at = pointOnStage(n[first], n[first + 1], width, height);
+    return display::Point{frame.x + at.x, frame.y + at.y};
   };
   switch (step.kind) {
     case StepKind::kTap:
@@ -137,8 +155,8 @@ bool ScenarioRunner::runStep(const Step& step, std::string& error, RunOutcome& o
     }
     case StepKind::kSwipe: {
       // Well past 40 % of the width, at an unhurried pace: a swipe by distance alone.
-      const double from = step.text == "left" ? width * 0.85 : width * 0.15;
-      const double to = step.text == "left" ? width * 0.15 : width * 0.85;
+      const double from = frame.x + (step.text == "left" ? width * 0.85 : width * 0.15);
+      const double to = frame.x + (step.text == "left" ? width * 0.15 : width * 0.85);
       gestures_.drag({from, centre.y}, {to, centre.y}, 0.4);
       return true;
     }

@@ -41,6 +41,10 @@ struct RunnerHooks {
   std::function<void(double latitude, double longitude)> setPosition;
   // Called after every step, with the step; false stops the run with `hookError`.
   std::function<bool(const Step&, std::string& hookError)> afterStep;
+  // The part of the stage the rider acts on now (a wide window's focused pane): the points of
+  // taps, holds, drags, flings, swipes and wheel notches count from its corner, and a text
+  // shown inside it is found before the same text elsewhere. Unset: the whole stage.
+  std::function<display::Rectangle()> focusFrame;
 };
 
 struct RunOutcome {
@@ -70,6 +74,7 @@ private:
   bool runStep(const Step& step, std::string& error, RunOutcome& outcome, std::ostream* log);
   bool waitUntilShown(const std::string& text, double timeoutSeconds);
   bool centreOfText(const std::string& text, display::Point& centre) const;
+  display::Rectangle focusFrame() const;
 
   SteppedClock& clock_;
   Gestures& gestures_;

@@ -85,6 +85,15 @@ double stageHeight() {
   return Application::STAGE_HEIGHT;
 }
 
+// The map covers the pane of the screen it was opened from (a wide window has two).
+double paneX() {
+  return Application::instance().activePane() * stageWidth();
+}
+
+void placeInPane(display::DisplayObject* object, double x) {
+  if (object) object->setX(x);
+}
+
 std::shared_ptr<display::Image> makeIndicator(std::string_view textureName, std::string_view name) {
   auto icon = std::make_shared<display::Image>(textureNamed(textureName));
   icon->setColor(STYLES::kSecondaryTextColor);
@@ -256,7 +265,7 @@ void Maps::stageResized() {
   const double width = stageWidth();
   const double height = stageHeight();
   for (const auto& indicator : {mBusyIndicator, mErrorIndicator}) {
-    if (indicator) indicator->setPosition(width / 2, height / 2);
+    if (indicator) indicator->setPosition(paneX() + width / 2, height / 2);
   }
   if (mModaLayer) {
     mModaLayer->setWidth(width);
@@ -316,6 +325,9 @@ bool Maps::showCachedImage(const std::string& key) {
   display::Stage& stage = platform::Runtime::stage();
   stage.addChild(mModaLayer);
   stage.addChild(mMapView);
+  mModaLayer->setWidth(stageWidth());
+  placeInPane(mModaLayer.get(), paneX());
+  placeInPane(mMapView.get(), paneX());
   mMapView->addEventListener(display::event_type::kTouch, &mMapView,
                              [](display::Event& event) { onMapTouch(event); });
 
@@ -407,6 +419,7 @@ void Maps::onImageFailed(const std::string& key) {
 void Maps::showFailure() {
   buildOverlay();
   platform::Runtime::stage().addChild(mErrorIndicator);
+  placeInPane(mErrorIndicator.get(), paneX() + stageWidth() / 2);
   slideStrip(0, true);
 }
 
@@ -424,6 +437,7 @@ void Maps::slideStrip(double delay, bool easeIn) {
 
 void Maps::showBusy() {
   platform::Runtime::stage().addChild(mBusyIndicator);
+  placeInPane(mBusyIndicator.get(), paneX() + stageWidth() / 2);
   if (sSpinTween != display::kNoAnimation) return;
   // Turns only while shown: one full turn every 1.5 s, endlessly.
   mBusyIndicator->setRotation(0);

@@ -125,6 +125,9 @@ void Maps::showRoute(const std::string& route, const std::optional<nlohmann::jso
   display::Stage& stage = platform::Runtime::stage();
   stage.addChild(mWebMapCover);
   stage.addChild(mModaLayer);
+  // The web view spans the window, both panes of a wide one.
+  mModaLayer->setX(0);
+  mModaLayer->setWidth(stage.stageWidth());
   sCloseCallBack = std::move(closeCallBack);
   buildIndicators();
   mErrorIndicator->removeFromParent();
@@ -187,7 +190,9 @@ void Maps::onLocationLoaded() {
 }
 
 void Maps::resizeWebMap() {
-  if (mWebMapCover) mWebMapCover->setQuadSize(Application::STAGE_WIDTH, Application::STAGE_HEIGHT);
+  const double width = platform::Runtime::stage().stageWidth();
+  if (mWebMapCover) mWebMapCover->setQuadSize(width, Application::STAGE_HEIGHT);
+  if (mModaLayer && mWebMapCover && mWebMapCover->parent()) mModaLayer->setWidth(width);
   // Only an open web map has a place on the screen to follow.
   if (mapWebView && mWebMapCover && mWebMapCover->parent())
     mapWebView->setViewport(webMapViewport(contentScale()));
@@ -195,7 +200,7 @@ void Maps::resizeWebMap() {
 
 void Maps::buildWebMap() {
   if (!mWebMapCover) {
-    mWebMapCover = std::make_shared<display::Quad>(Application::STAGE_WIDTH,
+    mWebMapCover = std::make_shared<display::Quad>(platform::Runtime::stage().stageWidth(),
                                                    Application::STAGE_HEIGHT, kCoverColor);
     mWebMapCover->setY(kHeaderPoints);
     mWebMapCover->setTouchable(false);

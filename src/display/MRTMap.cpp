@@ -136,7 +136,7 @@ void MRTMap::init(const nlohmann::json& list) {
   const double width = Application::STAGE_WIDTH;
   const double height = Application::STAGE_HEIGHT;
   mBackground = std::make_shared<display::Quad>(width, height, BACKGROUND_COLOR);
-  mBackground->setTouchable(false);
+  mBackground->setTouchable(mBeside);
   addChild(mBackground);
 
   mMapLayer = std::make_shared<display::Sprite>();

@@ -59,6 +59,10 @@ public:
   // Stops the map's animations and the stage listening, and hides it; the journey, pan and
   // zoom stay as they are.
   void hide();
+  // Beside a list (a wide window's second pane), the map takes only the touches on itself, so
+  // that the list beside it keeps its own, and draws only inside its own size; over the list
+  // it takes every touch on the stage.
+  void setBeside(bool beside);
   // Centres a station (full or single code: its first code's box) at scale 1.
   void moveTo(const std::string& station, bool animated = false);
   // Draws a station's code boxes into `group` (emptied first).
@@ -152,5 +156,6 @@ private:
   bool mBuilt = false;
   bool _moved = false;
   bool mListening = false;
+  bool mBeside = false;
   std::vector<platform::display::AnimationId> mFlattenCalls;
 };

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Application.h"
 #include "core/Ads.h"
 #include "display/MRTLines.h"
 #include "display/MRTMap.h"
 #include "platform/device/runtime.h"
+#include "platform/display/quad.h"
 #include "platform/display/stage.h"
 #include "platform/display/touch.h"
 #include "platform/display/tween.h"
@@ -37,8 +39,16 @@ void tweenTo(display::Sprite& layer, double x, double y, std::optional<double> s
 
 void MRTMap::show() {
   if (!mListening) {
-    platform::Runtime::stage().addEventListener(
-        display::event_type::kTouch, this, [this](display::Event& event) { onMapTouch(event); });
+    if (mBeside) {
+      addEventListener(display::event_type::kTouch, this, [this](display::Event& event) {
+        onMapTouch(event);
+        // The list beside the map never sees a touch on the map.
+        event.stopPropagation();
+      });
+    } else {
+      platform::Runtime::stage().addEventListener(
+          display::event_type::kTouch, this, [this](display::Event& event) { onMapTouch(event); });
+    }
     mListening = true;
   }
   setVisible(true);
@@ -49,8 +59,29 @@ void MRTMap::hide() {
   if (mListening && platform::Runtime::installed() && platform::Runtime::current().stage) {
     platform::Runtime::stage().removeEventListener(display::event_type::kTouch, this);
   }
+  removeEventListener(display::event_type::kTouch, this);
   mListening = false;
   setVisible(false);
+}
+
+void MRTMap::setBeside(bool beside) {
+  if (beside == mBeside) return;
+  const bool listening = mListening;
+  if (listening) {
+    platform::Runtime::stage().removeEventListener(display::event_type::kTouch, this);
+    removeEventListener(display::event_type::kTouch, this);
+    mListening = false;
+  }
+  mBeside = beside;
+  // Beside, a touch between the stations lands on the map's ground, not on what lies behind.
+  if (mBackground) mBackground->setTouchable(beside);
+  if (beside) {
+    setClipRect(display::Rectangle{0, 0, static_cast<double>(Application::STAGE_WIDTH),
+                                   static_cast<double>(Application::STAGE_HEIGHT)});
+  } else {
+    setClipRect(std::nullopt);
+  }
+  if (listening) show();
 }
 
 void MRTMap::stopAnimations() {

@@ -189,6 +189,27 @@ void BookmarksScreen::createScreen() {
   mScrollY = kHeaderHeight;
 }
 
+void BookmarksScreen::stageResized() {
+  const double width = Application::STAGE_WIDTH;
+  const double height = Application::STAGE_HEIGHT;
+  mPullDownText->setBoxSize(width, kTiny);
+  mPullDownArrow->setX(width / 2);
+  mHeaderTitleText->setBoxSize(width - 36 - 30, mHeaderTitleText->boxHeight());
+  // Its box as made: the width less the mark's 36 and the gear's 30.
+  mHeaderSubtitleText->setBoxSize(width - 36 - 30, mHeaderSubtitleText->boxHeight());
+  mHeaderButton->setWidth(width);
+  mSettingsButton->setX(screen_parts::settingsButtonX(width));
+  const double middle = std::trunc((height - kHeaderHeight - STYLES::FOOTER_HEIGHT) / 2);
+  mEmptyText->setBoxSize(width - 40, kSmall);
+  mEmptyText->setY(middle - kSmall - 8);
+  mEmptyHint->setBoxSize(width - 40, 2 * kTiny);
+  mEmptyHint->setY(middle + 8);
+  if (auto cover = std::dynamic_pointer_cast<display::Quad>(mCover)) {
+    cover->setQuadSize(width, height);
+  }
+  AppScreen::stageResized();
+}
+
 // ---------------------------------------------------------------------------------------
 // Life cycle
 

@@ -44,6 +44,7 @@ public:
   ~BookmarksScreen() override;
 
   void createScreen() override;
+  void stageResized() override;
   void restart() override;
   void exit() override;
   void redraw() override;

@@ -250,12 +250,43 @@ void MRTScreen::showMap(const std::string& code) {
   mMRTMap->setStartStation(code);
   mMRTMap->show();
   mMapShown = true;
-  stopListeningForTouches();
+  if (!mMapBeside) stopListeningForTouches();
   platform::Runtime::juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
   showLineHeading();
   settingsButton->setTexture(texture("ICON_NO"));
   settingsButton->setImageWidth(16);
+  placeMap();
+}
+
+void MRTScreen::update(double dt) {
+  AppScreen::update(dt);
+  placeMap();
+}
+
+void MRTScreen::placeMap() {
+  Application& app = Application::instance();
+  const bool beside = mMapShown && Application::PANES == 2 && app.getScreen() == this &&
+                      app.activePane() == 0 && !app.getPaneScreen();
+  if (beside == mMapBeside) return;
+  mMapBeside = beside;
+  const double width = Application::STAGE_WIDTH;
+  const double height = Application::STAGE_HEIGHT;
+  mMRTMap->setBeside(beside);
+  mMRTMap->setX(beside ? width : 0);
+  // The cover that hides the list's far side when it moves sideways would hide the map.
+  if (mCover) mCover->setVisible(!beside);
+  if (Application::PANES == 2) {
+    setClipRect(display::Rectangle{0, 0, beside ? 2 * width : width, height});
+  } else {
+    setClipRect(std::nullopt);
+  }
+  if (beside) {
+    listenForTouches();
+  } else if (mMapShown) {
+    stopListeningForTouches();
+  }
+  mRedrawRequired = true;
 }
 
 void MRTScreen::leaveMapMode() {
@@ -264,6 +295,7 @@ void MRTScreen::leaveMapMode() {
   settingsButton->setImageWidth(16);
   mMRTMap->hide();
   mMapShown = false;
+  placeMap();
   // The line heading comes back with the list.
   mRedrawRequired = true;
 }

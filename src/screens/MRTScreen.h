@@ -44,6 +44,7 @@ public:
   void stageResized() override;
   void restart() override;
   void exit() override;
+  void update(double dt) override;
   void redraw() override;
 
   bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
@@ -72,6 +73,8 @@ public:
   // The stations as read from the database, sorted by name.
   std::vector<nlohmann::json> stationList;
   bool mSortByLines = false;
+  // The map stands beside the list (placeMap).
+  bool mMapBeside = false;
   // Built on the first switch to the by-line list, then kept.
   std::optional<std::map<std::string, std::vector<nlohmann::json>, std::less<>>> stations_by_lines;
   std::shared_ptr<MRTMap> mMRTMap;
@@ -95,6 +98,9 @@ private:
   // The map hidden and the header as in list mode, staying on this screen.
   void leaveMapMode();
   void cancelRelisten();
+  // In a wide window, the map stands beside the list, in the pane to its right, while that
+  // pane is free; the list keeps its touches then. Otherwise it lies over the list.
+  void placeMap();
   void onHeaderPressed();
   void onSettingsPressed();
   void onKey(platform::display::Event& event);

@@ -102,6 +102,25 @@ nlohmann::json ScreenDump::capture(display::Stage& stage, bool withTextBoxes) {
     });
   }
 
+  // Two panes: the screen beside the focused one, which the keys above describe. Only then,
+  // so that one pane's dumps keep their form.
+  if (Application::PANES == 2) {
+    Screen* beside = Application::instance().getPaneScreen();
+    nlohmann::json pane = nullptr;
+    if (beside) {
+      pane = {{"screen", className(beside->name())},
+              {"title", nullptr},
+              {"subtitle", nullptr},
+              {"rows", nlohmann::json::array()}};
+      if (auto* other = dynamic_cast<AppScreen*>(beside)) {
+        pane["title"] = textOf(other->mHeaderTitleText.get());
+        pane["subtitle"] = textOf(other->mHeaderSubtitleText.get());
+        for (const nlohmann::json& row : other->mListData) pane["rows"].push_back(row);
+      }
+    }
+    dump["pane"] = std::move(pane);
+  }
+
   nlohmann::json texts = nlohmann::json::array();
   for (display::ShownText& shown : display::shownTexts(stage)) texts.push_back(shown.text);
   dump["texts"] = std::move(texts);

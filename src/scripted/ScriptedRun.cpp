@@ -217,6 +217,19 @@ int ScriptedRun::run(ScriptedRunOptions options) {
     }
     return true;
   };
+  // A wide window's steps act on the focused pane, as the rider's eyes and finger would.
+  hooks.focusFrame = [] {
+    const double pane = Application::STAGE_WIDTH;
+    const double x = Application::instance().activePane() * pane;
+    // A screen may stand over both panes (the rail list with its map beside it).
+    double width = pane;
+    const Screen* screen = Application::instance().getScreen();
+    if (Application::PANES == 2 && screen && screen->clipRect()) {
+      width = screen->clipRect()->width;
+    }
+    return platform::display::Rectangle{x, 0, width,
+                                        static_cast<double>(Application::STAGE_HEIGHT)};
+  };
   automation::ScenarioRunner runner(stepped, gestures, frameLoop, stage, options.outDir,
                                     std::move(hooks));
   const automation::RunOutcome outcome = runner.run(scenario, &std::cout);

@@ -302,6 +302,53 @@ TEST_F(ScriptedRunTest, TheTourShowsNearbyTheBusStopAndItsMap) {
   EXPECT_EQ(closed["mapOpen"], false);
 }
 
+// The tour in a window wider than tall: it runs to its end, the stop's arrivals open beside
+// Nearby and the route beside its stop, and each dump names the other pane's screen.
+struct WideWindow {
+  const char* name;
+  const char* size;
+  std::uint32_t width, height;
+};
+// On the release's own network, which the tour is written for.
+class WideTour : public ScriptedRunTest, public ::testing::WithParamInterface<WideWindow> {
+protected:
+  WideTour() : ScriptedRunTest(testing_support::currentInstallDir()) {}
+};
+
+TEST_P(WideTour, RunsToItsEndWithTheOpenedScreensBesideTheirOwn) {
+  const WideWindow& window = GetParam();
+  const auto result =
+      run(testing_support::sourceDir() / "scenarios" / "tour.txt", {"--window", window.size});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(pngSize(out() / "02-bus-stop.png"),
+            (std::pair<std::uint32_t, std::uint32_t>{window.width, window.height}));
+  const struct {
+    const char* dump;
+    const char* screen;
+    const char* beside;  // null: the other pane is empty
+  } expected[] = {{"01-nearby", "NearByListScreen", nullptr},
+                  {"02-bus-stop", "BusStopScreen", "NearByListScreen"},
+                  {"07-bus-route", "BusRouteScreen", "BusStopScreen"},
+                  {"22-last-buses", "BusStopScreen", "NearByListScreen"}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.dump);
+    const auto dump = readDump(out() / (std::string(e.dump) + ".json"));
+    EXPECT_EQ(dump["screen"], e.screen);
+    ASSERT_TRUE(dump.contains("pane"));
+    if (e.beside) {
+      EXPECT_EQ(dump["pane"]["screen"], e.beside);
+      EXPECT_FALSE(dump["pane"]["rows"].empty());
+    } else {
+      EXPECT_TRUE(dump["pane"].is_null());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WideTour,
+                         ::testing::Values(WideWindow{"Landscape800x480", "800x480", 800, 480},
+                                           WideWindow{"Landscape1280x720", "1280x720", 1280, 720}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Every shipped scenario, the tour among them, runs to its end against the simulator, and
 // what its dumps hold is its golden file, compared whole: tests/data/scenarios/NAME.json.
 // The dumps are made from the real transport data, which the repository never holds, so the

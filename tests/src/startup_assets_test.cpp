@@ -31,7 +31,7 @@ struct ResizeCase {
 const ResizeCase kResizes[] = {
     {"Portrait480x800To1440x2560", 480, 800, 1440, 2560, 4},
     {"Portrait1440x2560To480x800", 1440, 2560, 480, 800, 1},
-    {"Portrait480x800ToLandscape1280x720", 480, 800, 1280, 720, 4},
+    {"Portrait480x800ToLandscape1280x720", 480, 800, 1280, 720, 2},
 };
 
 class StartupAssets : public testing::TestWithParam<ResizeCase> {};

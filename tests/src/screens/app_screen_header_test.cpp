@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Application.h"
+#include "platform/display/display_object_container.h"
 #include "screens/MRTScreen.h"
 #include "tests/src/screens/nearby_app.h"
 #include "tests/support/window_sizes.h"
@@ -27,13 +28,26 @@ protected:
     return setup;
   }
   // The header's top edge, read from the gear it holds.
+  // The active screen's: a wide window shows another screen, with its own gear, beside it.
   double headerY() {
-    auto* gear = app_.find("settings");
+    Screen* active = app_.activeScreen();
+    const platform::display::DisplayObject* gear = active ? gearIn(*active) : nullptr;
     return gear ? gear->boundsIn(nullptr).y : -1000;
   }
-  // A short drag up: the list moves on a little and the header hides.
+  static const platform::display::DisplayObject* gearIn(
+      const platform::display::DisplayObject& object) {
+    if (object.name() == "settings") return &object;
+    const auto* container = dynamic_cast<const platform::display::DisplayObjectContainer*>(&object);
+    if (!container) return nullptr;
+    for (const auto& child : container->children()) {
+      if (const auto* found = gearIn(*child)) return found;
+    }
+    return nullptr;
+  }
+  // A short drag up on the active screen: the list moves on a little and the header hides.
   void hideHeader() {
-    app_.drag({160, 150}, {160, 110}, 0.3);
+    const double x = app_.activeScreen()->x() + 160;
+    app_.drag({x, 150}, {x, 110}, 0.3);
     app_.step(0.7);
   }
   NearbyApp app_{sized()};
@@ -49,8 +63,10 @@ TEST_P(AppScreenHeader, APullDownStartedWhileTheHeaderIsHiddenBringsItBack) {
   hideHeader();
   ASSERT_EQ(headerY(), -48) << "the header hid";
   const std::vector<json> before = rail->rows();
-  // Far and long enough to count as a pull-down, and the screen handles it.
-  app_.drag({160, 20}, {160, 170}, 0.8);
+  // Far and long enough to count as a pull-down, and the screen handles it; on its own pane
+  // where a wide window has two.
+  const double x = rail->x() + 160;
+  app_.drag({x, 20}, {x, 170}, 0.8);
   app_.step(1.0);
   ASSERT_NE(rail->rows(), before) << "the pull-down was handled";
   EXPECT_EQ(headerY(), 0);

@@ -228,7 +228,9 @@ TEST_P(RailLineHeadings, NameTheLineOfTheTopRowInTheHeaderByLineOnly) {
   ASSERT_TRUE(app.waitForList());
   ASSERT_TRUE(app.openByRing());
   EXPECT_EQ(app.textBounds("Circle Line"), std::nullopt) << "no heading by name";
-  app.drag({160, 20}, {160, 170}, 0.8);
+  // On the rail screen's own pane where a wide window has two.
+  const double x = app.rail()->x() + 160;
+  app.drag({x, 20}, {x, 170}, 0.8);
   app.step(1.0);
   ASSERT_TRUE(app.rail()->mSortByLines);
   const std::vector<json> listed = app.rail()->rows();
@@ -248,11 +250,12 @@ TEST_P(RailLineHeadings, NameTheLineOfTheTopRowInTheHeaderByLineOnly) {
     ASSERT_TRUE(heading.has_value()) << "the header names the line";
     EXPECT_LE(title->y + title->height, heading->y) << "below the title, not over it";
     EXPECT_LE(heading->y + heading->height, 48) << "inside the header";
-    EXPECT_LE(heading->x + heading->width, Application::STAGE_WIDTH - 30) << "clear of the gear";
+    EXPECT_LE(heading->x + heading->width - x + 160, Application::STAGE_WIDTH - 30)
+        << "clear of the gear";
   }
   app.rail()->scrollToIndex(0);
   app.step(0.1);
-  app.drag({160, 20}, {160, 170}, 0.8);
+  app.drag({x, 20}, {x, 170}, 0.8);
   app.step(1.0);
   ASSERT_FALSE(app.rail()->mSortByLines);
   EXPECT_EQ(app.textBounds("North South Line"), std::nullopt) << "by name again: no heading";
