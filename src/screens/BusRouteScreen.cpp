@@ -40,7 +40,6 @@
 #include "platform/display/text_field.h"
 #include "platform/display/tween.h"
 #include "platform/host/frame_loop.h"
-#include "screens/ArrivalParts.h"
 #include "screens/BusStopScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
@@ -53,7 +52,6 @@ using nlohmann::json;
 
 namespace {
 
-using namespace arrival_parts;
 using namespace screen_timing;
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
@@ -270,7 +268,7 @@ void BusRouteScreen::restart() {
   mOrigin.reset();
   mDestination.reset();
   mDestinationShown = {};
-  mFlagForUpdate = std::numeric_limits<double>::quiet_NaN();
+  mRefreshAsked = std::numeric_limits<double>::quiet_NaN();
 
   const json& record = data();
   mSvcCategoryText->setText("");
@@ -359,18 +357,6 @@ void BusRouteScreen::showHeader() {
   mHeader->setY(0);
 }
 
-void BusRouteScreen::showBusy() {
-  screen_parts::showSpinner(mBusyIndicator.get(), mBusySpin);
-}
-
-void BusRouteScreen::hideBusy() {
-  screen_parts::hideSpinner(mBusyIndicator.get(), mBusySpin);
-}
-
-bool BusRouteScreen::busyShown() const {
-  return mBusyIndicator && mBusyIndicator->visible();
-}
-
 // ---------------------------------------------------------------------------------------
 // Route
 
@@ -452,7 +438,13 @@ void BusRouteScreen::onSQL() {
 // ---------------------------------------------------------------------------------------
 // Refresh
 
-void BusRouteScreen::queryArrivals() {
+bool BusRouteScreen::refreshesArrivals() const {
+  // Boarding at the route's first stop: the service gives no prediction there.
+  return dataSequence() != 1 && mShown && !originCode().empty();
+}
+
+void BusRouteScreen::requestArrivals(bool pulled) {
+  (void)pulled;  // the route's one service is asked for either way
   // A reply after the rider left still reaches the cache (onQueryBusArrival sees to that).
   API::instance().queryBusArrivalInfo(
       originCode(), row_fields::text(data(), "SVC_NUM"),
@@ -478,52 +470,14 @@ void BusRouteScreen::onQueryBusArrival(const std::string& data,
 }
 
 void BusRouteScreen::onQueryBusArrivalError(const std::string& error) {
-  if (mFlagForUpdate < 0 && mShown) {
+  if (mRefreshAsked < 0 && mShown) {
     // A refused pull-down keeps its spinner a moment, so the pull is seen to have been taken.
-    mFlagForUpdate = std::numeric_limits<double>::quiet_NaN();
+    mRefreshAsked = std::numeric_limits<double>::quiet_NaN();
     later(kErrorHoldSeconds, [this, error] { onQueryBusArrivalError(error); });
     return;
   }
   hideBusy();
   if (!originCode().empty()) arrivalEntry()["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
-}
-
-void BusRouteScreen::flagForUpdate(double delay) {
-  mFlagForUpdate = delay;
-  // Boarding at the route's first stop: the service gives no prediction there.
-  if (dataSequence() == 1) return;
-  if (std::isnan(delay) || !mShown || originCode().empty()) return;
-
-  if (delay < 0) {
-    if (busyShown()) return;
-    if (mUpdatePending != display::kNoAnimation) juggler().remove(mUpdatePending);
-    mUpdatePending = display::kNoAnimation;
-    arrivalEntry();
-    showBusy();
-    queryArrivals();
-    return;
-  }
-
-  if (delay != 0 && setting("NO_REFRESH")) return;
-  ArrivalPacing::pullUpdate(
-      mUpdatePending, delay, [this] { timedUpdate(); },
-      [this](std::function<void()> call, double seconds) {
-        return mVisit.delayCall(std::move(call), seconds);
-      });
-}
-
-void BusRouteScreen::timedUpdate() {
-  mUpdatePending = display::kNoAnimation;
-  json& entry = arrivalEntry();
-  const double now = nowMs();
-  // The bus stop screen's replies and timed queries stamp the same entry.
-  if (std::optional<double> wait = ArrivalPacing::secondsUntilAllowed(entry, now)) {
-    flagForUpdate(*wait);
-    return;
-  }
-  ArrivalPacing::stampTimedQuery(entry, now);
-  showBusy();
-  queryArrivals();
 }
 
 void BusRouteScreen::resumeFromSleep() {

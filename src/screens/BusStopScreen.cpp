@@ -40,7 +40,6 @@
 #include "platform/display/text_field.h"
 #include "platform/display/tween.h"
 #include "platform/host/frame_loop.h"
-#include "screens/ArrivalParts.h"
 #include "screens/BusRouteScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
@@ -53,7 +52,6 @@ using nlohmann::json;
 
 namespace {
 
-using namespace arrival_parts;
 using namespace screen_timing;
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
@@ -236,18 +234,6 @@ void BusStopScreen::showHeader() {
   mHeader->setY(0);
 }
 
-void BusStopScreen::showBusy() {
-  screen_parts::showSpinner(mBusyIndicator.get(), mBusySpin);
-}
-
-void BusStopScreen::hideBusy() {
-  screen_parts::hideSpinner(mBusyIndicator.get(), mBusySpin);
-}
-
-bool BusStopScreen::busyShown() const {
-  return mBusyIndicator && mBusyIndicator->visible();
-}
-
 // ---------------------------------------------------------------------------------------
 // Rows
 
@@ -284,6 +270,18 @@ void BusStopScreen::sortList() {
 
 // ---------------------------------------------------------------------------------------
 // Refresh
+
+void BusStopScreen::requestArrivals(bool pulled) {
+  if (!pulled) {
+    queryArrivals(std::string());
+    return;
+  }
+  const json* data = params.json("DATA");
+  std::optional<std::string> service;
+  if (data && data->is_object() && data->contains("SVC_NUM") && (*data)["SVC_NUM"].is_string())
+    service = (*data)["SVC_NUM"].get<std::string>();
+  queryArrivals(service);
+}
 
 void BusStopScreen::queryArrivals(const std::optional<std::string>& service) {
   const std::string code = stopCode();
@@ -338,55 +336,14 @@ void BusStopScreen::onQueryBusArrival(const std::string& data,
 }
 
 void BusStopScreen::onQueryBusArrivalError(const std::string& error) {
-  if (mUserRefresh < 0) {
+  if (mRefreshAsked < 0) {
     // A refused pull-down keeps its spinner a moment, so the pull is seen to have been taken.
-    mUserRefresh = std::numeric_limits<double>::quiet_NaN();
+    mRefreshAsked = std::numeric_limits<double>::quiet_NaN();
     mVisit.delayCall([this, error] { onQueryBusArrivalError(error); }, kErrorHoldSeconds);
     return;
   }
   hideBusy();
   arrivalEntry()["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
-}
-
-void BusStopScreen::flagForUpdate(double delay) {
-  mUserRefresh = delay;
-  if (std::isnan(delay)) return;
-
-  if (delay < 0) {
-    if (busyShown()) return;
-    if (mUpdatePending != display::kNoAnimation) juggler().remove(mUpdatePending);
-    mUpdatePending = display::kNoAnimation;
-    arrivalEntry();
-    showBusy();
-    const json* data = params.json("DATA");
-    std::optional<std::string> service;
-    if (data && data->is_object() && data->contains("SVC_NUM") && (*data)["SVC_NUM"].is_string())
-      service = (*data)["SVC_NUM"].get<std::string>();
-    queryArrivals(service);
-    return;
-  }
-
-  if (delay != 0 && setting("NO_REFRESH")) return;
-  if (stopCode().empty()) return;
-
-  ArrivalPacing::pullUpdate(
-      mUpdatePending, delay, [this] { timedUpdate(); },
-      [this](std::function<void()> call, double seconds) {
-        return mVisit.delayCall(std::move(call), seconds);
-      });
-}
-
-void BusStopScreen::timedUpdate() {
-  mUpdatePending = display::kNoAnimation;
-  json& entry = arrivalEntry();
-  const double now = nowMs();
-  if (std::optional<double> wait = ArrivalPacing::secondsUntilAllowed(entry, now)) {
-    flagForUpdate(*wait);
-    return;
-  }
-  ArrivalPacing::stampTimedQuery(entry, now);
-  showBusy();
-  queryArrivals(std::string());
 }
 
 void BusStopScreen::resumeFromSleep() {
