@@ -21,7 +21,9 @@
 #include "platform/display/event.h"
 #include "platform/display/image.h"
 #include "platform/display/input_events.h"
+#include "platform/display/sprite.h"
 #include "platform/display/stage.h"
+#include "platform/display/text_field.h"
 #include "platform/display/text_format.h"
 #include "platform/host/frame_loop.h"
 #include "screens/RowFields.h"
@@ -43,6 +45,18 @@ constexpr std::uint32_t kTimerColor = 0x696969;
 constexpr double kRowHeight = STYLES::ITEM_SIZE;
 
 }  // namespace
+
+void ArrivalScreen::createArrivalParts(std::string_view headerIcon) {
+  mMinutesFontSize = minutesFontSize();
+
+  mPullDownText = screen_parts::arrivalPullDownText(Application::STAGE_WIDTH, mPullDownMessage);
+  mBackgroundLayer->addChild(mPullDownText);
+  mPullDownArrow = screen_parts::arrivalPullDownArrow();
+  mBackgroundLayer->addChild(mPullDownArrow);
+
+  mHeaderIcon = screen_parts::headerIcon(headerIcon, kWhite, 4);
+  mHeader->addChild(mHeaderIcon);
+}
 
 // ---------------------------------------------------------------------------------------
 // Refresh

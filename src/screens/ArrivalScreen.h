@@ -48,6 +48,10 @@ protected:
   // The stop's entry in the shared arrival cache, created when missing.
   virtual nlohmann::json& arrivalEntry() = 0;
 
+  // The parts both arrival screens open with, after AppScreen::createScreen: the minute
+  // counts' size, the pull-down hint and arrow under the rows, the header's mark.
+  void createArrivalParts(std::string_view headerIcon);
+
   // The timed query, once the pacing allows it (else it waits that long again).
   void timedUpdate();
   void showBusy();

@@ -153,15 +153,7 @@ BusRouteScreen::~BusRouteScreen() = default;
 void BusRouteScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
-  mMinutesFontSize = minutesFontSize();
-
-  mPullDownText = screen_parts::arrivalPullDownText(width, mPullDownMessage);
-  mBackgroundLayer->addChild(mPullDownText);
-  mPullDownArrow = screen_parts::arrivalPullDownArrow();
-  mBackgroundLayer->addChild(mPullDownArrow);
-
-  mHeaderIcon = screen_parts::headerIcon("ICON_BEARING", kWhite, 4);
-  mHeader->addChild(mHeaderIcon);
+  createArrivalParts("ICON_BEARING");
 
   mWithMap = AppExtension::getInstance().getAPILevel() >= kMapsApiLevel;
   mSvcCategoryText = std::make_shared<display::TextField>(

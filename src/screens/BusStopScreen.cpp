@@ -108,15 +108,7 @@ const ScreenClass& BusStopScreen::screenClass() {
 void BusStopScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
-  mMinutesFontSize = minutesFontSize();
-
-  mPullDownText = screen_parts::arrivalPullDownText(width, mPullDownMessage);
-  mBackgroundLayer->addChild(mPullDownText);
-  mPullDownArrow = screen_parts::arrivalPullDownArrow();
-  mBackgroundLayer->addChild(mPullDownArrow);
-
-  mHeaderIcon = screen_parts::headerIcon("ICON_STOP", kWhite, 4);
-  mHeader->addChild(mHeaderIcon);
+  createArrivalParts("ICON_STOP");
   mHeaderTitleText = std::make_shared<display::TextField>(
       width - 60, 30, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_NORMAL, kWhite);
   mHeaderTitleText->setHAlign(display::HAlign::kLeft);
