@@ -58,8 +58,18 @@ void ArrivalScreen::createArrivalParts(std::string_view headerIcon) {
   mHeader->addChild(mHeaderIcon);
 }
 
+void ArrivalScreen::showHeader() {
+  screen_timing::juggler().removeTweens(mHeader.get());
+  mHeader->setY(0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Refresh
+
+bool ArrivalScreen::onGesturePullDownAndRelease() {
+  flagForUpdate(-1);
+  return true;
+}
 
 void ArrivalScreen::flagForUpdate(double delay) {
   mRefreshAsked = delay;

@@ -24,6 +24,8 @@ class Image;
 
 class ArrivalScreen : public AppScreen {
 public:
+  // The rider's pull-down: the arrivals at once.
+  bool onGesturePullDownAndRelease() override;
   // Asks for the arrivals `delay` seconds from now at the latest; negative: the rider pulled
   // down, query at once; NaN: only remembered.
   void flagForUpdate(double delay = 60);
@@ -51,6 +53,9 @@ protected:
   // The parts both arrival screens open with, after AppScreen::createScreen: the minute
   // counts' size, the pull-down hint and arrow under the rows, the header's mark.
   void createArrivalParts(std::string_view headerIcon);
+
+  // The header shown at once, without its slide.
+  void showHeader();
 
   // The timed query, once the pacing allows it (else it waits that long again).
   void timedUpdate();

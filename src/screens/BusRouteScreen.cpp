@@ -344,11 +344,6 @@ json& BusRouteScreen::arrivalEntry() {
   return entry;
 }
 
-void BusRouteScreen::showHeader() {
-  juggler().removeTweens(mHeader.get());
-  mHeader->setY(0);
-}
-
 // ---------------------------------------------------------------------------------------
 // Route
 
@@ -839,11 +834,6 @@ bool BusRouteScreen::onGestureTapAndHold(int itemIndex) {
   mHoldEndsTouch = true;
   ArrivalAlerts::instance().cycle(code, number);
   mRedrawRequired = true;
-  return true;
-}
-
-bool BusRouteScreen::onGesturePullDownAndRelease() {
-  flagForUpdate(-1);
   return true;
 }
 

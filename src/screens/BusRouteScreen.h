@@ -51,7 +51,6 @@ public:
 
   bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
   bool onGestureTapAndHold(int itemIndex) override;
-  bool onGesturePullDownAndRelease() override;
   bool onGestureSwipeRight() override;
   bool onGestureSwipeLeft() override;
 
@@ -115,7 +114,6 @@ protected:
   nlohmann::json& arrivalEntry() override;
 
 private:
-  void showHeader();
   void onRoute(const nlohmann::json& result);
   void onMapsButton();
   void setMapsPicture(std::string_view textureName);

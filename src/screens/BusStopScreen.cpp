@@ -221,11 +221,6 @@ void BusStopScreen::fillHeader() {
   }
 }
 
-void BusStopScreen::showHeader() {
-  juggler().removeTweens(mHeader.get());
-  mHeader->setY(0);
-}
-
 // ---------------------------------------------------------------------------------------
 // Rows
 
@@ -599,11 +594,6 @@ bool BusStopScreen::onGestureTapAndHold(int itemIndex) {
   mHoldEndsTouch = true;
   ArrivalAlerts::instance().cycle(stopCode(), number);
   mRedrawRequired = true;
-  return true;
-}
-
-bool BusStopScreen::onGesturePullDownAndRelease() {
-  flagForUpdate(-1);
   return true;
 }
 

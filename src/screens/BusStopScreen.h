@@ -41,7 +41,6 @@ public:
 
   bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
   bool onGestureTapAndHold(int itemIndex) override;
-  bool onGesturePullDownAndRelease() override;
   bool onGestureSwipeRight() override;
   bool onGestureSwipeLeft() override;
 
@@ -77,7 +76,6 @@ private:
   // The code of the stop in DATA; empty when there is none.
   std::string stopCode() const;
   void fillHeader();
-  void showHeader();
   void queryArrivals(const std::optional<std::string>& service);
   // Takes an arrival reply into the shared cache with its receipt stamp.
   static ArrivalReply::Intake takeIntoCache(const std::string& data,
