@@ -52,7 +52,8 @@ public:
   }
   // Where the list shows six whole or partial rows that all exist: from row count / 2 - 3.
   static double topFor(int count) {
-    return -static_cast<double>(count / 2 - 3) * STYLES::ITEM_SIZE;
+    const int top = count / 2 - 3;
+    return -static_cast<double>(top) * STYLES::ITEM_SIZE;
   }
   void redraw() override { renderList(); }
   // What the last redraw put into both layers.

@@ -12,7 +12,9 @@
 #   - only platform/net includes libcurl (<curl/...>), anywhere in the tree;
 #   - only platform/sql includes the SQLite header: the rest of platform/, the simulator, the
 #     tools, the tests, benchmarks and fuzz targets use its wrapper (platform/sql/sqlite_db.h).
-#   - src/ reads no file itself and parses no artwork descriptor (see "Files and XML" below).
+#   - src/ reads no file itself and parses no artwork descriptor (see "Files and XML" below);
+#   - inside src/, a file includes only files of its own tier or a lower one (see "Tiers inside
+#     src/" below); tools/ and sim/ include only src/'s bottom tier.
 # Usage: cmake -DROOT=<tree> -P cmake/check_layers.cmake
 
 if(NOT ROOT)
@@ -86,6 +88,83 @@ foreach(file IN LISTS app_files)
   endif()
 endforeach()
 
+# Tiers inside src/: a file includes only files of its own tier or a lower one (bottom first).
+#   0 foundations  utils/ core/ai/ com/quorvane/googleplay/ STYLES, and the app shell's
+#                  singleton headers (Application.h, Root.h) with the screen contract they name
+#                  (screens/Screen, ScreenClass, ScreenParams)
+#   1 services     core/ (and its other sub-folders, such as core/trip/) net/ display/: the
+#                  data, settings and stores, the peers' clients and the fare tables, the
+#                  widgets and the rail map; these system folders need one another both ways
+#   2 screens      screens/
+#   3 shell        Application.cpp, Root.cpp, Startup_Mobile
+#   4 entry        main.cpp, scripted/ (its own rule above names an app file that includes it)
+function(src_tier path out)
+  set(tier 1)
+  if(path MATCHES "^(main\\.cpp|scripted/)")
+    set(tier 4)
+  elseif(path MATCHES "^(Application\\.cpp|Root\\.cpp|Startup_Mobile\\.(h|cpp))$")
+    set(tier 3)
+  elseif(path MATCHES "^(utils|core/ai|com/quorvane/googleplay)/"
+         OR path MATCHES "^(STYLES\\.(h|cpp)|Application\\.h|Root\\.h)$"
+         OR path MATCHES "^screens/(Screen|ScreenClass|ScreenParams)\\.(h|cpp)$")
+    set(tier 0)
+  elseif(path MATCHES "^screens/")
+    set(tier 2)
+  elseif(path MATCHES "^(core|net|display)/")
+    set(tier 1)
+  else()
+    set(tier "")
+  endif()
+  set(${out} "${tier}" PARENT_SCOPE)
+endfunction()
+
+foreach(file IN LISTS app_files)
+  includes_of("${file}" quoted angled)
+  file(RELATIVE_PATH rel "${ROOT}/src" "${file}")
+  src_tier("${rel}" from)
+  if(from STREQUAL "")
+    list(APPEND violations "src/${rel}: src/ has no tier for this file")
+    continue()
+  endif()
+  foreach(inc IN LISTS quoted)
+    string(REGEX REPLACE "^src/" "" inc_path "${inc}")
+    if(inc_path MATCHES "^platform/" OR inc_path MATCHES "^scripted/")
+      continue()
+    endif()
+    src_tier("${inc_path}" to)
+    if(NOT to STREQUAL "" AND to GREATER from)
+      list(APPEND violations
+           "src/${rel} includes \"${inc}\": tier ${from} of src/ sits below tier ${to}")
+    endif()
+  endforeach()
+endforeach()
+
+# The tools and the simulator run beside the app, not on it: of src/ they include only its
+# foundations (tier 0 above: the rail network's graph and lines, the utilities) and the service
+# configuration that seal-config seals (its own library, velombar_config).
+foreach(dir IN ITEMS tools sim)
+  file(GLOB_RECURSE found "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
+  foreach(file IN LISTS found)
+    file(RELATIVE_PATH rel "${ROOT}" "${file}")
+    includes_of("${file}" quoted angled)
+    foreach(inc IN LISTS quoted)
+      set(in_src "")
+      if(inc MATCHES "^src/(.*)$")
+        set(in_src "${CMAKE_MATCH_1}")
+      elseif(NOT inc MATCHES "^(platform|tools|sim|tests)/" AND EXISTS "${ROOT}/src/${inc}")
+        set(in_src "${inc}")
+      endif()
+      if(NOT in_src STREQUAL "" AND NOT in_src STREQUAL "core/ServiceConfig.h")
+        src_tier("${in_src}" to)
+        if(NOT to STREQUAL "0")
+          list(APPEND violations
+               "${rel} includes \"${inc}\": of src/ the tools include only its foundations")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 # libcurl and SQLite outside src/ (src/ is checked above): only platform/net speaks libcurl and
 # only platform/sql speaks to SQLite directly. tests/layers holds the planted violations this
 # check is shown to find.
@@ -132,4 +211,4 @@ if(violations)
   list(JOIN violations "\n  " text)
   message(FATAL_ERROR "${count} include(s) across the layers:\n  ${text}")
 endif()
-message(STATUS "layers: platform/ includes no app header and no higher tier; src/ includes no system library header and its app library no scripted run; src/ reads no file itself; only platform/net includes libcurl, only platform/sql SQLite")
+message(STATUS "layers: platform/ includes no app header and no higher tier; src/ includes no system library header, nothing of a higher tier of its own, and its app library no scripted run; src/ reads no file itself; only platform/net includes libcurl, only platform/sql SQLite")

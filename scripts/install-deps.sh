@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang-format clang lld
+  build-essential cmake ninja-build ccache pkg-config clang-format clang clang-tidy lld
   libsdl2-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
   libsqlite3-dev zlib1g-dev libssl-dev
   libcurl4-openssl-dev libcpp-httplib-dev

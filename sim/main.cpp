@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
   });
   bool ok = server->serve();
   // Serving ended on its own: wake the waiter so it can finish.
+  // SIGTERM is blocked in every thread and taken by the waiter's sigwait: it wakes the
+  // waiter and does not end the process.
+  // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
   if (!signalled) pthread_kill(signalWaiter.native_handle(), SIGTERM);
   signalWaiter.join();
   return ok ? 0 : 1;

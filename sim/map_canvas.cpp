@@ -30,7 +30,7 @@ std::vector<FontQuad> fontQuads(std::string_view text) {
   out.reserve(quads);
   const float* v = reinterpret_cast<const float*>(buffer.data());
   for (int q = 0; q < quads; ++q) {
-    const float* quad = v + q * 16;  // 4 vertices of x, y, z, colour
+    const float* quad = v + static_cast<std::ptrdiff_t>(q) * 16;  // 4 vertices of x, y, z, colour
     out.push_back({quad[0], quad[1], quad[8], quad[9]});
   }
   return out;

@@ -138,7 +138,7 @@ HttpReply NowcastModel::answer(double utcMs) const {
 
 void mountNowcast(httplib::Server& http, const SimClock& clock,
                   const std::filesystem::path& areasFeed, std::uint64_t seed, FaultTable& faults,
-                  FaultedAnswer answer) {
+                  const FaultedAnswer& answer) {
   std::vector<ForecastArea> areas = NowcastModel::loadAreas(areasFeed);
   if (areas.empty())
     std::cerr << "velombar-sim: no forecast areas in " << areasFeed << "; the nowcast lists none\n";

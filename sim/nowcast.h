@@ -59,6 +59,6 @@ using FaultedAnswer =
 // GET /nowcast, and the control POST /__sim/nowcast (a fault entry, as for a stop).
 void mountNowcast(httplib::Server& http, const SimClock& clock,
                   const std::filesystem::path& areasFeed, std::uint64_t seed, FaultTable& faults,
-                  FaultedAnswer answer);
+                  const FaultedAnswer& answer);
 
 }  // namespace sim

@@ -187,7 +187,7 @@ void Server::Impl::routes() {
     }
   });
   http.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+      [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
         sendJson(res, {{"error", "the simulator failed on this request"}}, 500);
       });
   if (options.logRequests)

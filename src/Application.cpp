@@ -46,8 +46,9 @@ int Application::STAGE_HEIGHT = 480;
 int Application::PANES = 1;
 std::shared_ptr<platform::display::BitmapFont> Application::font;
 nlohmann::json Application::appData = nlohmann::json::object();
-std::optional<nlohmann::json> Application::VELOMBAR;
+std::optional<nlohmann::json>& Application::VELOMBAR = ServiceConfig::current();
 bool Application::sSettingsSetAside = false;
+std::function<bool()> Application::sOverlayCloser;
 
 Application& Application::instance() {
   if (!sInstance) ownedInstance() = std::make_unique<Application>();
@@ -74,9 +75,24 @@ Application::~Application() {
   if (sInstance == this) sInstance = nullptr;
 }
 
+void Application::setOverlayCloser(std::function<bool()> close) {
+  sOverlayCloser = std::move(close);
+}
+
+bool Application::closeOverlay() {
+  // A copy: closing may register the next overlay's closer or none.
+  const std::function<bool()> close = sOverlayCloser;
+  return close && close();
+}
+
+bool Application::overlayShown() {
+  return static_cast<bool>(sOverlayCloser);
+}
+
 void Application::resetForTesting() {
   ownedInstance().reset();
   sInstance = nullptr;
+  sOverlayCloser = nullptr;
   STAGE_WIDTH = 320;
   STAGE_HEIGHT = 480;
   PANES = 1;

@@ -4,6 +4,7 @@
 // sequence once the assets are in. Also the process-wide settings (`appData`) and service
 // configuration (`VELOMBAR`).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,7 +46,7 @@ public:
   // The rider's settings: flag name to value; an absent flag reads as false.
   static nlohmann::json appData;
   // The service configuration (DATA_MALL, NOWCAST, GMAPS); absent when it cannot be decoded.
-  static std::optional<nlohmann::json> VELOMBAR;
+  static std::optional<nlohmann::json>& VELOMBAR;
   // Reads the settings from local storage and decodes the service configuration.
   static void loadAppData();
   // The rider's toast when a stored file could not be read and was set aside at start-up.
@@ -54,6 +55,14 @@ public:
   // Writes appData back to local storage; false when it could not be stored (the stored
   // settings are then as they were).
   static bool saveAppData();
+
+  // An overlay over the active screen (the map) registers how to close it while it is shown,
+  // and null when it goes; Back closes it before the screen sees the key.
+  static void setOverlayCloser(std::function<bool()> close);
+  // Closes the registered overlay; true when it closed something.
+  static bool closeOverlay();
+  // Whether an overlay is registered (it keeps the keys while it is shown).
+  static bool overlayShown();
 
   // The singleton, made on first use.
   static Application& instance();
@@ -126,6 +135,7 @@ private:
   void layOutPanes();
 
   static bool sSettingsSetAside;  // set by loadAppData
+  static std::function<bool()> sOverlayCloser;
 
   std::shared_ptr<Screen> mScreen;  // the active screen
   std::map<std::string, std::shared_ptr<Screen>, std::less<>> mScreens;

@@ -72,7 +72,7 @@ Screen* Application::setScreenInPanes(const std::shared_ptr<Screen>& screen, int
     // Back to the screen beside: it moves right, and the screen it goes back to comes in on
     // the left, as it was when the rider went this way.
     std::shared_ptr<Screen> before;
-    if (const ScreenClass* history = screen->params.screenClass("HISTORY")) {
+    if (const ScreenClass* history = screen->params.history()) {
       const auto found = mScreens.find(history->qualifiedName());
       if (found != mScreens.end()) before = found->second;
     }

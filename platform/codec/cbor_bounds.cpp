@@ -12,8 +12,6 @@ public:
   bool whole() { return item(0) && pos_ == bytes_.size(); }
 
 private:
-  static constexpr int kBreak = -1;
-
   std::size_t left() const { return bytes_.size() - pos_; }
 
   // Reads the argument of a head; false for a reserved or truncated one.

@@ -107,7 +107,7 @@ public:
   const std::string& error() const { return error_; }
 
 private:
-  std::nullopt_t fail(std::string message) {
+  std::nullopt_t fail(const std::string& message) {
     if (error_.empty()) error_ = message + " at byte " + std::to_string(pos_);
     return std::nullopt;
   }

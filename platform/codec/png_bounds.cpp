@@ -70,7 +70,7 @@ PngCheck checkPng(std::span<const std::uint8_t> bytes, const ImageLimits& limits
 
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) return no("cannot inflate");
-  std::array<std::uint8_t, 64 * 1024> sink{};
+  std::array<std::uint8_t, std::size_t{64} * 1024> sink{};
   std::uint64_t inflated = 0;
   bool ended = false;
   std::string refusal;

@@ -20,9 +20,9 @@ std::filesystem::path besideExecutable(const std::filesystem::path& installed,
   const std::filesystem::path bin = executableDir();
   if (bin.empty()) return installed;
   std::error_code ec;
-  const std::filesystem::path installedPath = (bin / installed).lexically_normal();
+  std::filesystem::path installedPath = (bin / installed).lexically_normal();
   if (std::filesystem::exists(installedPath, ec)) return installedPath;
-  const std::filesystem::path builtPath = (bin / built).lexically_normal();
+  std::filesystem::path builtPath = (bin / built).lexically_normal();
   if (std::filesystem::exists(builtPath, ec)) return builtPath;
   return installedPath;
 }

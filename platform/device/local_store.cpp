@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <memory>
 
 #include <zlib.h>
 
@@ -14,6 +16,10 @@
 namespace platform {
 
 namespace {
+
+struct CloseFile {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
 
 constexpr char kMagic[8] = {'V', 'L', 'B', 'S', 'T', 'O', 'R', 'E'};
 constexpr std::uint32_t kVersion = 1;
@@ -91,7 +97,8 @@ private:
 
 // The whole file, or nullopt when it cannot be read or is larger than any store.
 std::optional<std::vector<std::uint8_t>> readCapped(const std::filesystem::path& file) {
-  FILE* f = std::fopen(file.c_str(), "rbe");
+  const std::unique_ptr<FILE, CloseFile> handle(std::fopen(file.c_str(), "rbe"));
+  FILE* f = handle.get();
   if (!f) return std::nullopt;
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[64 * 1024];
@@ -105,7 +112,6 @@ std::optional<std::vector<std::uint8_t>> readCapped(const std::filesystem::path&
     bytes.insert(bytes.end(), chunk, chunk + n);
   }
   failed = failed || std::ferror(f) != 0;
-  std::fclose(f);
   if (failed) return std::nullopt;
   return bytes;
 }

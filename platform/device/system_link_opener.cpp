@@ -83,6 +83,7 @@ bool SystemLinkOpener::open(std::string_view url) {
   char* argv[] = {program_.data(), link.data(), nullptr};
   std::vector<std::string> environment = handlerEnvironment(environ);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   pid_t pid = 0;

@@ -54,6 +54,9 @@ void DisplayObjectContainer::addChild(std::shared_ptr<DisplayObject> child) {
   addChildAt(std::move(child), numChildren());
 }
 
+// `child` is taken by value on purpose: the caller's pointer may be an element of the old
+// parent's children, which removeChild erases before the child is attached here.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void DisplayObjectContainer::addChildAt(std::shared_ptr<DisplayObject> child, int index) {
   if (!child || child.get() == this) return;
   if (child->parent_ == this) {
@@ -61,10 +64,10 @@ void DisplayObjectContainer::addChildAt(std::shared_ptr<DisplayObject> child, in
     return;
   }
   if (child->parent_ != nullptr) child->parent_->removeChild(child.get());
-  attach(std::move(child), index);
+  attach(child, index);
 }
 
-void DisplayObjectContainer::attach(std::shared_ptr<DisplayObject> child, int index) {
+void DisplayObjectContainer::attach(const std::shared_ptr<DisplayObject>& child, int index) {
   index = std::clamp(index, 0, numChildren());
   child->parent_ = this;
   children_.insert(children_.begin() + index, child);

@@ -54,7 +54,7 @@ protected:
   DisplayObject* hitTestChildren(Point local, bool forTouch);
 
 private:
-  void attach(std::shared_ptr<DisplayObject> child, int index);
+  void attach(const std::shared_ptr<DisplayObject>& child, int index);
   std::vector<std::shared_ptr<DisplayObject>> children_;
   bool touchGroup_ = false;
 };

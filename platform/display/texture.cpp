@@ -53,7 +53,7 @@ LoadResult<std::shared_ptr<Texture>> Texture::fromFile(const std::string& path, 
   return LoadResult<std::shared_ptr<Texture>>::success(fromBitmap(std::move(*bitmap), scale));
 }
 
-std::shared_ptr<Texture> Texture::fromTexture(std::shared_ptr<Texture> parent,
+std::shared_ptr<Texture> Texture::fromTexture(const std::shared_ptr<Texture>& parent,
                                               const Rectangle& region,
                                               std::optional<Rectangle> frame) {
   double s = parent->scale_;

@@ -51,7 +51,7 @@ public:
   // A region of `parent`, in the parent's points. `frame` places the region inside a larger
   // logical picture (an atlas picture trimmed of its transparent border): its x and y are
   // the frame's offset from the region's corner (zero or negative), its size the picture's.
-  static std::shared_ptr<Texture> fromTexture(std::shared_ptr<Texture> parent,
+  static std::shared_ptr<Texture> fromTexture(const std::shared_ptr<Texture>& parent,
                                               const Rectangle& region,
                                               std::optional<Rectangle> frame = std::nullopt);
 

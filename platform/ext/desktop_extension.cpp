@@ -87,10 +87,10 @@ CallResult DesktopExtension::searchAddress(const nlohmann::json& args) {
     if (life.alive()) deliver(notice.code, notice.level);
   };
   HttpHandlers handlers;
-  handlers.onComplete = [done](HttpReply reply) {
+  handlers.onComplete = [done](const HttpReply& reply) {
     done(geocoder::searchReplyNotice(reply.body.text()));
   };
-  handlers.onFailure = [done](HttpFailure) { done({geocoder::kLocationError, ""}); };
+  handlers.onFailure = [done](const HttpFailure&) { done({geocoder::kLocationError, ""}); };
   http->send(HttpRequest(geocoder::searchUrl(options_.geocoderBaseUrl, args[0].get<std::string>())),
              std::move(handlers));
   return CallResult::success();
@@ -103,7 +103,7 @@ CallResult DesktopExtension::reverseGeocode(const nlohmann::json& args) {
   if (http == nullptr || options_.geocoderBaseUrl.empty()) return CallResult::success();
   const platform::Lifetime::Token life = life_.token();
   HttpHandlers handlers;
-  handlers.onComplete = [this, life](HttpReply reply) {
+  handlers.onComplete = [this, life](const HttpReply& reply) {
     if (!life.alive()) return;
     if (auto notice = geocoder::reverseReplyNotice(reply.body.text()))
       deliver(notice->code, notice->level);

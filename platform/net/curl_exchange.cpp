@@ -125,7 +125,8 @@ std::optional<std::string> configure(CURL* easy, Exchange& t) {
     curl_slist* grown = curl_slist_append(t.headers.get(), line.c_str());
     wipe(line);
     if (grown == nullptr) return "out of memory";
-    t.headers.release();
+    // The list grew in place: its head, now `grown`, is owned again at once.
+    static_cast<void>(t.headers.release());
     t.headers.reset(grown);
   }
   const std::string userAgent =

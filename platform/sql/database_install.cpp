@@ -27,8 +27,8 @@ bool inflateInto(std::FILE* in, AtomicFileWriter& out, std::string& error) {
     error = "cannot start inflating";
     return false;
   }
-  std::array<std::uint8_t, 64 * 1024> input{};
-  std::array<std::uint8_t, 256 * 1024> output{};
+  std::array<std::uint8_t, std::size_t{64} * 1024> input{};
+  std::array<std::uint8_t, std::size_t{256} * 1024> output{};
   int rc = Z_OK;
   bool ok = true;
   while (ok && rc != Z_STREAM_END) {
@@ -61,7 +61,7 @@ bool inflateInto(std::FILE* in, AtomicFileWriter& out, std::string& error) {
 }
 
 bool copyInto(std::FILE* in, AtomicFileWriter& out, std::string& error) {
-  std::array<std::uint8_t, 256 * 1024> buffer{};
+  std::array<std::uint8_t, std::size_t{256} * 1024> buffer{};
   std::size_t n;
   while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
     if (!out.append({buffer.data(), n})) {

@@ -24,7 +24,8 @@ void WebView::snapshot(SnapshotDone done) {
   takeSnapshot(std::move(done));
 }
 
-void WebView::takeSnapshot(SnapshotDone done) {
+// The backends take `done` by value to keep it; this one only calls it.
+void WebView::takeSnapshot(SnapshotDone done) {  // NOLINT(performance-unnecessary-value-param)
   if (done) done(std::nullopt);
 }
 

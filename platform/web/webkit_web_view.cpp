@@ -228,7 +228,9 @@ void WebkitWebView::onSnapshotDone(GObject* source, GAsyncResult* asyncResult, g
         for (int x = 0; x < bitmap.width; ++x) {
           // Native-endian premultiplied 0xAARRGGBB words.
           std::uint32_t word = 0;
-          std::memcpy(&word, data + static_cast<std::size_t>(y) * stride + x * 4, 4);
+          std::memcpy(&word,
+                      data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4,
+                      4);
           const unsigned a = alpha ? (word >> 24) & 0xFF : 0xFF;
           auto channel = [&](int shift) {
             const unsigned c = (word >> shift) & 0xFF;
@@ -333,7 +335,7 @@ gboolean WebkitWebView::decideResponse(WebKitResponsePolicyDecision* response) {
 
 void WebkitWebView::ask(Question question, std::string url,
                         GObjectRef<WebKitPolicyDecision> decision) {
-  postToView([question, url = std::move(url), decision](WebkitWebView& view) {
+  postToView([question, url = std::move(url), decision = std::move(decision)](WebkitWebView& view) {
     view.answer(question, url, decision.get());
   });
 }

@@ -60,6 +60,9 @@ std::string stopName(const std::string& code) {
 
 ArrivalAlerts& ArrivalAlerts::instance() {
   std::unique_ptr<ArrivalAlerts>& alerts = slot();
+  // A private constructor, which make_unique cannot reach; the unique_ptr owns the object
+  // from its first line.
+  // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
   if (!alerts) alerts.reset(new ArrivalAlerts());
   return *alerts;
 }

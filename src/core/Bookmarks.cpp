@@ -74,6 +74,9 @@ bool wellTyped(const platform::LocalStore& store) {
 
 Bookmarks& Bookmarks::instance() {
   auto& instance = slot();
+  // A private constructor, which make_unique cannot reach; the unique_ptr owns the object
+  // from its first line.
+  // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
   if (!instance) instance.reset(new Bookmarks(storageDir()));
   return *instance;
 }

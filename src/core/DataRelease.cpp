@@ -17,7 +17,7 @@ std::string_view railNetworkDate() {
 std::string dayLabel(std::string_view isoDate) {
   static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const std::string text(isoDate);
+  std::string text(isoDate);
   int year = 0, month = 0, day = 0;
   char tail = 0;
   if (text.size() != 10 ||

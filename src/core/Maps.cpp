@@ -29,7 +29,6 @@
 #include "platform/display/touch.h"
 #include "platform/display/tween.h"
 #include "platform/net/http_client.h"
-#include "screens/AppScreen.h"
 #include "utils/AssetManager.h"
 
 namespace display = platform::display;
@@ -160,7 +159,7 @@ void Maps::showMap(double lat, double lng, std::function<void()> closeCallBack) 
     return;
   }
   // Back closes the overlay before the screen under it sees the key.
-  AppScreen::closeOverlay = [] { return hideMap(); };
+  Application::setOverlayCloser([] { return hideMap(); });
   buildIndicators();
   showingMapLocation = locationKey(lat, lng);
   sCloseCallBack = std::move(closeCallBack);
@@ -233,7 +232,7 @@ void Maps::resetForTesting() {
   mBusyIndicator.reset();
   mErrorIndicator.reset();
   resetWebMap();
-  AppScreen::closeOverlay = nullptr;
+  Application::setOverlayCloser(nullptr);
   ++sGeneration;
 }
 
@@ -369,7 +368,7 @@ bool Maps::requestImage(const std::string& key) {
 
   const std::uint64_t generation = sGeneration;
   platform::HttpHandlers handlers;
-  handlers.onComplete = [key, generation](platform::HttpReply reply) {
+  handlers.onComplete = [key, generation](const platform::HttpReply& reply) {
     if (generation != sGeneration) return;
     std::optional<platform::Bitmap> bitmap = platform::decodeImage(reply.body.span());
     // A picture refused (larger than a map may be, or of another format than PNG) is a
@@ -382,7 +381,7 @@ bool Maps::requestImage(const std::string& key) {
                            ? std::make_shared<display::TextureSource>(std::move(*bitmap))
                            : nullptr);
   };
-  handlers.onFailure = [key, generation](platform::HttpFailure) {
+  handlers.onFailure = [key, generation](const platform::HttpFailure&) {
     if (generation != sGeneration) return;
     onImageFailed(key);
   };

@@ -16,7 +16,6 @@
 #include "platform/display/stage.h"
 #include "platform/host/frame_loop.h"
 #include "platform/web/web_view.h"
-#include "screens/AppScreen.h"
 
 namespace display = platform::display;
 
@@ -119,7 +118,7 @@ void Maps::showRoute(const std::string& route, const std::optional<nlohmann::jso
                      const std::optional<nlohmann::json>& end,
                      std::function<void()> closeCallBack) {
   // Back closes the overlay before the screen under it sees the key.
-  AppScreen::closeOverlay = [] { return hideMap(); };
+  Application::setOverlayCloser([] { return hideMap(); });
   buildOverlay();
   buildWebMap();
   display::Stage& stage = platform::Runtime::stage();

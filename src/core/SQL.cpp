@@ -20,6 +20,9 @@ nlohmann::json errorObject(const platform::SqlError& error) {
 std::unique_ptr<SQL> SQL::sInstance;
 
 SQL& SQL::instance() {
+  // A private constructor, which make_unique cannot reach; the unique_ptr owns the object
+  // from its first line.
+  // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
   if (!sInstance) sInstance.reset(new SQL());
   return *sInstance;
 }
@@ -45,7 +48,7 @@ void SQL::openAsync(const std::string& file) {
   mTarget = target;
   mConnection = std::make_unique<platform::SqlConnection>(platform::Runtime::queue());
   mConnection->openAsync(
-      target, [this](std::optional<platform::SqlError> error) { onOpen(error); },
+      target, [this](std::optional<platform::SqlError> error) { onOpen(std::move(error)); },
       [shipped, target] { return database_copy::putInPlace(shipped, target); });
 }
 

@@ -90,6 +90,11 @@ std::optional<nlohmann::json> ServiceConfig::openFile(const std::filesystem::pat
   return open(*bytes, appDataText);
 }
 
+std::optional<nlohmann::json>& ServiceConfig::current() {
+  static std::optional<nlohmann::json> config;
+  return config;
+}
+
 std::optional<nlohmann::json> ServiceConfig::load() {
   if (!platform::Runtime::installed() || platform::Runtime::current().directories == nullptr)
     return std::nullopt;

@@ -55,6 +55,9 @@ public:
   // The configuration the app runs with: `app_data` of the runtime's install directory,
   // opened with the extension's "getAppData" text; nullopt without either.
   static std::optional<nlohmann::json> load();
+  // The app's configuration as start-up decoded it (the app names it Application::VELOMBAR);
+  // absent when it could not be decoded. The clients read it here, below the app shell.
+  static std::optional<nlohmann::json>& current();
 
   // The configuration's entries in the forms their clients use; nullopt when the entry is
   // missing or malformed. A request entry is {"method", "url" or "baseUrl", "headers"},

@@ -6,8 +6,8 @@
 #include "Root.h"
 #include "STYLES.h"
 #include "core/ai/GraphReader.h"
+#include "core/ai/MRTLines.h"
 #include "display/Line.h"
-#include "display/MRTLines.h"
 #include "platform/codec/object_encoding.h"
 #include "platform/device/directories.h"
 #include "platform/device/runtime.h"
@@ -248,7 +248,8 @@ void MRTMap::drawLines() {
   display::Juggler& juggler = platform::Runtime::juggler();
   const std::pair<display::Sprite*, double> flattenings[] = {
       {mLineLayer.get(), 0.5}, {mStationLayer.get(), 1.0}, {mLabelLayer.get(), 1.5}};
-  for (auto [layer, delay] : flattenings) {
+  for (const auto& [sprite, delay] : flattenings) {
+    display::Sprite* layer = sprite;
     mFlattenCalls.push_back(juggler.delayCall([layer] { layer->flatten(); }, delay, 1, this));
   }
 }

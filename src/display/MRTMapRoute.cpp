@@ -2,8 +2,8 @@
 
 #include "Application.h"
 #include "STYLES.h"
+#include "core/ai/MRTLines.h"
 #include "display/Line.h"
-#include "display/MRTLines.h"
 #include "display/MRTMap.h"
 #include "platform/display/quad.h"
 #include "platform/display/text_field.h"

@@ -6,7 +6,7 @@
 
 #include "Application.h"
 #include "core/Ads.h"
-#include "display/MRTLines.h"
+#include "core/ai/MRTLines.h"
 #include "display/MRTMap.h"
 #include "platform/device/runtime.h"
 #include "platform/display/quad.h"

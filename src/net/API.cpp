@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "Application.h"
 #include "core/SQL.h"
 #include "core/ServiceConfig.h"
 #include "platform/device/clock.h"
@@ -32,6 +31,9 @@ const json* resultRows(const json& result) {
 
 API& API::instance() {
   std::unique_ptr<API>& api = slot();
+  // A private constructor, which make_unique cannot reach; the unique_ptr owns the object
+  // from its first line.
+  // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
   if (!api) api.reset(new API());
   return *api;
 }
@@ -59,12 +61,14 @@ void API::setServiceConfig(const json& config) {
 }
 
 const std::optional<ArrivalRequest>& API::dataMall() {
-  if (!configured_ && Application::VELOMBAR) setServiceConfig(*Application::VELOMBAR);
+  if (const std::optional<json>& config = ServiceConfig::current(); !configured_ && config)
+    setServiceConfig(*config);
   return dataMall_;
 }
 
 const std::optional<platform::HttpRequest>& API::nowcastRequest() {
-  if (!configured_ && Application::VELOMBAR) setServiceConfig(*Application::VELOMBAR);
+  if (const std::optional<json>& config = ServiceConfig::current(); !configured_ && config)
+    setServiceConfig(*config);
   return nowcastRequest_;
 }
 
@@ -138,14 +142,14 @@ platform::HttpRequestId API::query(const std::string& url, SuccessCallback succe
   handlers.onResponse = [pending](const platform::HttpResponseHead& head) {
     pending->headers = head.headers;
   };
-  handlers.onComplete = [this, life, pending, id](platform::HttpReply reply) {
+  handlers.onComplete = [this, life, pending, id](const platform::HttpReply& reply) {
     if (!life.alive()) return;
     _callbacks.erase(*id);
     // The reply's own headers, as the head reported them (the same list either way).
     if (pending->headers.empty()) pending->headers = reply.head.headers;
     if (pending->success) pending->success(std::string(reply.body.text()), pending->headers);
   };
-  handlers.onFailure = [this, life, pending, id](platform::HttpFailure failed) {
+  handlers.onFailure = [this, life, pending, id](const platform::HttpFailure& failed) {
     if (!life.alive()) return;
     _callbacks.erase(*id);
     if (pending->failure) pending->failure(std::string(failed.body.text()));

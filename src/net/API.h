@@ -69,8 +69,8 @@ public:
 
   // The service configuration: its "DATA_MALL" member is the prepared request of the
   // arrival service, {"method", "baseUrl", "headers": [[name, value], ...]}. Until one is set
-  // here, the app's own (Application::VELOMBAR) is taken once it is there. Without a usable
-  // one every query fails through its error callback.
+  // here, the app's own (ServiceConfig::current(), the app's VELOMBAR) is taken once it is there.
+  // Without a usable one every query fails through its error callback.
   void setServiceConfig(const nlohmann::json& config);
   bool hasArrivalService();
 
@@ -185,7 +185,7 @@ public:
 private:
   API();
 
-  std::optional<DayFares> mDayFares;
+  std::optional<DayFares> dayFares_;
 
   struct InFlight {
     SuccessCallback success;

@@ -80,15 +80,15 @@ int API::getHigherSBSMRTAdultFares(double distance, bool cash) {
 }
 
 const DayFares& API::dayFares() {
-  if (!mDayFares) {
+  if (!dayFares_) {
     if (platform::Runtime::installed() && platform::Runtime::current().directories) {
       const std::filesystem::path& install = platform::Runtime::directories().installDir();
-      mDayFares = DayFares::load(install / "fares", install / "holidays.csv");
+      dayFares_ = DayFares::load(install / "fares", install / "holidays.csv");
     } else {
-      mDayFares.emplace();
+      dayFares_.emplace();
     }
   }
-  return *mDayFares;
+  return *dayFares_;
 }
 
 TravelDay API::travelDay() {

@@ -35,10 +35,10 @@ void API::checkNowCast() {
   nowCastTimestamp = NOWCAST_IN_FLIGHT;
   const platform::Lifetime::Token life = alive_.token();
   platform::HttpHandlers handlers;
-  handlers.onComplete = [this, life](platform::HttpReply reply) {
+  handlers.onComplete = [this, life](const platform::HttpReply& reply) {
     if (life.alive()) onNowCast(reply.body.text());
   };
-  handlers.onFailure = [this, life](platform::HttpFailure) {
+  handlers.onFailure = [this, life](const platform::HttpFailure&) {
     if (life.alive()) nowCastTimestamp = NOWCAST_FAILED;
   };
   platform::Runtime::http().send(*request, std::move(handlers));

@@ -22,7 +22,7 @@
 class ArrivalReply {
 public:
   // Replies of real stops are a few tens of kilobytes.
-  static constexpr std::size_t MAX_BODY_BYTES = 2 * 1024 * 1024;
+  static constexpr std::size_t MAX_BODY_BYTES = std::size_t{2} * 1024 * 1024;
   static constexpr int MAX_NESTING = 32;
 
   struct Intake {

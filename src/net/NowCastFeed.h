@@ -13,7 +13,7 @@
 class NowCastFeed {
 public:
   // Feeds of the whole island are a few kilobytes.
-  static constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
+  static constexpr std::size_t MAX_BODY_BYTES = std::size_t{1024} * 1024;
   // Forecast areas kept from one feed; the rest are not read.
   static constexpr std::size_t MAX_AREAS = 10'000;
 

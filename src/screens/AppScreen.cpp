@@ -58,8 +58,6 @@ constexpr double kArrowDownSeconds = 0.333;
 
 }  // namespace
 
-std::function<bool()> AppScreen::closeOverlay;
-
 AppScreen::AppScreen()
     : mGestures({.onGesture = [this](const GestureRecognizer::Gesture& g) { return onGesture(g); },
                  .state = [this] { return listState(); },
@@ -361,7 +359,11 @@ void AppScreen::animateScrollY(double target, double seconds, Transition transit
   cancelScrollTween();
   display::Tween tween(this, seconds, transition);
   tween.animate([this] { return mScrollY; }, [this](double value) { setScrollY(value); }, target);
-  mScrollTween = juggler().add(std::move(tween));
+  mScrollTween = startScrollTween(std::move(tween));
+}
+
+display::AnimationId AppScreen::startScrollTween(display::Tween tween) {
+  return juggler().add(std::move(tween));
 }
 
 void AppScreen::moveHeader(double y) {
@@ -411,12 +413,19 @@ void AppScreen::scrollToTop(const std::any& ignored) {
 
 void AppScreen::clampScroll(bool animated) {
   if (mListData.empty()) return;
-  const double top = listTop();
   const double h = contentHeight();
-  const double maxScroll =
-      h - (Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT - STYLES::HEADER_HEIGHT);
+  clampScroll({.content = h,
+               .room = static_cast<double>(Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT -
+                                           STYLES::HEADER_HEIGHT)},
+              animated);
+}
+
+void AppScreen::clampScroll(const ScrollLimit& limit, bool animated) {
+  const double top = listTop();
+  const double maxScroll = limit.content - limit.room;
   std::optional<double> target;
-  if (mScrollY > top || h < mRenderHeight || (mScrollY >= 0 && mScrollY < top)) {
+  if (mScrollY > top || limit.content < mRenderHeight ||
+      (limit.underHeader && mScrollY >= 0 && mScrollY < top)) {
     target = top;
   } else if (mScrollY < -maxScroll) {
     target = -maxScroll;
@@ -425,8 +434,16 @@ void AppScreen::clampScroll(bool animated) {
   if (animated) {
     animateScrollY(*target, kScrollToSeconds, Transition::kEaseIn);
   } else {
+    cancelScrollTween();
+    mScrollTween = display::kNoAnimation;
     setScrollY(*target);
   }
+}
+
+AppScreen::ScrollLimit AppScreen::rowsScrollLimit() const {
+  return {.content = static_cast<double>(mListData.size()) * kItemSize,
+          .room = static_cast<double>(Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT),
+          .underHeader = false};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -583,7 +600,7 @@ void AppScreen::handleKeys(display::Event& event) {
     event.stopImmediatePropagation();
   };
 
-  if (closeOverlay && closeOverlay()) {
+  if (Application::closeOverlay()) {
     consume();
     return;
   }

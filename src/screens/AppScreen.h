@@ -58,6 +58,7 @@ class QuadBatch;
 class Sprite;
 class TextField;
 class Texture;
+class Tween;
 }  // namespace platform::display
 
 class AppScreen : public Screen {
@@ -65,10 +66,6 @@ class AppScreen : public Screen {
   friend class ScreenDump;
 
 public:
-  // Set by the map overlay while it lies over the active screen: closes it and reports
-  // whether it closed something. Back closes the overlay before anything else.
-  static std::function<bool()> closeOverlay;
-
   AppScreen();
   ~AppScreen() override;
 
@@ -98,7 +95,18 @@ public:
   void scrollToIndex(int itemIndex, bool animated = false);
   // scrollToIndex(0, true); the argument is ignored, so it can be a button's click callback.
   void scrollToTop(const std::any& ignored = {});
-  // Brings scrollY back within the content.
+  // How far a list may scroll: the height of what scrolls and of the room it is seen in (its
+  // end stops at that room's foot), and whether a list resting between the very top and the
+  // header's foot moves under the header.
+  struct ScrollLimit {
+    double content = 0;
+    double room = 0;
+    bool underHeader = true;
+  };
+  // Brings scrollY back within `limit`: to the list's top, or up to where its end meets the
+  // room's foot. Cancels any scroll animation first.
+  void clampScroll(const ScrollLimit& limit, bool animated = true);
+  // ... within the content (contentHeight) below the header; nothing on an empty list.
   void clampScroll(bool animated = true);
   // Shows the header at once (a screen coming back); the rows move down with it, and the
   // top row shows whole below it.
@@ -113,6 +121,8 @@ public:
   std::optional<platform::display::Rectangle> focusRingBox() const;
   // The focused row; -1 when a button or nothing holds the focus.
   int focusedRow() const { return mFocusRow; }
+  // The limit of a list of rows alone, seen between the stage's top and the footer.
+  ScrollLimit rowsScrollLimit() const;
 
   // The larger of the rows' total height and the bottom edge of the background layer in the
   // screen's space (that edge is measured on first use and remembered).
@@ -172,6 +182,9 @@ protected:
                   std::uint32_t color, double alpha = 1.0);
   double drawIcon(const std::shared_ptr<platform::display::Texture>& texture, double x, double y,
                   double width, std::uint32_t color, double alpha = 1.0);
+  // A rail station's row (STN_NAME, STN_CODE): its name, the rail mark and a box in its line's
+  // colour for each code of its full code ("NS1/EW24"), as many as fit the stage's width.
+  void drawStationRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
   // Drawing into the text layer: a single line of `text` in `box`, aligned; returns the
   // text's width (0 without a font).
   double drawText(std::string_view text, const platform::display::Rectangle& box, double fontSize,
@@ -208,6 +221,9 @@ protected:
   // The one tracked animation of scrollY (settle, fling, scrollToIndex, clampScroll); kept
   // after it ends and forgotten when a touch begins.
   platform::display::AnimationId mScrollTween = platform::display::kNoAnimation;
+  // Starts a tween of scrollY: on the juggler here; a screen whose visit must end its
+  // scrolling with it schedules the tween on that visit, where outside a visit nothing starts.
+  virtual platform::display::AnimationId startScrollTween(platform::display::Tween tween);
 
 private:
   void updateRenderHeight();

@@ -100,7 +100,7 @@ void AppScreen::handleFocusKeys(display::Event& event) {
   const auto* key = dynamic_cast<const display::KeyboardEvent*>(&event);
   if (!key || Application::instance().getScreen() != this) return;
   // The map overlay lies over the screen and keeps its keys.
-  if (closeOverlay) return;
+  if (Application::overlayShown()) return;
   switch (key->keyCode()) {
     case key_code::kTab:
       moveFocus(key->shiftKey() ? FocusMove::kPrevious : FocusMove::kNext);
@@ -276,7 +276,7 @@ void AppScreen::scrollPage(int direction) {
 
 std::optional<display::Rectangle> AppScreen::focusRingBox() const {
   if (!Application::instance().keyboardFocus() || Application::instance().getScreen() != this ||
-      closeOverlay) {
+      Application::overlayShown()) {
     return std::nullopt;
   }
   if (const std::shared_ptr<ImageButton> button = mFocusButton.lock()) {

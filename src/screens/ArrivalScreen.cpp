@@ -1,22 +1,34 @@
 #include "screens/ArrivalScreen.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "Application.h"
 #include "Root.h"
 #include "STYLES.h"
+#include "core/AppSettings.h"
 #include "core/ArrivalAlerts.h"
 #include "net/API.h"
+#include "net/ArrivalPacing.h"
 #include "platform/device/runtime.h"
+#include "platform/display/bitmap_font.h"
 #include "platform/display/event.h"
+#include "platform/display/image.h"
 #include "platform/display/input_events.h"
+#include "platform/display/sprite.h"
 #include "platform/display/stage.h"
+#include "platform/display/text_field.h"
+#include "platform/display/text_format.h"
 #include "platform/host/frame_loop.h"
-#include "screens/ArrivalParts.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenTiming.h"
 #include "screens/ScreenVisit.h"
 #include "utils/AssetManager.h"
 #include "utils/Contrast.h"
@@ -26,8 +38,6 @@ using nlohmann::json;
 
 namespace {
 
-using namespace arrival_parts;
-
 constexpr std::uint32_t kWhite = 0xEFEFEF;
 constexpr std::uint32_t kMinutesColor = 0xFEFEFE;
 constexpr std::uint32_t kSubtitleColor = 0x999999;
@@ -36,6 +46,84 @@ constexpr std::uint32_t kTimerColor = 0x696969;
 constexpr double kRowHeight = STYLES::ITEM_SIZE;
 
 }  // namespace
+
+void ArrivalScreen::createArrivalParts(std::string_view headerIcon) {
+  mMinutesFontSize = minutesFontSize();
+
+  mPullDownText = screen_parts::arrivalPullDownText(Application::STAGE_WIDTH, mPullDownMessage);
+  mBackgroundLayer->addChild(mPullDownText);
+  mPullDownArrow = screen_parts::arrivalPullDownArrow();
+  mBackgroundLayer->addChild(mPullDownArrow);
+
+  mHeaderIcon = screen_parts::headerIcon(headerIcon, kWhite, 4);
+  mHeader->addChild(mHeaderIcon);
+}
+
+void ArrivalScreen::showHeader() {
+  screen_timing::juggler().removeTweens(mHeader.get());
+  mHeader->setY(0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Refresh
+
+bool ArrivalScreen::onGesturePullDownAndRelease() {
+  flagForUpdate(-1);
+  return true;
+}
+
+void ArrivalScreen::flagForUpdate(double delay) {
+  mRefreshAsked = delay;
+  if (std::isnan(delay) || !refreshesArrivals()) return;
+
+  if (delay < 0) {
+    if (busyShown()) return;
+    if (mUpdatePending != display::kNoAnimation) screen_timing::juggler().remove(mUpdatePending);
+    mUpdatePending = display::kNoAnimation;
+    arrivalEntry();
+    showBusy();
+    requestArrivals(true);
+    return;
+  }
+
+  if (delay != 0 && setting("NO_REFRESH")) return;
+  if (arrivalStopCode().empty()) return;
+
+  ArrivalPacing::pullUpdate(
+      mUpdatePending, delay, [this] { timedUpdate(); },
+      [this](std::function<void()> call, double seconds) {
+        return mVisit.delayCall(std::move(call), seconds);
+      });
+}
+
+void ArrivalScreen::timedUpdate() {
+  mUpdatePending = display::kNoAnimation;
+  json& entry = arrivalEntry();
+  const double now = screen_timing::nowMs();
+  // Both arrival screens' replies and timed queries stamp the same entry of a stop.
+  if (std::optional<double> wait = ArrivalPacing::secondsUntilAllowed(entry, now)) {
+    flagForUpdate(*wait);
+    return;
+  }
+  ArrivalPacing::stampTimedQuery(entry, now);
+  showBusy();
+  requestArrivals(false);
+}
+
+void ArrivalScreen::showBusy() {
+  screen_parts::showSpinner(mBusyIndicator.get(), mBusySpin);
+}
+
+void ArrivalScreen::hideBusy() {
+  screen_parts::hideSpinner(mBusyIndicator.get(), mBusySpin);
+}
+
+bool ArrivalScreen::busyShown() const {
+  return mBusyIndicator && mBusyIndicator->visible();
+}
+
+// ---------------------------------------------------------------------------------------
+// Listeners
 
 void ArrivalScreen::listenForArrivalEvents(ScreenVisit& visit, std::function<void()> onBusInfo,
                                            std::function<void()> onActivate) {
@@ -60,9 +148,54 @@ void ArrivalScreen::onBackKey(display::Event& event) {
   if (!key || key->keyCode() != display::key_code::kBack) return;
   event.preventDefault();
   event.stopImmediatePropagation();
-  if (closeOverlay && closeOverlay()) return;
+  if (Application::closeOverlay()) return;
   onGestureSwipeRight();
 }
+
+// ---------------------------------------------------------------------------------------
+// Records and settings
+
+int ArrivalScreen::leadingInteger(const std::string& text) {
+  int value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    value = value * 10 + (c - '0');
+    if (value > 100'000) break;
+  }
+  return value;
+}
+
+std::uint32_t ArrivalScreen::loadColor(const json& bus) {
+  const std::string load = row_fields::text(bus, "Load");
+  if (load == "Limited Standing") return 0x961C00;
+  if (load == "Standing Available") return 0xB87B00;
+  return 0x608B32;
+}
+
+double ArrivalScreen::minutesFontSize() {
+  const double largest = STYLES::FONTSIZE_NORMAL;
+  const auto& font = Application::font;
+  if (!font) return largest;
+  platform::display::TextFormat format;
+  format.size = largest;
+  format.wordWrap = false;
+  double widest = 0;
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    const std::string two(2, digit);
+    widest = std::max(
+        widest,
+        font->layout(two, std::numeric_limits<double>::infinity(), largest, format).textWidth);
+  }
+  const double room = kSlotWidth - 2 * kMinutesMargin;
+  return widest <= room ? largest : std::floor(largest * room / widest);
+}
+
+bool ArrivalScreen::setting(std::string_view name) {
+  return AppSettings::flag(Application::appData, name);
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing
 
 double ArrivalScreen::drawFitted(std::string_view text, const display::Rectangle& box,
                                  double fontSize, std::uint32_t color, display::HAlign hAlign,

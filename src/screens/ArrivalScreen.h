@@ -1,24 +1,68 @@
 #pragma once
-// The screen both arrival screens (a stop's services, a service's route) are: what they draw
-// alike in a row (a bus's slot, fitted labels, names) and the listeners a visit registers.
+// The screen both arrival screens (a stop's services, a service's route) are: their arrival
+// refresh (the pull-down, the timed queries paced by net/ArrivalPacing), the spinner it shows,
+// what they read and draw alike in a row (a bus's slot, fitted labels, names, the records'
+// numbers, the load colours, the minute counts' size) and the listeners a visit registers.
 
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/display/juggler.h"
 #include "screens/AppScreen.h"
+#include "screens/ScreenVisit.h"
 
 namespace platform::display {
 class Event;
+class Image;
 }  // namespace platform::display
 
-class ScreenVisit;
-
 class ArrivalScreen : public AppScreen {
+public:
+  // The rider's pull-down: the arrivals at once.
+  bool onGesturePullDownAndRelease() override;
+  // Asks for the arrivals `delay` seconds from now at the latest; negative: the rider pulled
+  // down, query at once; NaN: only remembered.
+  void flagForUpdate(double delay = 60);
+
+  // The timed query waiting to be sent, or none.
+  platform::display::AnimationId mUpdatePending = platform::display::kNoAnimation;
+  // The header's spinner, turning while a query is out.
+  std::shared_ptr<platform::display::Image> mBusyIndicator;
+
 protected:
+  // The width of one bus's slot in a row: its load colour, its mark and its minute count.
+  static constexpr double kSlotWidth = 30;
+  // Room left on each side of a minute count, so that the two slots' numbers stay apart.
+  static constexpr double kMinutesMargin = 2;
+
+  // The code of the stop whose arrivals are shown; empty when there is none.
+  virtual std::string arrivalStopCode() const = 0;
+  // Whether the screen asks for arrivals at all now (a route's first stop has no prediction).
+  virtual bool refreshesArrivals() const { return true; }
+  // Sends the arrival query; `pulled` when the rider pulled down for it.
+  virtual void requestArrivals(bool pulled) = 0;
+  // The stop's entry in the shared arrival cache, created when missing.
+  virtual nlohmann::json& arrivalEntry() = 0;
+
+  // The parts both arrival screens open with, after AppScreen::createScreen: the minute
+  // counts' size, the pull-down hint and arrow under the rows, the header's mark.
+  void createArrivalParts(std::string_view headerIcon);
+
+  // The header shown at once, without its slide.
+  void showHeader();
+
+  // The timed query, once the pacing allows it (else it waits that long again).
+  void timedUpdate();
+  void showBusy();
+  void hideBusy();
+  bool busyShown() const;
+
   // Listens, for the visit, to the bus records' updates, the return to the foreground and the
   // Back key (onBackKey); every handler is guarded by the visit.
   void listenForArrivalEvents(ScreenVisit& visit, std::function<void()> onBusInfo,
@@ -59,6 +103,22 @@ protected:
 
   static constexpr double STALE_MS = 120'000;
 
+  // The integer value of a headway part: its leading digits, 0 when it has none.
+  static int leadingInteger(const std::string& text);
+  // The colour of a bus's load ("Load": seats, standing, limited standing).
+  static std::uint32_t loadColor(const nlohmann::json& bus);
+  // Every minute count at one size: the largest up to FONTSIZE_NORMAL at which two digits fit
+  // their slot within its margins.
+  static double minutesFontSize();
+  // A setting of the app ("HIDE_RAIN", "NO_REFRESH", ...) as the rider left it.
+  static bool setting(std::string_view name);
+
   // The one size of every minute count (two digits fit a slot).
   double mMinutesFontSize = 36;
+  // The last delay asked of flagForUpdate: negative while a pull-down's query is out; NaN
+  // for none.
+  double mRefreshAsked = std::numeric_limits<double>::quiet_NaN();
+  platform::display::AnimationId mBusySpin = platform::display::kNoAnimation;
+  // What the current visit scheduled (delayed calls, database replies); exit() cancels it.
+  ScreenVisit mVisit;
 };

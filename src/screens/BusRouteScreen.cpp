@@ -40,7 +40,6 @@
 #include "platform/display/text_field.h"
 #include "platform/display/tween.h"
 #include "platform/host/frame_loop.h"
-#include "screens/ArrivalParts.h"
 #include "screens/BusStopScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
@@ -54,7 +53,6 @@ using nlohmann::json;
 
 namespace {
 
-using namespace arrival_parts;
 using namespace screen_timing;
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
@@ -156,15 +154,7 @@ BusRouteScreen::~BusRouteScreen() = default;
 void BusRouteScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
-  mMinutesFontSize = minutesFontSize();
-
-  mPullDownText = screen_parts::arrivalPullDownText(width, mPullDownMessage);
-  mBackgroundLayer->addChild(mPullDownText);
-  mPullDownArrow = screen_parts::arrivalPullDownArrow();
-  mBackgroundLayer->addChild(mPullDownArrow);
-
-  mHeaderIcon = screen_parts::headerIcon("ICON_BEARING", kWhite, 4);
-  mHeader->addChild(mHeaderIcon);
+  createArrivalParts("ICON_BEARING");
 
   mWithMap = AppExtension::getInstance().getAPILevel() >= kMapsApiLevel;
   mSvcCategoryText = std::make_shared<display::TextField>(
@@ -271,7 +261,7 @@ void BusRouteScreen::restart() {
   mOrigin.reset();
   mDestination.reset();
   mDestinationShown = {};
-  mFlagForUpdate = std::numeric_limits<double>::quiet_NaN();
+  mRefreshAsked = std::numeric_limits<double>::quiet_NaN();
 
   const records::StopService& record = data();
   mSvcCategoryText->setText("");
@@ -353,23 +343,6 @@ json& BusRouteScreen::arrivalEntry() {
   json& entry = API::instance().BUS_ARRIVAL_INFO[originCode()];
   if (!entry.is_object()) entry = json::object();
   return entry;
-}
-
-void BusRouteScreen::showHeader() {
-  juggler().removeTweens(mHeader.get());
-  mHeader->setY(0);
-}
-
-void BusRouteScreen::showBusy() {
-  screen_parts::showSpinner(mBusyIndicator.get(), mBusySpin);
-}
-
-void BusRouteScreen::hideBusy() {
-  screen_parts::hideSpinner(mBusyIndicator.get(), mBusySpin);
-}
-
-bool BusRouteScreen::busyShown() const {
-  return mBusyIndicator && mBusyIndicator->visible();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -454,7 +427,13 @@ void BusRouteScreen::onSQL() {
 // ---------------------------------------------------------------------------------------
 // Refresh
 
-void BusRouteScreen::queryArrivals() {
+bool BusRouteScreen::refreshesArrivals() const {
+  // Boarding at the route's first stop: the service gives no prediction there.
+  return dataSequence() != 1 && mShown && !originCode().empty();
+}
+
+void BusRouteScreen::requestArrivals(bool pulled) {
+  (void)pulled;  // the route's one service is asked for either way
   // A reply after the rider left still reaches the cache (onQueryBusArrival sees to that).
   API::instance().queryBusArrivalInfo(
       originCode(), data().SVC_NUM,
@@ -480,52 +459,14 @@ void BusRouteScreen::onQueryBusArrival(const std::string& data,
 }
 
 void BusRouteScreen::onQueryBusArrivalError(const std::string& error) {
-  if (mFlagForUpdate < 0 && mShown) {
+  if (mRefreshAsked < 0 && mShown) {
     // A refused pull-down keeps its spinner a moment, so the pull is seen to have been taken.
-    mFlagForUpdate = std::numeric_limits<double>::quiet_NaN();
+    mRefreshAsked = std::numeric_limits<double>::quiet_NaN();
     later(kErrorHoldSeconds, [this, error] { onQueryBusArrivalError(error); });
     return;
   }
   hideBusy();
   if (!originCode().empty()) arrivalEntry()["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
-}
-
-void BusRouteScreen::flagForUpdate(double delay) {
-  mFlagForUpdate = delay;
-  // Boarding at the route's first stop: the service gives no prediction there.
-  if (dataSequence() == 1) return;
-  if (std::isnan(delay) || !mShown || originCode().empty()) return;
-
-  if (delay < 0) {
-    if (busyShown()) return;
-    if (mUpdatePending != display::kNoAnimation) juggler().remove(mUpdatePending);
-    mUpdatePending = display::kNoAnimation;
-    arrivalEntry();
-    showBusy();
-    queryArrivals();
-    return;
-  }
-
-  if (delay != 0 && setting("NO_REFRESH")) return;
-  ArrivalPacing::pullUpdate(
-      mUpdatePending, delay, [this] { timedUpdate(); },
-      [this](std::function<void()> call, double seconds) {
-        return mVisit.delayCall(std::move(call), seconds);
-      });
-}
-
-void BusRouteScreen::timedUpdate() {
-  mUpdatePending = display::kNoAnimation;
-  json& entry = arrivalEntry();
-  const double now = nowMs();
-  // The bus stop screen's replies and timed queries stamp the same entry.
-  if (std::optional<double> wait = ArrivalPacing::secondsUntilAllowed(entry, now)) {
-    flagForUpdate(*wait);
-    return;
-  }
-  ArrivalPacing::stampTimedQuery(entry, now);
-  showBusy();
-  queryArrivals();
 }
 
 void BusRouteScreen::resumeFromSleep() {
@@ -838,7 +779,8 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     drawLine(stop->BS_CODE, {x, rect.y + 6, textWidth, STYLES::FONTSIZE_TINY},
              STYLES::FONTSIZE_TINY, color, alpha(behind ? 0.5 : 0.75, contrast::kTextRatio));
     drawLine(stop->BS_NAME.value_or(""), {x, rect.y + 26, textWidth, STYLES::FONTSIZE_NORMAL},
-             STYLES::FONTSIZE_NORMAL, color, alpha(behind ? 0.667 : 1.0, contrast::kLargeTextRatio));
+             STYLES::FONTSIZE_NORMAL, color,
+             alpha(behind ? 0.667 : 1.0, contrast::kLargeTextRatio));
     drawLine(stop->BS_ROAD.value_or(""), {x, rect.y + 62, textWidth, STYLES::FONTSIZE_TINY},
              STYLES::FONTSIZE_TINY, color, alpha(behind ? 0.4 : 0.7, contrast::kTextRatio));
     if (mDrawsArrows) drawArrow(rect);
@@ -916,11 +858,6 @@ bool BusRouteScreen::onGestureTapAndHold(int itemIndex) {
   mHoldEndsTouch = true;
   ArrivalAlerts::instance().cycle(code, number);
   mRedrawRequired = true;
-  return true;
-}
-
-bool BusRouteScreen::onGesturePullDownAndRelease() {
-  flagForUpdate(-1);
   return true;
 }
 

@@ -52,7 +52,6 @@ public:
 
   bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
   bool onGestureTapAndHold(int itemIndex) override;
-  bool onGesturePullDownAndRelease() override;
   bool onGestureSwipeRight() override;
   bool onGestureSwipeLeft() override;
 
@@ -64,9 +63,6 @@ public:
   void getBusFrequency(const std::string& service, int direction = 1);
   void getBusStopsAlongRoute(const std::string& service, int direction = 1);
   void resumeFromSleep();
-  // Asks for the origin's arrivals `delay` seconds from now at the latest; negative: the rider
-  // pulled down, query at once; NaN: only remembered.
-  void flagForUpdate(double delay = 60);
 
   // The route rows' indexes in mListData of the origin and the chosen destination.
   std::optional<std::size_t> mOrigin;
@@ -74,10 +70,7 @@ public:
   bool mShowCashFare = false;
   // {SI_SVC_NUM, SI_SVC_DIR, SVC_FREQ} of the route's service, or none.
   std::optional<nlohmann::json> bus_freq;
-  platform::display::AnimationId mUpdatePending = platform::display::kNoAnimation;
   platform::display::AnimationId mRedrawPending = platform::display::kNoAnimation;
-  double mFlagForUpdate = std::numeric_limits<double>::quiet_NaN();
-  std::shared_ptr<platform::display::Image> mBusyIndicator;
   std::shared_ptr<platform::display::TextField> mSvcCategoryText;
   std::shared_ptr<ImageButton> mapsButton;
 
@@ -116,14 +109,14 @@ protected:
   // The colour the row being drawn was filled with (a bus's load, the operator's), if any.
   std::optional<std::uint32_t> mRowFill;
 
+  // The arrival refresh: the origin's arrivals, asked for unless the origin is the route's
+  // first stop.
+  std::string arrivalStopCode() const override { return originCode(); }
+  bool refreshesArrivals() const override;
+  void requestArrivals(bool pulled) override;
+  nlohmann::json& arrivalEntry() override;
+
 private:
-  nlohmann::json& arrivalEntry();
-  void showHeader();
-  void showBusy();
-  void hideBusy();
-  bool busyShown() const;
-  void timedUpdate();
-  void queryArrivals();
   void onRoute(const nlohmann::json& result);
   void onMapsButton();
   void setMapsPicture(std::string_view textureName);
@@ -150,10 +143,7 @@ private:
   bool mWithMap = false;
   bool mHeaderCategoryShown = false;
   std::shared_ptr<ImageButton> mToTopButton;
-  platform::display::AnimationId mBusySpin = platform::display::kNoAnimation;
   bool mFrequencyLookup = false;
   DestinationShown mDestinationShown;
   std::unique_ptr<platform::display::Image> mArrowScratch;
-  // What the current visit scheduled (delayed calls, database replies); exit() cancels it.
-  ScreenVisit mVisit;
 };

@@ -40,7 +40,6 @@
 #include "platform/display/text_field.h"
 #include "platform/display/tween.h"
 #include "platform/host/frame_loop.h"
-#include "screens/ArrivalParts.h"
 #include "screens/BusRouteScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
@@ -54,7 +53,6 @@ using nlohmann::json;
 
 namespace {
 
-using namespace arrival_parts;
 using namespace screen_timing;
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
@@ -111,15 +109,7 @@ const ScreenClass& BusStopScreen::screenClass() {
 void BusStopScreen::createScreen() {
   AppScreen::createScreen();
   const double width = Application::STAGE_WIDTH;
-  mMinutesFontSize = minutesFontSize();
-
-  mPullDownText = screen_parts::arrivalPullDownText(width, mPullDownMessage);
-  mBackgroundLayer->addChild(mPullDownText);
-  mPullDownArrow = screen_parts::arrivalPullDownArrow();
-  mBackgroundLayer->addChild(mPullDownArrow);
-
-  mHeaderIcon = screen_parts::headerIcon("ICON_STOP", kWhite, 4);
-  mHeader->addChild(mHeaderIcon);
+  createArrivalParts("ICON_STOP");
   mHeaderTitleText = std::make_shared<display::TextField>(
       width - 60, 30, "", std::string(STYLES::FONT_NAME), STYLES::FONTSIZE_NORMAL, kWhite);
   mHeaderTitleText->setHAlign(display::HAlign::kLeft);
@@ -235,23 +225,6 @@ void BusStopScreen::fillHeader() {
   }
 }
 
-void BusStopScreen::showHeader() {
-  juggler().removeTweens(mHeader.get());
-  mHeader->setY(0);
-}
-
-void BusStopScreen::showBusy() {
-  screen_parts::showSpinner(mBusyIndicator.get(), mBusySpin);
-}
-
-void BusStopScreen::hideBusy() {
-  screen_parts::hideSpinner(mBusyIndicator.get(), mBusySpin);
-}
-
-bool BusStopScreen::busyShown() const {
-  return mBusyIndicator && mBusyIndicator->visible();
-}
-
 // ---------------------------------------------------------------------------------------
 // Rows
 
@@ -290,6 +263,16 @@ void BusStopScreen::sortList() {
 
 // ---------------------------------------------------------------------------------------
 // Refresh
+
+void BusStopScreen::requestArrivals(bool pulled) {
+  if (!pulled) {
+    queryArrivals(std::string());
+    return;
+  }
+  std::optional<std::string> service;
+  if (const auto* record = params.data<records::StopService>()) service = record->SVC_NUM;
+  queryArrivals(service);
+}
 
 void BusStopScreen::queryArrivals(const std::optional<std::string>& service) {
   const std::string code = stopCode();
@@ -344,53 +327,14 @@ void BusStopScreen::onQueryBusArrival(const std::string& data,
 }
 
 void BusStopScreen::onQueryBusArrivalError(const std::string& error) {
-  if (mUserRefresh < 0) {
+  if (mRefreshAsked < 0) {
     // A refused pull-down keeps its spinner a moment, so the pull is seen to have been taken.
-    mUserRefresh = std::numeric_limits<double>::quiet_NaN();
+    mRefreshAsked = std::numeric_limits<double>::quiet_NaN();
     mVisit.delayCall([this, error] { onQueryBusArrivalError(error); }, kErrorHoldSeconds);
     return;
   }
   hideBusy();
   arrivalEntry()["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
-}
-
-void BusStopScreen::flagForUpdate(double delay) {
-  mUserRefresh = delay;
-  if (std::isnan(delay)) return;
-
-  if (delay < 0) {
-    if (busyShown()) return;
-    if (mUpdatePending != display::kNoAnimation) juggler().remove(mUpdatePending);
-    mUpdatePending = display::kNoAnimation;
-    arrivalEntry();
-    showBusy();
-    std::optional<std::string> service;
-    if (const auto* record = params.data<records::StopService>()) service = record->SVC_NUM;
-    queryArrivals(service);
-    return;
-  }
-
-  if (delay != 0 && setting("NO_REFRESH")) return;
-  if (stopCode().empty()) return;
-
-  ArrivalPacing::pullUpdate(
-      mUpdatePending, delay, [this] { timedUpdate(); },
-      [this](std::function<void()> call, double seconds) {
-        return mVisit.delayCall(std::move(call), seconds);
-      });
-}
-
-void BusStopScreen::timedUpdate() {
-  mUpdatePending = display::kNoAnimation;
-  json& entry = arrivalEntry();
-  const double now = nowMs();
-  if (std::optional<double> wait = ArrivalPacing::secondsUntilAllowed(entry, now)) {
-    flagForUpdate(*wait);
-    return;
-  }
-  ArrivalPacing::stampTimedQuery(entry, now);
-  showBusy();
-  queryArrivals(std::string());
 }
 
 void BusStopScreen::resumeFromSleep() {
@@ -668,11 +612,6 @@ bool BusStopScreen::onGestureTapAndHold(int itemIndex) {
   mHoldEndsTouch = true;
   ArrivalAlerts::instance().cycle(stopCode(), number);
   mRedrawRequired = true;
-  return true;
-}
-
-bool BusStopScreen::onGesturePullDownAndRelease() {
-  flagForUpdate(-1);
   return true;
 }
 

@@ -41,7 +41,6 @@ public:
 
   bool onGestureTapItem(int itemIndex, double tapX, double tapY) override;
   bool onGestureTapAndHold(int itemIndex) override;
-  bool onGesturePullDownAndRelease() override;
   bool onGestureSwipeRight() override;
   bool onGestureSwipeLeft() override;
 
@@ -52,9 +51,6 @@ public:
   void onSQLResult();
   void sortList();
   void resumeFromSleep();
-  // Asks for the arrivals `delay` seconds from now at the latest; negative: the rider pulled
-  // down, query at once; NaN: only remembered.
-  void flagForUpdate(double delay = 60);
 
   // The headway column for a Singapore time of day written hours × 100 + minutes.
   static const char* frequencyColumn(int singaporeTimeOfDay);
@@ -63,27 +59,23 @@ public:
 
   // Service number "-" direction -> headway text.
   std::map<std::string, std::string> bus_freq;
-  platform::display::AnimationId mUpdatePending = platform::display::kNoAnimation;
   platform::display::AnimationId mRedrawPending = platform::display::kNoAnimation;
-  double mUserRefresh = std::numeric_limits<double>::quiet_NaN();
-  std::shared_ptr<platform::display::Image> mBusyIndicator;
   std::shared_ptr<ImageButton> mToTopButton;
 
 protected:
   void renderListItem(int index, const nlohmann::json& item,
                       const platform::display::Rectangle& rect) override;
 
+  // The arrival refresh: the stop's arrivals; a pull-down on a stop opened for one service
+  // asks for that service.
+  std::string arrivalStopCode() const override { return stopCode(); }
+  void requestArrivals(bool pulled) override;
+  nlohmann::json& arrivalEntry() override;
+
 private:
   // The code of the stop in DATA; empty when there is none.
   std::string stopCode() const;
-  // This stop's arrival entry, created when missing.
-  nlohmann::json& arrivalEntry();
   void fillHeader();
-  void showHeader();
-  void showBusy();
-  void hideBusy();
-  bool busyShown() const;
-  void timedUpdate();
   void queryArrivals(const std::optional<std::string>& service);
   // Takes an arrival reply into the shared cache with its receipt stamp.
   static ArrivalReply::Intake takeIntoCache(const std::string& data,
@@ -97,9 +89,6 @@ private:
   // does not run now (the row is dimmed).
   bool drawFrequency(const nlohmann::json& item, const platform::display::Rectangle& rect);
 
-  platform::display::AnimationId mBusySpin = platform::display::kNoAnimation;
   // Headway lookups waiting for their statement, so one row does not queue one per redraw.
   std::set<std::string> mFrequencyLookups;
-  // What the current visit scheduled; exit() cancels all of it.
-  ScreenVisit mVisit;
 };

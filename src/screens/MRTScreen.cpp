@@ -19,6 +19,7 @@
 #include "core/AppSettings.h"
 #include "core/Bookmarks.h"
 #include "core/SQL.h"
+#include "core/ai/MRTLines.h"
 #include "display/ImageButton.h"
 #include "display/MRTLineNames.h"
 #include "display/MRTMap.h"
@@ -58,15 +59,10 @@ constexpr const char* kByNameRelease = "Release to sort by MRT lines...";
 constexpr const char* kByLinesPull = "Pull down to sort by station names...";
 constexpr const char* kByLinesRelease = "Release to sort by station names...";
 
+// The single codes of a full station code ("NS1/EW24"), without empty parts.
 std::vector<std::string> splitCodes(const std::string& full) {
-  std::vector<std::string> codes;
-  std::size_t start = 0;
-  while (start <= full.size()) {
-    std::size_t end = full.find('/', start);
-    if (end == std::string::npos) end = full.size();
-    if (end > start) codes.push_back(full.substr(start, end - start));
-    start = end + 1;
-  }
+  std::vector<std::string> codes = mrt_lines::split(full, '/');
+  std::erase(codes, std::string());
   return codes;
 }
 
@@ -342,7 +338,7 @@ void MRTScreen::onKey(display::Event& event) {
   const auto* key = dynamic_cast<const display::KeyboardEvent*>(&event);
   if (!key || key->keyCode() != display::key_code::kBack) return;
   if (Application::instance().getScreen() != this) return;
-  if (closeOverlay && closeOverlay()) {
+  if (Application::closeOverlay()) {
     event.preventDefault();
     event.stopImmediatePropagation();
     return;

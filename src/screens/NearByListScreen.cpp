@@ -55,7 +55,6 @@ using namespace row_fields;
 using namespace screen_parts;
 using namespace screen_timing;
 
-constexpr double kItemSize = STYLES::ITEM_SIZE;
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 
 constexpr double kAutoSwipeSeconds = 3;
@@ -218,7 +217,7 @@ void NearByListScreen::restart() {
   API::instance().addEventListener(API::EVENT_BUS_INFO_UPDATED, this,
                                    mVisit.guard([this](display::Event&) { onSQLResult(); }));
 
-  clampScroll(false);
+  clampScroll(rowsScrollLimit(), false);
   setScrollX(0);
   mRedrawRequired = true;
 
@@ -244,6 +243,10 @@ void NearByListScreen::exit() {
   // its way fills the rows for the next visit and schedules nothing (see guardScreen below).
   mVisit.end();
   mDelayAutoSwipe = display::kNoAnimation;
+}
+
+display::AnimationId NearByListScreen::startScrollTween(display::Tween tween) {
+  return mVisit.add(std::move(tween));
 }
 
 void NearByListScreen::removeSwipeHint() {
@@ -285,29 +288,6 @@ void NearByListScreen::cancelAutoSwipe() {
   if (mDelayAutoSwipe == display::kNoAnimation) return;
   juggler().remove(mDelayAutoSwipe);
   mDelayAutoSwipe = display::kNoAnimation;
-}
-
-void NearByListScreen::clampScroll(bool animated) {
-  const double top = mHeader->y() < 0 ? 0 : kHeaderHeight;
-  const double content = static_cast<double>(mListData.size()) * kItemSize;
-  const double maxScroll = content - (Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT);
-  double target;
-  if (mScrollY > top || content < mRenderHeight) {
-    target = top;
-  } else if (mScrollY < -maxScroll) {
-    target = -maxScroll;
-  } else {
-    return;
-  }
-  if (mScrollTween != display::kNoAnimation) juggler().remove(mScrollTween);
-  mScrollTween = display::kNoAnimation;
-  if (!animated) {
-    setScrollY(target);
-    return;
-  }
-  display::Tween tween(this, kScrollSeconds, display::Transition::kEaseIn);
-  tween.animate([this] { return mScrollY; }, [this](double value) { setScrollY(value); }, target);
-  mScrollTween = mVisit.add(std::move(tween));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -461,7 +441,7 @@ void NearByListScreen::updateList() {
     API::instance().getBusStopInfo(code);
   }
   mRedrawRequired = true;
-  clampScroll(true);
+  clampScroll(rowsScrollLimit(), true);
 }
 
 void NearByListScreen::onSQLResult(const json& ignored) {
@@ -599,31 +579,6 @@ void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& r
   }
 }
 
-void NearByListScreen::drawStationRow(const json& item, const display::Rectangle& rect) {
-  const double width = Application::STAGE_WIDTH;
-  const double t = rect.y;
-  drawLine(text(item, "STN_NAME"), {28, t + 13, width - 68, STYLES::FONTSIZE_NORMAL},
-           STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor);
-  drawIcon("ICON_MRT", 4, t + 34, 20, STYLES::kMainTextColor);
-  const std::string codes = text(item, "STN_CODE");
-  double x = 30;
-  std::size_t start = 0;
-  while (start <= codes.size()) {
-    std::size_t end = codes.find('/', start);
-    if (end == std::string::npos) end = codes.size();
-    const std::string code = codes.substr(start, end - start);
-    if (!code.empty()) {
-      if (x + kServiceBoxWidth > width) break;
-      const display::Rectangle box{x, t + 44, kServiceBoxWidth, 18};
-      drawRectangle(box, STYLES::lineColor(code));
-      drawFitted(code, box, STYLES::FONTSIZE_TINY, contrast::textColorOn(STYLES::lineColor(code)),
-                 display::HAlign::kCenter, display::VAlign::kCenterCaps);
-      x += 32;
-    }
-    start = end + 1;
-  }
-}
-
 // ---------------------------------------------------------------------------------------
 // Gestures
 
@@ -665,7 +620,7 @@ bool NearByListScreen::onGestureTapAndHold(int itemIndex) {
   Maps::showMap(*lat, *lng, mVisit.guardScreen([this] {
     listenForTouches();
     stopListeningForKeys();
-    clampScroll(true);
+    clampScroll(rowsScrollLimit(), true);
   }));
   return true;
 }

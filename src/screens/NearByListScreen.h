@@ -79,6 +79,8 @@ public:
   double lastCheck() const { return lastLocationCheck; }
 
 protected:
+  // Scrolling ends with the visit: a search that ends after the rider left arms no clamp.
+  platform::display::AnimationId startScrollTween(platform::display::Tween tween) override;
   void renderListItem(int index, const nlohmann::json& item,
                       const platform::display::Rectangle& rect) override;
 
@@ -97,9 +99,6 @@ private:
   // kAddressMoveMetres from where it was last asked for.
   bool addressIsDue() const;
   void requestAddress();
-
-  // Scrolling back within the rows: under the header when it is shown, else at the very top.
-  void clampScroll(bool animated = true);
 
   // After 3 s, to the bookmarks screen when a stop is bookmarked, else to the search screen;
   // `onlyWhenBusy` moves on only while the spinner or the status text shows.
@@ -124,7 +123,6 @@ private:
   double drawLine(std::string_view value, const platform::display::Rectangle& box, double size,
                   std::uint32_t color);
   void drawStopRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
-  void drawStationRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
 
   // The latest search's stations, kept until its stops arrive.
   nlohmann::json mMRTStations = nlohmann::json::array();

@@ -165,7 +165,7 @@ void SearchScreen::onBusStops(const json& result) {
   }
   std::stable_sort(mListData.begin(), mListData.end(), stopCodeBefore);
   mRedrawRequired = true;
-  clampSearchScroll(true);
+  clampScroll(rowsScrollLimit(), true);
   if (mListData.size() == 1) {
     Application::instance().setScreen(
         BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,

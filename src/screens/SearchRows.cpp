@@ -67,7 +67,8 @@ void SearchScreen::renderListItem(int index, const json& item, const display::Re
     drawStopRow(index, item, rect);
     drawDistance(item, rect);
   } else if (has(item, "STN_CODE")) {
-    drawStationRow(index, item, rect);
+    drawItemBackground(index, rect);
+    drawStationRow(item, rect);
     drawDistance(item, rect);
   } else {
     drawServiceRow(index, item, rect);
@@ -117,30 +118,6 @@ void SearchScreen::drawStopRow(int index, const json& item, const display::Recta
     x += 32;
     // Only whole boxes: on a stage wider than 320 points the next one could be cut.
     if (x + 30 > width) break;
-  }
-}
-
-void SearchScreen::drawStationRow(int index, const json& item, const display::Rectangle& rect) {
-  drawItemBackground(index, rect);
-  const double width = Application::STAGE_WIDTH;
-  const double t = rect.y;
-  drawLine(text(item, "STN_NAME"), {28, t + 13, width - 68, kNormal}, kNormal,
-           STYLES::kMainTextColor);
-  drawIcon("ICON_MRT", 4, t + 34, 20, STYLES::kMainTextColor);
-  const std::string codes = text(item, "STN_CODE");
-  double x = 30;
-  std::size_t start = 0;
-  while (start <= codes.size()) {
-    std::size_t end = codes.find('/', start);
-    if (end == std::string::npos) end = codes.size();
-    const std::string code = codes.substr(start, end - start);
-    if (!code.empty()) {
-      const display::Rectangle box{x, t + 44, 30, 18};
-      drawRectangle(box, STYLES::lineColor(code));
-      drawLabel(code, box, kTiny, contrast::textColorOn(STYLES::lineColor(code)));
-      x += 32;
-    }
-    start = end + 1;
   }
 }
 
@@ -249,7 +226,7 @@ bool SearchScreen::onGestureTapAndHold(int itemIndex) {
   stopListeningForTouches();
   Maps::showMap(*lat, *lng, mVisit.guard([this] {
     listenForTouches();
-    clampSearchScroll(true);
+    clampScroll(rowsScrollLimit(), true);
   }));
   return true;
 }

@@ -45,7 +45,6 @@ constexpr std::uint32_t kKeyColor = 0x090909;
 constexpr std::uint32_t kKeyPressedColor = 0x333333;
 
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
-constexpr double kItemSize = STYLES::ITEM_SIZE;
 constexpr double kKeyHeight = STYLES::FONTSIZE_BIG;
 constexpr double kKeyRows[] = {40, 88, 136, 184, 232};
 constexpr double kPanelSeconds = 0.5;
@@ -88,7 +87,10 @@ void SearchScreen::createScreen() {
   buildPanel();
 
   mBusyIndicator = screen_parts::centredPicture("ICON_SPIN", 32, STYLES::kSecondaryTextColor);
-  mBusyIndicator->setPosition(Application::STAGE_WIDTH / 2, Application::STAGE_HEIGHT / 2);
+  // At the stage's centre in whole points.
+  const int centreX = Application::STAGE_WIDTH / 2;
+  const int centreY = Application::STAGE_HEIGHT / 2;
+  mBusyIndicator->setPosition(centreX, centreY);
   mBusyIndicator->setName(std::string(kBusyName));
 }
 
@@ -264,7 +266,7 @@ void SearchScreen::restart() {
   platform::Runtime::stage().addEventListener(
       display::event_type::kKeyDown, this,
       mVisit.guard([this](display::Event& event) { onKeyDown(event); }));
-  clampSearchScroll(false);
+  clampScroll(rowsScrollLimit(), false);
   setScrollX(0);
   if (!mListData.empty()) {
     hideSearchPanel();
@@ -456,27 +458,6 @@ std::string SearchScreen::subtitle() const {
 
 // ---------------------------------------------------------------------------------------
 // Scrolling
-
-void SearchScreen::clampSearchScroll(bool animated) {
-  const double top = mHeader->y() < 0 ? 0 : kHeaderHeight;
-  const double content = static_cast<double>(mListData.size()) * kItemSize;
-  const double limit = content - (Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT);
-  double target;
-  if (mScrollY > top || content < mRenderHeight) {
-    target = top;
-  } else if (mScrollY < -limit) {
-    target = -limit;
-  } else {
-    return;
-  }
-  if (animated) {
-    animateScroll(target, kScrollSeconds);
-  } else {
-    if (mScrollTween != display::kNoAnimation) juggler().remove(mScrollTween);
-    mScrollTween = display::kNoAnimation;
-    setScrollY(target);
-  }
-}
 
 void SearchScreen::animateScroll(double target, double seconds) {
   if (mScrollTween != display::kNoAnimation) juggler().remove(mScrollTween);

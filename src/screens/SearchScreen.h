@@ -146,8 +146,6 @@ private:
   void setSearchText(std::string digits);
   void emptyList();
   void showBusy(bool shown);
-  // The screen's own clamp: counts only the rows.
-  void clampSearchScroll(bool animated);
   void animateScroll(double target, double seconds);
 
   // The searches' steps.
@@ -178,8 +176,6 @@ private:
   void drawLandmarkRow(int index, const nlohmann::json& item,
                        const platform::display::Rectangle& rect);
   void drawStopRow(int index, const nlohmann::json& item, const platform::display::Rectangle& rect);
-  void drawStationRow(int index, const nlohmann::json& item,
-                      const platform::display::Rectangle& rect);
   void drawServiceRow(int index, const nlohmann::json& item,
                       const platform::display::Rectangle& rect);
   void drawDistance(const nlohmann::json& item, const platform::display::Rectangle& rect);
@@ -205,6 +201,7 @@ private:
   std::optional<std::string> _searchAddress;
   double _searchLatitude = 0;
   double _searchLongitude = 0;
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): the system's own name, kept as written.
   nlohmann::json _MRTStationsFound = nlohmann::json::array();
   bool _showingLandmarks = false;
 

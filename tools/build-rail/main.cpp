@@ -17,7 +17,7 @@
 
 #include "platform/codec/object_encoding.h"
 #include "platform/device/atomic_file.h"
-#include "src/display/MRTLines.h"
+#include "src/core/ai/MRTLines.h"
 #include "tools/build-rail/rail_network.h"
 #include "tools/build-rail/resources.h"
 #include "tools/build-rail/schematic_layout.h"

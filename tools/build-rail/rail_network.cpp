@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "src/display/MRTLines.h"
+#include "src/core/ai/MRTLines.h"
 #include "tools/build-rail/ride_times.h"
 #include "tools/import-data/dataset.h"
 #include "tools/import-data/field_reader.h"

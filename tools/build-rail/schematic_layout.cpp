@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "src/display/MRTLines.h"
+#include "src/core/ai/MRTLines.h"
 #include "tools/build-rail/dense_solver.h"
 #include "tools/build-rail/ride_times.h"
 
@@ -144,7 +144,7 @@ public:
 
   Layout(const Layout&) = default;
   Layout(Layout&&) = default;
-  Layout& operator=(Layout&& other) {
+  Layout& operator=(Layout&& other) noexcept {
     // The stations and widths are the same for every trial: only the layout's state moves.
     slots_ = std::move(other.slots_);
     refs_ = std::move(other.refs_);
@@ -401,7 +401,8 @@ private:
         }
         std::set<int> used;
         for (auto& [d, list] : byDirection) used.insert(d);
-        for (auto& [d, list] : byDirection) {
+        for (auto& [direction, list] : byDirection) {
+          const int d = direction;
           if (list.size() < 2) continue;
           // Keep the one closest to its bearing; turn the others.
           auto offBy = [&](std::pair<std::size_t, bool> e) {
@@ -727,8 +728,9 @@ private:
       MapPoint at{std::round(candidates[c].x), std::round(candidates[c].y)};
       Rect r{at.x, at.y, at.x + w, at.y + h};
       // Nearer rings first; within a ring, the order of preference.
+      const std::size_t ring = c / kPlacesPerRing;
       double score = c < usual ? static_cast<double>(c % kPlacesPerRing) +
-                                     kRingCost * static_cast<double>(c / kPlacesPerRing)
+                                     kRingCost * static_cast<double>(ring)
                                : kRingCost + static_cast<double>(c - usual) / 100;
       for (const Rect& other : groups) {
         if (r.overlaps(other)) score += 1e6;

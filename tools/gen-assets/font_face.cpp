@@ -95,8 +95,8 @@ Expected<RenderedGlyph> FontFace::render(char32_t c) {
   RenderedGlyph glyph;
   glyph.bitmap = Coverage(static_cast<int>(source.width), static_cast<int>(source.rows));
   for (unsigned row = 0; row < source.rows; ++row) {
-    std::memcpy(&glyph.bitmap.at(0, static_cast<int>(row)), source.buffer + row * source.pitch,
-                source.width);
+    std::memcpy(&glyph.bitmap.at(0, static_cast<int>(row)),
+                source.buffer + static_cast<std::ptrdiff_t>(row) * source.pitch, source.width);
   }
   glyph.left = slot->bitmap_left;
   glyph.top = slot->bitmap_top;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "STYLES.h"
+#include "core/ai/MRTLines.h"
 #include "display/Line.h"
-#include "display/MRTLines.h"
 #include "platform/display/image.h"
 #include "platform/display/quad.h"
 #include "platform/display/text_field.h"

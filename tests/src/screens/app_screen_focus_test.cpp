@@ -22,7 +22,7 @@ using platform::display::Rectangle;
 
 class AppScreenFocusTest : public ::testing::Test {
 protected:
-  ~AppScreenFocusTest() override { AppScreen::closeOverlay = nullptr; }
+  ~AppScreenFocusTest() override { Application::setOverlayCloser(nullptr); }
 
   void press(int keyCode, bool shift = false) {
     app.frameLoop().keyDown(keyCode, shift);
@@ -203,11 +203,11 @@ TEST_F(AppScreenFocusTest, OnlyTheActiveScreenHearsTheKeys) {
 TEST_F(AppScreenFocusTest, TheMapOverlayKeepsTheKeys) {
   DemoListScreen& screen = app.show(10);
   press(key_code::kDown);
-  AppScreen::closeOverlay = [] { return true; };
+  Application::setOverlayCloser([] { return true; });
   press(key_code::kDown);
   press(key_code::kEnter);
   EXPECT_EQ(screen.focusRingBox(), std::nullopt) << "no ring over the map";
-  AppScreen::closeOverlay = nullptr;
+  Application::setOverlayCloser(nullptr);
   EXPECT_EQ(screen.focusedRow(), 0);
   EXPECT_TRUE(std::find(screen.log.begin(), screen.log.end(), "tap 0") == screen.log.end());
 }

@@ -14,7 +14,7 @@ namespace {
 
 class AppScreenKeysTest : public ::testing::Test {
 protected:
-  ~AppScreenKeysTest() override { AppScreen::closeOverlay = nullptr; }
+  ~AppScreenKeysTest() override { Application::setOverlayCloser(nullptr); }
 
   DemoApp app;
 };
@@ -56,10 +56,10 @@ TEST_F(AppScreenKeysTest, AnOpenOverlayClosesFirst) {
                                         {.HISTORY = DemoListScreen::screenClass()});
   bool overlayOpen = true;
   int closes = 0;
-  AppScreen::closeOverlay = [&] {
+  Application::setOverlayCloser([&] {
     ++closes;
     return std::exchange(overlayOpen, false);
-  };
+  });
 
   EXPECT_TRUE(app.back());
   EXPECT_EQ(closes, 1);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "STYLES.h"
-#include "display/MRTLines.h"
+#include "core/ai/MRTLines.h"
 #include "platform/display/bitmap_font.h"
 #include "platform/display/text_field.h"
 #include "tests/support/paths.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/MRTLines.h"
+#include "core/ai/MRTLines.h"
 #include "tests/tools/build_rail/rail_resources.h"
 
 namespace {

@@ -15,6 +15,9 @@ std::unique_ptr<AppExtension>& slot() {
 AppExtension& AppExtension::getInstance() {
   auto& instance = slot();
   if (!instance) {
+    // A private constructor, which make_unique cannot reach; the unique_ptr owns the object
+    // from its first line.
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
     instance.reset(new AppExtension());
     instance->host();
   }

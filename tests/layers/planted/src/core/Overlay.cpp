@@ -1,0 +1,2 @@
+// A service that reaches up into the screens.
+#include "screens/AppScreen.h"

@@ -1,0 +1,2 @@
+// A foundation that reaches up into the services.
+#include "core/Maps.h"
