@@ -89,23 +89,25 @@ foreach(file IN LISTS app_files)
 endforeach()
 
 # Tiers inside src/: a file includes only files of its own tier or a lower one (bottom first).
-#   0 foundations  utils/ core/ai/ com/quorvane/googleplay/ STYLES, and the app shell's
-#                  singleton headers (Application.h, Root.h) with the screen contract they name
-#                  (screens/Screen, ScreenClass, ScreenParams)
+#   0 foundations  utils/ core/ai/ com/quorvane/googleplay/ STYLES, the typed records (plain
+#                  data: core/Records.h), and the app shell's singleton headers (Application.h,
+#                  Root.h) with the screen contract they name (screens/Screen, ScreenClass,
+#                  ScreenParams)
 #   1 services     core/ (and its other sub-folders, such as core/trip/) net/ display/: the
 #                  data, settings and stores, the peers' clients and the fare tables, the
 #                  widgets and the rail map; these system folders need one another both ways
 #   2 screens      screens/
-#   3 shell        Application.cpp, Root.cpp, Startup_Mobile
+#   3 shell        Application.cpp (and its parts, such as ApplicationPanes.cpp), Root.cpp,
+#                  Startup_Mobile
 #   4 entry        main.cpp, scripted/ (its own rule above names an app file that includes it)
 function(src_tier path out)
   set(tier 1)
   if(path MATCHES "^(main\\.cpp|scripted/)")
     set(tier 4)
-  elseif(path MATCHES "^(Application\\.cpp|Root\\.cpp|Startup_Mobile\\.(h|cpp))$")
+  elseif(path MATCHES "^(Application[A-Za-z]*\\.cpp|Root\\.cpp|Startup_Mobile\\.(h|cpp))$")
     set(tier 3)
   elseif(path MATCHES "^(utils|core/ai|com/quorvane/googleplay)/"
-         OR path MATCHES "^(STYLES\\.(h|cpp)|Application\\.h|Root\\.h)$"
+         OR path MATCHES "^(STYLES\\.(h|cpp)|Application\\.h|Root\\.h|core/Records\\.h)$"
          OR path MATCHES "^screens/(Screen|ScreenClass|ScreenParams)\\.(h|cpp)$")
     set(tier 0)
   elseif(path MATCHES "^screens/")

@@ -15,10 +15,14 @@ tidy="$(command -v clang-tidy || command -v clang-tidy-14)"
 runner="$(command -v run-clang-tidy || command -v run-clang-tidy-14)"
 jobs="${VELOMBAR_JOBS:-$(nproc)}"
 # The files are the build's own, so generated headers (the importer's schema) are there.
+# The runtime layer, the tools and the simulator are compiled in unity batches: each batch is
+# read once, and the sources it includes are checked as its headers are.
 # Every finding is an error (.clang-tidy), so the runner fails on the first one.
+sources="^$root/(src|platform|sim|tools|bench|fuzz)/.*\\.cpp\$"
+batches="^$build/(platform|sim|tools)/.*/Unity/unity_[0-9]+_cxx\\.cxx\$"
 if ! "$runner" -quiet -clang-tidy-binary "$tidy" -p "$build" -j "$jobs" \
   -header-filter "^$root/(src|platform|sim|tools|bench|fuzz)/" \
-  "^$root/(src|platform|sim|tools|bench|fuzz)/.*\\.cpp\$" >"$build/tidy.log" 2>&1; then
+  "$sources|$batches" >"$build/tidy.log" 2>&1; then
   grep -E '(warning|error): ' "$build/tidy.log" | sed 's/\x1b\[[0-9;]*m//g' | sort -u ||
     tail -20 "$build/tidy.log"
   echo "tidy: findings (whole log: $build/tidy.log)" >&2
