@@ -311,7 +311,7 @@ TEST(ShippedScenarios, AreThere) {
 
 // The scenarios written for the release's own network run on it; the others on the 2015 one.
 bool onTheReleaseNetwork(const std::string& scenario) {
-  return scenario == "tel" || scenario == "tour";
+  return scenario == "tel" || scenario == "tour" || scenario == "trip";
 }
 
 class ScenarioGolden : public ScriptedRunTest, public ::testing::WithParamInterface<std::string> {
