@@ -124,6 +124,14 @@ std::string TripScreen::status() const {
   return mStatusText && mStatusText->visible() ? mStatusText->text() : std::string();
 }
 
+std::string TripScreen::title() const {
+  return mHeaderTitleText ? mHeaderTitleText->text() : std::string();
+}
+
+std::string TripScreen::subtitle() const {
+  return mHeaderSubtitleText ? mHeaderSubtitleText->text() : std::string();
+}
+
 void TripScreen::setTitles() {
   std::string title;
   std::string subtitle;

@@ -77,8 +77,10 @@ public:
   const std::vector<nlohmann::json>& options() const { return mOptions; }
   // The option whose legs are listed; none while the options are.
   std::optional<std::size_t> shownOption() const { return mShownOption; }
-  // The status line shown, or empty.
+  // The status line shown, or empty; the header's texts.
   std::string status() const;
+  std::string title() const;
+  std::string subtitle() const;
   // The moment the trip shown was planned for (device clock, ms).
   double plannedAt() const { return mPlannedAt; }
 
