@@ -31,6 +31,7 @@ constexpr double kTiny = STYLES::FONTSIZE_TINY;
 constexpr double kItemSize = STYLES::ITEM_SIZE;
 constexpr double kBoxWidth = TripScreen::MODE_BOX_WIDTH;
 constexpr std::uint32_t kWalkColor = 0x4A4A4A;
+constexpr double kWalkIcon = 32;
 constexpr std::uint32_t kOptionBoxColor = 0x393939;
 constexpr const char* kBookmarkNotSaved = "Bookmark not saved - storage is full or read-only";
 
@@ -85,10 +86,19 @@ void TripScreen::drawModeBox(const json& leg, double x, double y, double width, 
     color = STYLES::lineColor(label);
   }
   drawRectangle({x, y, width, height}, color);
-  if (mode == "WALK" && size < kNormal) {
-    // The small boxes of an option row: a walking figure stands for the walk.
-    const double side = height - 2;
-    drawIcon("ICON_WALK", x + (width - side) / 2, y + 1, side, contrast::textColorOn(color));
+  if (mode == "WALK") {
+    // A walking figure stands for the walk: alone in an option row's small box, over the
+    // word in a leg row's.
+    const std::uint32_t ink = contrast::textColorOn(color);
+    if (height < kItemSize) {
+      const double side = height - 2;
+      drawIcon("ICON_WALK", x + (width - side) / 2, y + 1, side, ink);
+      return;
+    }
+    drawIcon("ICON_WALK", x + (width - kWalkIcon) / 2, y + 16, kWalkIcon, ink);
+    drawText(label, {x + 1, y + 54, width - 2, size},
+             screen_parts::rowLine(size, ink, display::HAlign::kCenter, display::VAlign::kTop,
+                                   screen_parts::Overflow::kShrink));
     return;
   }
   drawText(label, {x + 1, y, width - 2, height},
@@ -146,20 +156,34 @@ void TripScreen::drawLegRow(int index, const json& item, const display::Rectangl
   const double left = kBoxWidth + 4;
   const double textWidth = width - left - 16;
   const std::string fromCode = text(item, "FROM");
-  std::string from = text(item, "FROM_NAME");
-  if (from.empty()) from = fromCode.empty() ? std::string(YOUR_POSITION) : fromCode;
-  if (!fromCode.empty() && from != fromCode) from += " (" + fromCode + ")";
+  std::string from = endName(fromCode, text(item, "FROM_NAME"));
+  const bool tripEnd = (mTo && fromCode == mTo->code) || (mFrom && fromCode == mFrom->code);
+  if (!fromCode.empty() && from != fromCode && !tripEnd) from += " (" + fromCode + ")";
   drawLine("From " + from, {left, t + 4, textWidth, kTiny}, kTiny, STYLES::kSecondaryTextColor);
-  const std::string toCode = text(item, "TO");
-  std::string to = text(item, "TO_NAME");
-  if (to.empty()) to = toCode;
-  drawLine(to, {left, t + 26, textWidth, kNormal}, kNormal, STYLES::kMainTextColor);
+  drawLine(endName(text(item, "TO"), text(item, "TO_NAME")), {left, t + 26, textWidth, kNormal},
+           kNormal, STYLES::kMainTextColor);
   drawLine(trip_records::legDetailText(item), {left, t + 62, textWidth, kTiny}, kTiny,
            STYLES::kRoadTextColor);
   if (text(item, "MODE") == "BUS") {
     drawIcon("ICON_BOOKMARK", width - 12, t, 12, STYLES::kMainTextColor,
              isBookmarked(item) ? 1.0 : 0.25);
   }
+}
+
+std::string TripScreen::endName(const std::string& code, const std::string& name) const {
+  if (!name.empty()) return name;
+  // The trip's own ends by the names it was asked with; the device's position as such.
+  if (code.empty()) return placeName(mFrom, mFromDevice);
+  if (mTo && code == mTo->code) return placeName(mTo, false);
+  if (mFrom && !mFromDevice && code == mFrom->code) return placeName(mFrom, false);
+  // A stop by its record, asked for when missing (the row is drawn again when it comes).
+  if (code.size() == 5 && code.find_first_not_of("0123456789") == std::string::npos) {
+    if (const std::optional<json> info = API::instance().getBusStopInfo(code)) {
+      const std::string stop = text(*info, "BS_NAME");
+      if (!stop.empty()) return stop;
+    }
+  }
+  return code;
 }
 
 // ---------------------------------------------------------------------------------------

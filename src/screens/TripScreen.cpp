@@ -55,13 +55,13 @@ bool allDigits(const std::string& text) {
   return true;
 }
 
-std::string placeName(const std::optional<TripPlace>& place, bool device) {
-  if (device || !place) return std::string(TripScreen::YOUR_POSITION);
+}  // namespace
+
+std::string TripScreen::placeName(const std::optional<TripPlace>& place, bool device) {
+  if (device || !place) return std::string(YOUR_POSITION);
   if (!place->name.empty()) return place->name;
   return place->code;
 }
-
-}  // namespace
 
 const ScreenClass& TripScreen::screenClass() {
   static const ScreenClass kClass = ScreenClass::of<TripScreen>("screens::TripScreen");
@@ -70,7 +70,12 @@ const ScreenClass& TripScreen::screenClass() {
 
 TripScreen::TripScreen() = default;
 
-TripScreen::~TripScreen() = default;
+TripScreen::~TripScreen() {
+  if (!platform::Runtime::installed()) return;
+  const platform::Services& services = platform::Runtime::current();
+  if (services.stage) services.stage->removeEventListeners(this);
+  if (services.juggler) services.juggler->removeByTarget(this);
+}
 
 // ---------------------------------------------------------------------------------------
 // Display parts
@@ -164,6 +169,10 @@ void TripScreen::restart() {
         if (closeOverlay && closeOverlay()) return;
         goBack();
       }));
+  // Stop records asked for by the rows come in.
+  API::instance().addEventListener(
+      API::EVENT_BUS_INFO_UPDATED, this,
+      mVisit.guard([this](display::Event&) { mRedrawRequired = true; }));
   juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
   setScrollX(0);
@@ -197,6 +206,7 @@ void TripScreen::exit() {
   mVisit.end();
   stopListeningForTouches();
   platform::Runtime::stage().removeEventListener(display::event_type::kKeyDown, this);
+  API::instance().removeEventListener(API::EVENT_BUS_INFO_UPDATED, this);
   display::Juggler& clock = juggler();
   if (mScrollTween != display::kNoAnimation) clock.remove(mScrollTween);
   mScrollTween = display::kNoAnimation;

@@ -89,6 +89,12 @@ protected:
                       const platform::display::Rectangle& rect) override;
 
 private:
+  // What the rider sees for a trip's end: its name, or "your position".
+  static std::string placeName(const std::optional<TripPlace>& place, bool device);
+  // What a leg row calls the code it starts or ends at: the name the planner gave, or the
+  // trip's end's, or a stop's by its record, or the code itself.
+  std::string endName(const std::string& code, const std::string& name) const;
+
   // Life cycle and planning (TripScreen.cpp).
   void goBack();
   void setStatus(std::string_view text);

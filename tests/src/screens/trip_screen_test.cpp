@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,12 +15,14 @@
 #include "display/JourneyBar.h"
 #include "display/MRTMap.h"
 #include "net/API.h"
+#include "platform/display/shown_text.h"
 #include "screens/BusRouteScreen.h"
 #include "screens/MRTScreen.h"
 #include "screens/SearchScreen.h"
 #include "screens/TripScreen.h"
 #include "tests/src/screens/rail_app.h"
 #include "tests/src/screens/search_app.h"
+#include "tests/support/window_sizes.h"
 
 namespace trip_screen_test {
 namespace {
@@ -354,6 +357,62 @@ TEST_F(TripLists, APlaceWithoutAPositionIsLookedUpByItsCodeAndAnUnknownOneIsSaid
   EXPECT_EQ(trip().status(), TripScreen::NO_PLACE_TEXT);
   EXPECT_TRUE(trip().rows().empty());
 }
+
+// At each window: no two texts of the header or the rows touch, none leaves the stage, and
+// pictures of the options and of the bus option's legs go to BUILD/screenshots/.
+class TripLayout : public testing::TestWithParam<testing_support::WindowCase> {
+protected:
+  TripLayout() : app_(search_test::SearchSetup().sized(GetParam().width, GetParam().height)) {
+    stand_.answer = fixedTrip();
+  }
+  void expectTextsApart(const std::string& shot) {
+    const double width = Application::STAGE_WIDTH;
+    std::vector<platform::display::ShownText> texts;
+    for (platform::display::ShownText& shown : platform::display::shownTexts(app_.stage())) {
+      // The rows under the header, and the header itself; not the sliding screen's.
+      if (shown.bounds.x >= width || shown.bounds.right() <= 0) continue;
+      texts.push_back(shown);
+    }
+    ASSERT_GE(texts.size(), 6u) << shot;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const platform::display::Rectangle& a = texts[i].bounds;
+      EXPECT_GE(a.x, 0) << shot << ": " << texts[i].text;
+      EXPECT_LE(a.right(), width + 0.5) << shot << ": " << texts[i].text;
+      for (std::size_t j = i + 1; j < texts.size(); ++j) {
+        const platform::display::Rectangle& b = texts[j].bounds;
+        const bool apart =
+            a.right() <= b.x || b.right() <= a.x || a.bottom() <= b.y || b.bottom() <= a.y;
+        EXPECT_TRUE(apart) << shot << ": \"" << texts[i].text << "\" touches \"" << texts[j].text
+                           << "\"";
+      }
+    }
+    const std::filesystem::path folder = testing_support::buildDir() / "screenshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(app_.writeScreenshot(folder / ("trip-" + shot + "-" + GetParam().name + ".png")));
+  }
+  search_test::SearchApp app_;
+  Stand stand_;
+};
+
+TEST_P(TripLayout, OptionsAndLegsKeepTheirTextsApart) {
+  tripScreenOf(app_, stand_, SearchScreen::screenClass());
+  app_.app().setScreen(TripScreen::screenClass(), Screen::TRANSIT_NONE,
+                       {{"DATA", json{{"TO",
+                                       {{"LATITUDE", 1.30074770963916},
+                                        {"LONGITUDE", 103.845047573431},
+                                        {"CODE", "238839"},
+                                        {"NAME", "Plaza Singapura"}}}}},
+                        {"HISTORY", SearchScreen::screenClass()}});
+  ASSERT_TRUE(app_.runUntil([] { return API::GetBusRoutesAtBusStop("08057").has_value(); }));
+  app_.settleAll(0.5);
+  expectTextsApart("options");
+  app_.tap({200, 48 + 44});
+  app_.settleAll(0.5);
+  expectTextsApart("legs");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TripLayout, testing::ValuesIn(testing_support::kWindows),
+                         testing_support::WindowCaseName());
 
 // The rail map's journey: the band under its results plans the trip between its stations,
 // and Back from the trip shows the map again with the journey.
