@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -45,6 +46,7 @@ struct RawData {
   std::map<std::string, std::string> stationOfCode;  // code -> name
   std::multimap<std::string, std::string> codesOfStation;
   std::multimap<std::string, std::string> rideLinks;  // in-transit links, both ways
+  std::map<std::pair<std::string, int>, std::string> categories;
 
   static RawData read() {
     RawData raw;
@@ -58,6 +60,12 @@ struct RawData {
     }
     for (const auto& [key, stops] : ordered) {
       for (const auto& [sequence, code] : stops) raw.routeStops[key].push_back(code);
+    }
+    const auto services =
+        nlohmann::json::parse(testing_support::readText(data / "datamall" / "BusServices.json"));
+    for (const auto& row : services) {
+      raw.categories[{row["ServiceNo"].get<std::string>(), row["Direction"].get<int>()}] =
+          row["Category"].get<std::string>();
     }
     std::istringstream stations(testing_support::readText(data / "rail" / "stations.csv"));
     std::string line;
@@ -170,6 +178,7 @@ protected:
     for (const TripOption& option : result.options) {
       int rides = 0;
       double at = -kInfinity;
+      const TripLeg* previous = nullptr;
       for (const TripLeg& leg : option.legs) {
         EXPECT_GE(leg.startMs + 1, at) << what << ": legs overlap";
         at = leg.endMs;
@@ -182,7 +191,10 @@ protected:
                 << leg.fromCode << " -> " << leg.toCode << " in " << leg.stops << " stops";
             break;
           case TripMode::RAIL:
-            if (leg.waitMinutes >= TripPlanner::RAIL_WAIT_MINUTES - 1e-9) ++rides;
+            // A change of line inside a station goes on with the same ride.
+            if (!previous || previous->mode != TripMode::RAIL || previous->toName != leg.fromName) {
+              ++rides;
+            }
             EXPECT_TRUE(sRaw->railJoins(leg))
                 << what << ": rail " << leg.service << " " << leg.fromCode << " -> " << leg.toCode
                 << " in " << leg.stops << " stops";
@@ -192,7 +204,20 @@ protected:
                 << what;
             break;
         }
+        previous = &leg;
       }
+      // A journey on basic services carries the fare of the day (the tests travel in 2027);
+      // one with a ride on a service of no known table carries none.
+      bool priced = rides > 0;
+      for (const TripLeg& leg : option.legs) {
+        if (leg.mode != TripMode::BUS) continue;
+        const std::string& category = sRaw->categories[{leg.service, leg.direction}];
+        if (category != "TRUNK" && category != "FEEDER" && category != "INDUSTRIAL") {
+          priced = false;
+        }
+      }
+      EXPECT_EQ(option.fareCents.has_value(), priced) << what;
+      EXPECT_EQ(option.transfers, std::max(0, rides - 1)) << what;
       EXPECT_LE(option.transfers, TripPlanner::MAX_TRANSFERS) << what;
       EXPECT_LE(option.totalMinutes, TripPlanner::MAX_MINUTES + 1e-6) << what;
       EXPECT_NEAR(option.arriveMs, at, 1) << what;
@@ -312,6 +337,182 @@ TEST_F(TripPlanTest, NeverLaterThanThePlainSearchAtMidday) {
 
 TEST_F(TripPlanTest, NeverLaterThanThePlainSearchInTheEvening) {
   checkAgainstReference(*sNetwork, *sPlanner, 20, 30, 3, expectLegsConfirmed);
+}
+
+int routeOf(const TripNetwork& net, const std::string& service, int direction) {
+  for (std::size_t r = 0; r < net.routes().size(); ++r) {
+    if (net.routes()[r].service == service && net.routes()[r].direction == direction) {
+      return static_cast<int>(r);
+    }
+  }
+  return -1;
+}
+
+TEST_F(TripPlanTest, WaitsAreHalfTheHeadwayWithinTheHoursOfEachStop) {
+  const TripNetwork& net = *sNetwork;
+  const int seven = routeOf(net, "7", 1);
+  const int express = routeOf(net, "14e", 1);
+  ASSERT_GE(seven, 0);
+  ASSERT_GE(express, 0);
+  using Day = ServiceDay::DayType;
+  struct Case {
+    int route;
+    int index;
+    double minute;
+    Day day;
+    std::optional<double> boards;
+  };
+  const Case cases[] = {
+      // 7 runs every 02-13 minutes off-peak: a wait of 3.75 at noon.
+      {seven, 0, 12 * 60, Day::WEEKDAY, 12 * 60 + 3.75},
+      // 10-11 at the morning peak.
+      {seven, 0, 7 * 60 + 30, Day::WEEKDAY, 7 * 60 + 30 + 5.25},
+      // Before its first bus (05:30 at its first stop), the rider waits for it.
+      {seven, 0, 4 * 60 + 30, Day::WEEKDAY, 5 * 60 + 30},
+      // After its last bus (23:30), nothing.
+      {seven, 0, 23 * 60 + 40, Day::WEEKDAY, std::nullopt},
+      // Not from its last stop.
+      {seven, static_cast<int>(net.routes()[static_cast<std::size_t>(seven)].count) - 1, 12 * 60,
+       Day::WEEKDAY, std::nullopt},
+      // 14e runs on weekday mornings only: 07:25 to 08:02 at its first stop, every 12-13.
+      {express, 0, 7 * 60 + 30, Day::WEEKDAY, 7 * 60 + 30 + 6.25},
+      {express, 0, 7 * 60 + 30, Day::SATURDAY, std::nullopt},
+      {express, 0, 12 * 60, Day::WEEKDAY, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<double> boards = net.boarding(c.route, c.index, c.minute, c.day);
+    ASSERT_EQ(boards.has_value(), c.boards.has_value()) << c.minute;
+    if (boards) {
+      EXPECT_DOUBLE_EQ(*boards, *c.boards) << c.minute;
+    }
+  }
+  EXPECT_EQ(TripNetwork::railBoarding(5 * 60), std::nullopt);
+  EXPECT_EQ(TripNetwork::railBoarding(12 * 60), 12 * 60 + TripPlanner::RAIL_WAIT_MINUTES);
+}
+
+TEST_F(TripPlanTest, RidingSpeedsComeFromTheFirstAndLastBuses) {
+  const TripNetwork& net = *sNetwork;
+  // 7 leaves at 05:30 from 0 km and passes 14.4 km at 06:21: about 17 km/h.
+  const auto& seven = net.routes()[static_cast<std::size_t>(routeOf(net, "7", 1))];
+  EXPECT_NEAR(seven.earlyKmh, 17, 2.5);
+  EXPECT_GT(net.medianEarlyKmh(), 15);
+  EXPECT_LT(net.medianEarlyKmh(), 24);
+  EXPECT_GT(net.medianLateKmh(), 15);
+  EXPECT_LT(net.medianLateKmh(), 24);
+  // The peak is slower than the early morning, the same stretch at the same route.
+  const int route = routeOf(net, "7", 1);
+  EXPECT_GT(net.rideMinutes(route, 0, 7 * 60 + 30), net.rideMinutes(route, 0, 5 * 60 + 45));
+  std::printf("median speeds: early %.1f km/h, late %.1f km/h; tables %.1f MiB\n",
+              net.medianEarlyKmh(), net.medianLateKmh(),
+              static_cast<double>(net.tableBytes()) / (1 << 20));
+  EXPECT_LT(net.tableBytes(), std::size_t{20} << 20);
+}
+
+TEST_F(TripPlanTest, PlacesOutsideSingaporeAreNotPlanned) {
+  const double departMs = singaporeMs(2027, 1, 5, 8, 5);
+  // Johor Bahru, north of the strait.
+  TripQuery query{{1.4927, 103.7414, "", ""}, placeOf("NS24/NE6/CC1"), departMs};
+  EXPECT_EQ(sPlanner->plan(query).problem, TripProblem::OUTSIDE_SINGAPORE);
+  std::swap(query.from, query.to);
+  EXPECT_EQ(sPlanner->plan(query).problem, TripProblem::OUTSIDE_SINGAPORE);
+  EXPECT_EQ(TripPlanner(nullptr).plan(query).problem, TripProblem::NOT_READY);
+}
+
+TEST_F(TripPlanTest, NothingRunsInTheSmallHours) {
+  // 03:30 on a weekday: no train and no bus across the island.
+  TripQuery query{placeOf("CG2"), placeOf("EW33"), singaporeMs(2027, 1, 5, 3, 30)};
+  const TripResult result = sPlanner->plan(query);
+  EXPECT_EQ(result.problem, TripProblem::NOT_FOUND);
+  EXPECT_TRUE(result.options.empty());
+}
+
+TEST_F(TripPlanTest, AFarDestinationIsWalkedToFromTheNearestStop) {
+  // A point in the sea off Tanah Merah ferry, over 400 m from any stop.
+  const TripPlace shore{1.3050, 104.0300, "", "Shore"};
+  ASSERT_GT(sNetwork->placesNear(shore.latitude, shore.longitude, 400).front().minutes,
+            TripNetwork::walkMinutes(400));
+  const TripResult result =
+      sPlanner->plan({placeOf("NS24/NE6/CC1"), shore, singaporeMs(2027, 1, 5, 10, 0)});
+  ASSERT_FALSE(result.options.empty());
+  const TripLeg& last = result.options.front().legs.back();
+  EXPECT_EQ(last.mode, TripMode::WALK);
+  EXPECT_GT(last.minutes, TripNetwork::walkMinutes(400));
+}
+
+TEST_F(TripPlanTest, ARailJourneyPaysTheTableOfTheDayOverTheShortestPath) {
+  // TE1 to TE22 on 5 Jan 2027: 25.5 km, S$2.55 by the 26 Dec 2026 table.
+  const TripResult result =
+      sPlanner->plan({placeOf("TE1"), placeOf("TE22"), singaporeMs(2027, 1, 5, 10, 0)});
+  ASSERT_FALSE(result.options.empty());
+  bool found = false;
+  for (const TripOption& option : result.options) {
+    bool railOnly = true;
+    for (const TripLeg& leg : option.legs) railOnly &= leg.mode != TripMode::BUS;
+    if (!railOnly) continue;
+    found = true;
+    EXPECT_EQ(option.transfers, 0);
+    EXPECT_NEAR(option.fareKm, 25.5, 0.05);
+    EXPECT_EQ(option.fareCents, 255);
+  }
+  EXPECT_TRUE(found);
+  expectLegsConfirmed(result, "TE1 -> TE22");
+}
+
+// Ten trips across the island at the morning peak: every option's legs are in the data, and
+// none is later than the plain search allows for its number of rides.
+TEST_F(TripPlanTest, TenTrips) {
+  struct Trip {
+    const char* from;
+    const char* to;
+  };
+  const Trip trips[] = {
+      {"NS24", "608549"}, {"TE1", "CG2"},    {"EW24", "EW12"},  {"84009", "17009"},
+      {"NE17", "CC29"},   {"BP6", "CC10"},   {"75009", "NS10"}, {"EW33", "46009"},
+      {"TE17", "DT5"},    {"NS27", "59009"},
+  };
+  const double departMs = singaporeMs(2027, 1, 5, 8, 5);
+  const ServiceDay day = ServiceDay::at(departMs, sNetwork->holidays());
+  TripReference reference(*sNetwork);
+  for (const Trip& trip : trips) {
+    TripPlace from = placeOf(trip.from);
+    TripPlace to;
+    if (sNetwork->placeOf(trip.to) >= 0) {
+      to = placeOf(trip.to);
+    } else {
+      // Jem, by its postal code.
+      to = {1.33329334473462, 103.743278742341, trip.to, "Jem"};
+    }
+    const TripResult result = sPlanner->plan({from, to, departMs});
+    ASSERT_FALSE(result.options.empty()) << trip.from << " -> " << trip.to;
+    expectLegsConfirmed(result, std::string(trip.from) + " -> " + trip.to);
+    TripSearch::Ends ends;
+    ends.minute = day.minute;
+    ends.limitMinute = day.minute + TripPlanner::MAX_MINUTES;
+    ends.day = day.type;
+    ends.origin = sNetwork->placesNear(from.latitude, from.longitude, 400);
+    ends.destination = sNetwork->placesNear(to.latitude, to.longitude, 400);
+    const TripReference::Arrivals best = reference.earliest(ends);
+    std::printf("%s -> %s (plain search: %.1f min)\n", trip.from, trip.to,
+                best[TripSearch::MAX_RIDES] - day.minute);
+    for (const TripOption& option : result.options) {
+      const double arrival = day.minute + option.totalMinutes;
+      EXPECT_GE(arrival, best[static_cast<std::size_t>(option.transfers + 1)] - kMinuteTolerance);
+      std::string legs;
+      for (const TripLeg& leg : option.legs) {
+        if (!legs.empty()) legs += ", ";
+        if (leg.mode == TripMode::WALK) {
+          legs += "walk " + std::to_string(static_cast<int>(std::lround(leg.minutes)));
+        } else {
+          legs += (leg.mode == TripMode::BUS ? "bus " : "") + leg.service + " " + leg.fromCode +
+                  "-" + leg.toCode;
+        }
+      }
+      std::printf("  %.1f min, %d transfers, fare %s, %.1f km: %s\n", option.totalMinutes,
+                  option.transfers,
+                  option.fareCents ? std::to_string(*option.fareCents).c_str() : "none",
+                  option.fareKm, legs.c_str());
+    }
+  }
 }
 
 }  // namespace
