@@ -107,6 +107,9 @@ public:
 
   TripResult plan(const TripQuery& query) const;
 
+  // The tables it plans over; null when it has none.
+  const TripNetwork* network() const { return mNetwork.get(); }
+
   // Bytes held by the planner's tables.
   std::size_t tableBytes() const;
 
