@@ -183,12 +183,17 @@ void TripScreen::restart() {
   const json* data = params.json("DATA");
   if (!data) {
     if (!mPlanned && mAsked.is_null()) setStatus(NO_PLACE_TEXT);
-    // Planning or looking up the ends was cut off by leaving: it starts over.
-    if (!mPlanned && !mAsked.is_null()) resolveEnds();
+    // Planning or looking up the ends was cut off by leaving: it starts over, from now.
+    if (!mPlanned && !mAsked.is_null()) {
+      mAskedAt = screen_timing::nowMs();
+      resolveEnds();
+    }
     return;
   }
   mAsked = *data;
   params.erase("DATA");
+  // The trip leaves when the rider asked for it, however long the ends and the tables take.
+  mAskedAt = screen_timing::nowMs();
   mPlanned = false;
   mOptions.clear();
   mShownOption.reset();
@@ -349,7 +354,7 @@ void TripScreen::plan() {
   TripQuery query;
   query.from = *mFrom;
   query.to = *mTo;
-  query.departMs = screen_timing::nowMs();
+  query.departMs = mAskedAt;
   const TripResult result = mPlanner(query);
   mPlannedAt = query.departMs;
   mPlanned = true;

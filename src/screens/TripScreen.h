@@ -143,6 +143,8 @@ private:
   std::vector<nlohmann::json> mOptions;
   std::optional<std::size_t> mShownOption;
   double mPlannedAt = 0;
+  // When the trip was asked for: the moment it is planned from.
+  double mAskedAt = 0;
   // Whether the trip shown is the answer to what is asked (a return from a route screen).
   bool mPlanned = false;
   ScreenVisit mVisit;
