@@ -109,9 +109,9 @@ void BM_Plan(benchmark::State& state) {
     for (const TripQuery& query : f.queries) {
       const auto start = std::chrono::steady_clock::now();
       TripResult result = f.planner->plan(query);
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                             start)
-                       .count());
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
       options += result.options.size();
       benchmark::DoNotOptimize(result);
     }
@@ -141,14 +141,14 @@ void BM_PlainSearch(benchmark::State& state) {
       ends.minute = day.minute;
       ends.limitMinute = day.minute + TripPlanner::MAX_MINUTES;
       ends.day = day.type;
-      ends.origin = net.placesNear(query.from.latitude, query.from.longitude,
-                                   TripPlanner::MAX_WALK_METRES);
+      ends.origin =
+          net.placesNear(query.from.latitude, query.from.longitude, TripPlanner::MAX_WALK_METRES);
       ends.destination =
           net.placesNear(query.to.latitude, query.to.longitude, TripPlanner::MAX_WALK_METRES);
       auto arrivals = reference.earliest(ends);
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                             start)
-                       .count());
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
       benchmark::DoNotOptimize(arrivals);
     }
   }

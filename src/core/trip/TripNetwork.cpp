@@ -418,7 +418,7 @@ void TripNetwork::buildRail() {
           mRailKm[from * s + to] = static_cast<float>(best);
           mRailHigherKm[from * s + to] = static_cast<float>(bestHigher);
         } else {
-          mRailMinutes[from * s + to] = static_cast<float>(best);
+          mRailMinutes[from * s + to] = best;
         }
       }
     }
@@ -556,8 +556,8 @@ std::size_t TripNetwork::tableBytes() const {
   for (const auto& nodes : mStationNodes) bytes += sizeof(nodes) + nodes.capacity() * sizeof(int);
   for (const auto& code : mRailCodes) bytes += sizeof(code) + code.capacity();
   for (const auto& links : mRailLinks) bytes += sizeof(links) + links.capacity() * sizeof(RailLink);
-  bytes +=
-      (mRailMinutes.capacity() + mRailKm.capacity() + mRailHigherKm.capacity()) * sizeof(float);
+  bytes += mRailMinutes.capacity() * sizeof(double);
+  bytes += (mRailKm.capacity() + mRailHigherKm.capacity()) * sizeof(float);
   for (const auto& date : mHolidays) bytes += 48 + date.capacity();
   return bytes;
 }

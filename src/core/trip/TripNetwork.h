@@ -39,8 +39,9 @@ public:
   // them the times are taken as not telling (a timetable that repeats one minute all along).
   static constexpr double MIN_DERIVED_KMH = 10;
   static constexpr double MAX_DERIVED_KMH = 45;
-  // Minutes added for each change of line inside a station (the rail map's allowance).
-  static constexpr double RAIL_CHANGE_MINUTES = 3;
+  // Minutes added for each change of line inside a station: the wait for the next train, as
+  // at the entry. No less, or leaving and entering again would beat staying inside.
+  static constexpr double RAIL_CHANGE_MINUTES = 2.5;
   // The rail runs from its first to its last trains, service-day minutes (the data holds no
   // rail hours; these are the usual first and last trains).
   static constexpr int RAIL_FIRST_MINUTE = 5 * 60 + 30;
@@ -139,7 +140,7 @@ public:
   int stationPlace(int station) const { return mStationPlaces[static_cast<std::size_t>(station)]; }
   // Riding minutes from boarding at one station to leaving at another; negative when no
   // line joins them.
-  float railMinutes(int from, int to) const { return mRailMinutes[pairIndex(from, to)]; }
+  double railMinutes(int from, int to) const { return mRailMinutes[pairIndex(from, to)]; }
   float railKm(int from, int to) const { return mRailKm[pairIndex(from, to)]; }
   float railHigherKm(int from, int to) const { return mRailHigherKm[pairIndex(from, to)]; }
   // The rail graph: nodes are single codes ("NS24", and branch nodes such as "CG").
@@ -192,7 +193,7 @@ private:
   std::vector<std::string> mRailCodes;
   std::vector<std::vector<RailLink>> mRailLinks;
   std::vector<int> mNodeStation;
-  std::vector<float> mRailMinutes;
+  std::vector<double> mRailMinutes;
   std::vector<float> mRailKm;
   std::vector<float> mRailHigherKm;
 

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kSameMinute = 1e-9;
 
 }  // namespace
 
@@ -117,7 +118,9 @@ void TripSearch::offerRide(int place, int round, double minute, int route, int b
                            int boardIndex, int alightIndex, double boardMinute) {
   if (minute > mBound) return;
   Label& label = mLabels[static_cast<std::size_t>(round)][static_cast<std::size_t>(place)];
-  if (minute >= label.ride) return;
+  // Better by more than the rounding of sums taken in another order, or a split ride could
+  // win by nothing.
+  if (minute >= label.ride - kSameMinute) return;
   label.ride = minute;
   label.rideRound = static_cast<signed char>(round);
   label.route = route;
@@ -173,7 +176,7 @@ void TripSearch::scanRail(int station, int round) {
   std::optional<double> depart = TripNetwork::railBoarding(ready);
   if (!depart) return;
   for (int to = 0; to < mNet.stationCount(); ++to) {
-    const float minutes = mNet.railMinutes(station, to);
+    const double minutes = mNet.railMinutes(station, to);
     if (to == station || minutes < 0) continue;
     offerRide(mNet.stationPlace(to), round, *depart + minutes, -1, place, station, to, *depart);
   }

@@ -28,8 +28,8 @@ namespace {
 using testing_support::TripReference;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// The planner keeps station-to-station riding times in single precision.
-constexpr double kMinuteTolerance = 1e-3;
+// The two searches add the same minutes in another order.
+constexpr double kMinuteTolerance = 1e-6;
 
 // Epoch milliseconds of a Singapore wall-clock time.
 double singaporeMs(int year, unsigned month, unsigned day, int hour, int minute) {
