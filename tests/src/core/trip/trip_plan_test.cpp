@@ -157,7 +157,6 @@ protected:
     ASSERT_TRUE(network.ok()) << network.error();
     sNetwork = std::make_shared<const TripNetwork>(std::move(*network));
     sPlanner = std::make_unique<TripPlanner>(sNetwork);
-    sRaw = std::make_unique<RawData>(RawData::read());
   }
   static void TearDownTestSuite() {
     sPlanner.reset();
@@ -175,6 +174,8 @@ protected:
 
   // Every leg of every option is what the data says, and the legs join up in time.
   static void expectLegsConfirmed(const TripResult& result, const std::string& what) {
+    // Read on first use: most tests need only the network.
+    if (!sRaw) sRaw = std::make_unique<RawData>(RawData::read());
     for (const TripOption& option : result.options) {
       int rides = 0;
       double at = -kInfinity;
@@ -466,9 +467,9 @@ TEST_F(TripPlanTest, TenTrips) {
     const char* to;
   };
   const Trip trips[] = {
-      {"NS24", "608549"}, {"TE1", "CG2"},    {"EW24", "EW12"},  {"84009", "17009"},
-      {"NE17", "CC29"},   {"BP6", "CC10"},   {"75009", "NS10"}, {"EW33", "46009"},
-      {"TE17", "DT5"},    {"NS27", "59009"},
+      {"NS24", "608549"}, {"TE1", "CG2"},     {"EW24", "EW12"},   {"84009", "17009"},
+      {"64549", "77291"}, {"77171", "53199"}, {"45221", "47199"}, {"48021", "44349"},
+      {"TE17", "DT5"},    {"22009", "24009"},
   };
   const double departMs = singaporeMs(2027, 1, 5, 8, 5);
   const ServiceDay day = ServiceDay::at(departMs, sNetwork->holidays());
