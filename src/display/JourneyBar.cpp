@@ -29,6 +29,7 @@ constexpr double kNameY = 1;
 constexpr double kNameHeight = 20;
 constexpr double kCellY = 44;
 constexpr double kNoticeY = 64;
+constexpr double kTripHeight = 30;
 
 std::shared_ptr<display::TextField> text(double width, double height, double size,
                                          std::uint32_t color, display::HAlign align,
@@ -122,6 +123,16 @@ JourneyBar::JourneyBar(double width) : width_(width) {
   noRoute_->setPosition(4, kResultsY + (kBarHeight - STYLES::FONTSIZE_TINY) / 2);
   addChild(noRoute_);
 
+  tripBg_ = std::make_shared<display::Quad>(width, kTripHeight, kBarColor);
+  tripBg_->setY(TRIP_BAND_TOP);
+  tripBg_->setName("TRIP_BG");
+  addChild(tripBg_);
+  trip_ = text(width - 8, STYLES::FONTSIZE_TINY, STYLES::FONTSIZE_TINY, kTextColor,
+               display::HAlign::kCenter, "TRIP");
+  trip_->setText(TRIP_TEXT);
+  trip_->setPosition(4, TRIP_BAND_TOP + (kTripHeight - STYLES::FONTSIZE_TINY) / 2);
+  addChild(trip_);
+
   setWidth(width);
   clear();
 }
@@ -144,6 +155,8 @@ void JourneyBar::setWidth(double width) {
   }
   notice_->setBoxSize(width, STYLES::FONTSIZE_TINY);
   noRoute_->setBoxSize(width - 8, STYLES::FONTSIZE_TINY);
+  tripBg_->setQuadSize(width, kTripHeight);
+  trip_->setBoxSize(width - 8, STYLES::FONTSIZE_TINY);
 }
 
 void JourneyBar::placeEndStation() {
@@ -165,6 +178,8 @@ void JourneyBar::showEnd(const std::string& name, const std::string& fullCode) {
   endStation_->setVisible(true);
   infoBg_->setVisible(true);
   resultsBg_->setVisible(true);
+  tripBg_->setVisible(true);
+  trip_->setVisible(true);
   setVisible(true);
 }
 
@@ -192,6 +207,8 @@ void JourneyBar::clear() {
   setVisible(false);
   endStation_->setVisible(false);
   resultsBg_->setVisible(false);
+  tripBg_->setVisible(false);
+  trip_->setVisible(false);
 }
 
 display::TextField& JourneyBar::cell(const char* name) const {
@@ -203,5 +220,6 @@ display::TextField& JourneyBar::cell(const char* name) const {
   if (wanted == "START_LABEL") return *startLabel_;
   if (wanted == "END_LABEL") return *endLabel_;
   if (wanted == "NO_ROUTE") return *noRoute_;
+  if (wanted == "TRIP") return *trip_;
   return *notice_;
 }

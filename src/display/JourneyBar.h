@@ -5,8 +5,9 @@
 //
 // Its parts are named as the map and its tests look for them: "INFO_BG", "RESULTS_BG",
 // "START_LABEL", "END_LABEL", "START_STATION", "END_STATION", "DISTANCE", "TRANSFER",
-// "TIME", "FARE", "NOTICE", and "NO_ROUTE" for the line shown when no route joins the two
-// stations.
+// "TIME", "FARE", "NOTICE", "NO_ROUTE" for the line shown when no route joins the two
+// stations, and "TRIP_BG" with "TRIP" under them: the band that turns the journey into a
+// door-to-door trip by bus and rail.
 
 #include <cstddef>
 #include <memory>
@@ -23,8 +24,11 @@ class JourneyBar : public platform::display::Sprite {
 public:
   static constexpr const char* NOTICE_TEXT = "* please confirm fares at ticketing office";
   static constexpr const char* NO_ROUTE_TEXT = "No route found between these stations";
+  static constexpr const char* TRIP_TEXT = "Door-to-door trip";
   // Taps above this y re-centre the map on a station; below it they step through routes.
   static constexpr double UPPER_BAR_BOTTOM = 40;
+  // Taps from this y on, on the trip band, ask for the trip.
+  static constexpr double TRIP_BAND_TOP = 88;
 
   // `width`: the stage's.
   explicit JourneyBar(double width);
@@ -65,4 +69,6 @@ private:
   std::shared_ptr<platform::display::TextField> fare_;
   std::shared_ptr<platform::display::TextField> notice_;
   std::shared_ptr<platform::display::TextField> noRoute_;
+  std::shared_ptr<platform::display::Quad> tripBg_;
+  std::shared_ptr<platform::display::TextField> trip_;
 };

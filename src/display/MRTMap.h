@@ -14,6 +14,7 @@
 // a touch that neither panned nor pinched is a tap, handled by the journey (onMapTap,
 // onBarTap, in MRTMapJourney.cpp).
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,6 +81,9 @@ public:
 
   // Journey selection (MRTMapJourney.cpp).
   void setStartStation(const std::string& station);
+  // Called with the journey's start and end (full codes) when the rider asks for it as a
+  // door-to-door trip; the screen that hosts the map sets it.
+  std::function<void(const std::string& start, const std::string& end)> onTrip;
   // No start, no end, no route, the bar hidden.
   void clearStartEnd();
   // Changes on the way: transfer links other than the first and the last hop.

@@ -178,6 +178,10 @@ void MRTMap::fillResults() {
 
 void MRTMap::onBarTap(Point location) {
   stopAnimations();
+  if (location.y >= JourneyBar::TRIP_BAND_TOP) {
+    if (_start && _end && onTrip) onTrip(*_start, *_end);
+    return;
+  }
   if (location.y < JourneyBar::UPPER_BAR_BOTTOM) {
     const std::optional<std::string>& station =
         location.x < Application::STAGE_WIDTH / 2.0 ? _start : _end;

@@ -38,6 +38,7 @@
 #include "screens/ScreenParts.h"
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
+#include "screens/TripScreen.h"
 #include "utils/AssetManager.h"
 #include "utils/Contrast.h"
 
@@ -89,6 +90,8 @@ const ScreenClass& MRTScreen::screenClass() {
 MRTScreen::MRTScreen() = default;
 
 MRTScreen::~MRTScreen() {
+  // The map outlives the screen.
+  if (mMRTMap) mMRTMap->onTrip = nullptr;
   if (!platform::Runtime::installed()) return;
   const platform::Services& services = platform::Runtime::current();
   if (services.stage) services.stage->removeEventListeners(this);
@@ -137,6 +140,9 @@ void MRTScreen::createScreen() {
   mMRTMap->hide();
   mMRTMap->setY(kHeaderHeight);
   addChildAt(mMRTMap, childIndex(mHeader.get()));
+  mMRTMap->onTrip = [this](const std::string& start, const std::string& end) {
+    if (Application::instance().getScreen() == this) openTrip(start, end);
+  };
 
   // Read once for the screen's whole life: a list read while the rider is elsewhere is kept.
   SQL::instance().run(kStations,
@@ -168,7 +174,13 @@ void MRTScreen::restart() {
   platform::Runtime::stage().addEventListener(
       display::event_type::kKeyDown, this,
       mVisit.guard([this](display::Event& event) { onKey(event); }));
-  if (std::optional<std::string> code = chosenStation()) openMapAt(*code);
+  if (std::optional<std::string> code = chosenStation()) {
+    openMapAt(*code);
+  } else if (mLeftForTrip) {
+    if (mHistoryBeforeTrip) params.set("HISTORY", mHistoryBeforeTrip);
+    showMapKeepingJourney();
+  }
+  mLeftForTrip = false;
   updateList();
   showHeaderWithWholeRows();
   clampScroll(false);
@@ -242,8 +254,12 @@ void MRTScreen::cancelRelisten() {
 }
 
 void MRTScreen::showMap(const std::string& code) {
-  cancelRelisten();
   mMRTMap->setStartStation(code);
+  showMapKeepingJourney();
+}
+
+void MRTScreen::showMapKeepingJourney() {
+  cancelRelisten();
   mMRTMap->show();
   mMapShown = true;
   if (!mMapBeside) stopListeningForTouches();
@@ -313,6 +329,16 @@ void MRTScreen::closeMap() {
     return;
   }
   mRedrawRequired = true;
+}
+
+void MRTScreen::openTrip(const std::string& start, const std::string& end) {
+  const ScreenClass* history = params.screenClass("HISTORY");
+  mHistoryBeforeTrip = history ? *history : ScreenClass();
+  mLeftForTrip = true;
+  const json trip = {{"FROM", {{"CODE", start}, {"NAME", mMRTMap->stationName(start)}}},
+                     {"TO", {{"CODE", end}, {"NAME", mMRTMap->stationName(end)}}}};
+  Application::instance().setScreen(TripScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                                    {{"DATA", trip}, {"HISTORY", MRTScreen::screenClass()}});
 }
 
 void MRTScreen::onHeaderPressed() {

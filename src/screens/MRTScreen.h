@@ -91,6 +91,10 @@ private:
   void openMapAt(const std::string& code);
   // The map over the list: touches to the map, the close mark in the header.
   void showMap(const std::string& code);
+  // The same with the journey the map holds.
+  void showMapKeepingJourney();
+  // The journey as a door-to-door trip; Back from the trip comes back to this map.
+  void openTrip(const std::string& start, const std::string& end);
   // By line, the header's subtitle names the line of the row at the list's top.
   void showLineHeading();
   // Back to the list, or to HISTORY without a slide.
@@ -111,6 +115,9 @@ private:
   // The list's touches coming back after the map closed.
   platform::display::AnimationId mRelisten = platform::display::kNoAnimation;
   bool mStationsRead = false;
+  // Left for the journey's trip: the way back shows the map again, with this HISTORY.
+  bool mLeftForTrip = false;
+  ScreenClass mHistoryBeforeTrip;
   // What the current visit scheduled; exit() cancels it.
   ScreenVisit mVisit;
 };

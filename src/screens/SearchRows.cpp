@@ -19,6 +19,7 @@
 #include "screens/ScreenParts.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
+#include "screens/TripScreen.h"
 #include "utils/Contrast.h"
 
 namespace display = platform::display;
@@ -31,6 +32,10 @@ using namespace row_fields;
 constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
 constexpr double kTiny = STYLES::FONTSIZE_TINY;
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
+// The trip mark of stop and station rows: its right end, its top in the row, its size.
+constexpr double kTripMarkRight = 36;
+constexpr double kTripMarkTop = 30;
+constexpr double kTripMarkSize = 24;
 
 bool has(const json& row, const char* key) {
   return row.is_object() && row.contains(key) && !row[key].is_null();
@@ -39,6 +44,7 @@ bool has(const json& row, const char* key) {
 }  // namespace
 
 void SearchScreen::redraw() {
+  updateTripButton();
   renderList();
 }
 
@@ -66,10 +72,12 @@ void SearchScreen::renderListItem(int index, const json& item, const display::Re
   } else if (has(item, "BS_CODE")) {
     drawStopRow(index, item, rect);
     drawDistance(item, rect);
+    drawTripMark(rect);
   } else if (has(item, "STN_CODE")) {
     drawItemBackground(index, rect);
     drawStationRow(item, rect);
     drawDistance(item, rect);
+    drawTripMark(rect);
   } else {
     drawServiceRow(index, item, rect);
   }
@@ -171,15 +179,62 @@ void SearchScreen::drawDistance(const json& item, const display::Rectangle& rect
            display::HAlign::kRight);
 }
 
+void SearchScreen::drawTripMark(const display::Rectangle& rect) {
+  const double width = Application::STAGE_WIDTH;
+  drawIcon("ICON_TRIP", width - kTripMarkRight, rect.y + kTripMarkTop, kTripMarkSize,
+           STYLES::kMainTextColor);
+}
+
+bool SearchScreen::onTripMark(double tapX, double rowY) {
+  // A finger's width round the mark: from 12 points left of it to the row's end, and 12
+  // above and below it.
+  const double width = Application::STAGE_WIDTH;
+  return tapX >= width - kTripMarkRight - 12 && rowY >= kTripMarkTop - 12 &&
+         rowY <= kTripMarkTop + kTripMarkSize + 12;
+}
+
+void SearchScreen::tripFromHere(const json& place) {
+  Application::instance().setScreen(
+      TripScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+      {{"DATA", json{{"TO", place}}}, {"HISTORY", SearchScreen::screenClass()}});
+}
+
+void SearchScreen::tripToSearchedPlace() {
+  if (!_searchAddress || mListData.empty()) return;
+  tripFromHere({{"LATITUDE", _searchLatitude},
+                {"LONGITUDE", _searchLongitude},
+                {"CODE", *_searchAddress},
+                {"NAME", subtitle()}});
+}
+
 // ---------------------------------------------------------------------------------------
 // Gestures
 
 bool SearchScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
-  (void)tapX;
-  (void)tapY;
   if (!rowExists(itemIndex)) return false;
   const json row = mListData[static_cast<std::size_t>(itemIndex)];
   Application& app = Application::instance();
+  const double rowY = tapY - (mScrollY + STYLES::ITEM_SIZE * itemIndex);
+  if (!_showingLandmarks && (has(row, "STN_CODE") || has(row, "BS_CODE")) &&
+      onTripMark(tapX, rowY)) {
+    json place = json::object();
+    if (has(row, "STN_CODE")) {
+      place = {{"CODE", row["STN_CODE"]}, {"NAME", text(row, "STN_NAME")}};
+      if (number(row, "LATITUDE") && number(row, "LONGITUDE")) {
+        place["LATITUDE"] = row["LATITUDE"];
+        place["LONGITUDE"] = row["LONGITUDE"];
+      }
+    } else {
+      place = {{"CODE", row["BS_CODE"]}, {"NAME", ""}};
+      if (const std::optional<json> info = API::instance().getBusStopInfo(text(row, "BS_CODE"))) {
+        place["NAME"] = text(*info, "BS_NAME");
+        place["LATITUDE"] = number(*info, "LATITUDE").value_or(NAN);
+        place["LONGITUDE"] = number(*info, "LONGITUDE").value_or(NAN);
+      }
+    }
+    tripFromHere(place);
+    return true;
+  }
   if (has(row, "STN_CODE")) {
     app.setScreen(MRTScreen::screenClass(), TRANSIT_NONE,
                   {.DATA = records::Station{.STN_CODE = text(row, "STN_CODE")},

@@ -48,6 +48,7 @@ constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kKeyHeight = STYLES::FONTSIZE_BIG;
 constexpr double kKeyRows[] = {40, 88, 136, 184, 232};
 constexpr double kPanelSeconds = 0.5;
+constexpr double kTripButtonWidth = 32;
 // Where the first row stands on return: 46 points below its resting place, so the
 // pull-down hint shows above it.
 constexpr double kReturnScrollY = kHeaderHeight + STYLES::FONTSIZE_BIG + 6;
@@ -101,6 +102,8 @@ void SearchScreen::stageResized() {
   mHeaderSubtitleText->setBoxSize(width - 36 - 30, STYLES::FONTSIZE_TINY);
   mHeaderButton->setWidth(width);
   mSettingsButton->setX(screen_parts::settingsButtonX(width));
+  mTripButton->setX(screen_parts::settingsButtonX(width) - kTripButtonWidth);
+  updateTripButton();
   mPullDownText->setBoxSize(width, STYLES::FONTSIZE_TINY);
   mPullDownArrow->setX(width / 2);
   mBusyIndicator->setPosition(width / 2, height / 2);
@@ -144,6 +147,14 @@ void SearchScreen::buildHeader() {
   mSettingsButton =
       screen_parts::settingsButton(width, screen_parts::openSettings(SearchScreen::screenClass()));
   mHeader->addChild(mSettingsButton);
+  mTripButton = std::make_shared<ImageButton>("ICON_TRIP", [this] { tripToSearchedPlace(); });
+  mTripButton->setImageWidth(20);
+  mTripButton->setWidth(kTripButtonWidth);
+  mTripButton->setHeight(kHeaderHeight);
+  mTripButton->setX(screen_parts::settingsButtonX(width) - kTripButtonWidth);
+  mTripButton->setName(std::string(kTripButtonName));
+  mTripButton->setVisible(false);
+  mHeader->addChild(mTripButton);
 }
 
 void SearchScreen::buildPullDownHint() {
@@ -250,6 +261,15 @@ void SearchScreen::showBusy(bool shown) {
     juggler().removeTweens(mBusyIndicator.get());
     mBusyIndicator->removeFromParent();
   }
+}
+
+void SearchScreen::updateTripButton() {
+  const bool shown = _searchAddress && !_showingLandmarks && !mListData.empty() && !panelShown();
+  mTripButton->setVisible(shown);
+  // The title and subtitle keep clear of the button while it shows.
+  const double width = Application::STAGE_WIDTH - 36 - 30 - (shown ? kTripButtonWidth : 0);
+  mHeaderTitleText->setBoxSize(width, mHeaderTitleText->boxHeight());
+  mHeaderSubtitleText->setBoxSize(width, STYLES::FONTSIZE_TINY);
 }
 
 // ---------------------------------------------------------------------------------------

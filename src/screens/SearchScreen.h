@@ -53,6 +53,10 @@ public:
   static constexpr std::string_view INVALID_POSTAL_CODE_TEXT = "Invalid Postal Code";
   static constexpr std::string_view OFFLINE_TEXT = "Are you offline?";
   static constexpr std::string_view NO_BUS_STOP_TEXT = "No bus stop found";
+  // The action that plans a door-to-door trip from the device's position to a result: the
+  // header's button for the place of a position search, and each stop's and station's row.
+  static constexpr std::string_view TRIP_FROM_HERE = "Trip from here";
+  static constexpr std::string_view kTripButtonName = "Trip from here";
 
   // Half sides of the boxes searched around a position, in degrees.
   static constexpr double STATION_BOX = 0.007;
@@ -179,6 +183,16 @@ private:
   void drawServiceRow(int index, const nlohmann::json& item,
                       const platform::display::Rectangle& rect);
   void drawDistance(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  // The trip mark at a stop's or station's row end, and whether a tap at x, y of the row
+  // (row layer space, y from the row's top) falls on it.
+  void drawTripMark(const platform::display::Rectangle& rect);
+  static bool onTripMark(double tapX, double rowY);
+  // "Trip from here": the trip screen from the device's position to `place`.
+  void tripFromHere(const nlohmann::json& place);
+  // To the place of the position search shown.
+  void tripToSearchedPlace();
+  // The header's trip button shows while a position search's results do.
+  void updateTripButton();
   // One line at the top of its box, cut with "…" when wider than the box.
   double drawLine(std::string_view value, const platform::display::Rectangle& box, double size,
                   std::uint32_t color,
@@ -195,6 +209,7 @@ private:
   std::shared_ptr<platform::display::Image> mBusyIndicator;
   std::shared_ptr<ImageButton> mHeaderButton;
   std::shared_ptr<ImageButton> mSettingsButton;
+  std::shared_ptr<ImageButton> mTripButton;
   std::vector<Key> mKeys;
   std::string mHeaderIconName;
 

@@ -11,6 +11,7 @@
 #include "platform/display/text_field.h"
 #include "screens/AppScreen.h"
 #include "screens/BusRouteScreen.h"
+#include "screens/TripScreen.h"
 
 namespace display = platform::display;
 
@@ -90,6 +91,14 @@ nlohmann::json ScreenDump::capture(display::Stage& stage, bool withTextBoxes) {
     dump["route"] = {{"origin", index(route->mOrigin)}, {"destination", index(route->mDestination)},
                      {"distance", shown.distance},      {"fare", shown.fare},
                      {"payment", shown.payment},        {"rain", shown.rain}};
+  }
+  if (auto* trip = dynamic_cast<TripScreen*>(screen)) {
+    // Every option with its legs, whichever list is shown, and which option's legs are.
+    nlohmann::json options = nlohmann::json::array();
+    for (const nlohmann::json& option : trip->options()) options.push_back(option);
+    const std::optional<std::size_t> shown = trip->shownOption();
+    dump["trip"] = {{"options", std::move(options)},
+                    {"shown", shown ? nlohmann::json(*shown) : nlohmann::json(nullptr)}};
   }
   if (screen) {
     const display::DisplayObject* header = list ? list->mHeader.get() : nullptr;

@@ -15,6 +15,8 @@
 //     "route":    {"origin", "destination", only on the bus route screens: the row indexes
 //                  "distance", "fare",       of the origin and destination (null for none)
 //                  "payment", "rain"}        and what the destination row last showed
+//     "trip":     {"options": [...],       on the trip screen only: every option with its
+//                  "shown": 0 | null}        legs, and the option whose legs are listed
 //     "alerts":   [{"stop", "service",      the armed arrival alerts; only when any are armed
 //                   "lead"}, ...]
 //     "notifications": [{"summary", "body"}]  notifications shown in this run; only when any

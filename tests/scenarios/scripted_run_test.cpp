@@ -364,7 +364,7 @@ TEST(ShippedScenarios, AreThere) {
 
 // The scenarios written for the release's own network run on it; the others on the 2015 one.
 bool onTheReleaseNetwork(const std::string& scenario) {
-  return scenario == "tel" || scenario == "tour";
+  return scenario == "tel" || scenario == "tour" || scenario == "trip";
 }
 
 class ScenarioGolden : public ScriptedRunTest, public ::testing::WithParamInterface<std::string> {
@@ -595,6 +595,158 @@ TEST_F(ScriptedRunTest, TheRailScenarioListsTheStationsAndPlansAJourney) {
   const auto cleared = readDump(out() / "rail-cleared.json");
   EXPECT_FALSE(has(cleared, "*S$0.90"));
   EXPECT_EQ(readDump(out() / "rail-closed.json")["screen"], "NearByListScreen");
+}
+
+// What the transport data says of a trip's rides: the stops of every bus direction in order
+// (the release's database) and the rail stations with their codes and the links between
+// them (the rail data it was built from).
+class TripData {
+public:
+  TripData() {
+    auto db = platform::sqlite::Database::open(testing_support::currentDataDir() / "20150627b.db",
+                                               platform::sqlite::OpenMode::ReadOnly);
+    auto stops = db.prepare(
+        "SELECT SR_SVC_NUM, SR_SVC_DIR, SR_BS_CODE FROM BUS_ROUTES ORDER BY SR_SVC_NUM, "
+        "SR_SVC_DIR, SR_ROUT_SEQ");
+    while (stops.step()) {
+      routes_[{stops.column<std::string>(0), stops.column<int>(1)}].push_back(
+          stops.column<std::string>(2));
+    }
+    const fs::path rail = testing_support::sharedDataDir() / "rail";
+    for (const auto& cells : rows(rail / "stations.csv")) {
+      if (cells.size() < 3) continue;
+      stationOf_[cells[1]] = cells[2];
+      codesOf_.emplace(cells[2], cells[1]);
+    }
+    for (const auto& cells : rows(rail / "links.csv")) {
+      if (cells.size() < 5 || cells[4] != "in-transit") continue;
+      links_.emplace(cells[2], cells[3]);
+      links_.emplace(cells[3], cells[2]);
+    }
+  }
+
+  // The direction calls at FROM and, STOPS stops later, at TO.
+  bool busServes(const nlohmann::json& leg) const {
+    const auto found = routes_.find({leg["SERVICE"], leg["DIRECTION"]});
+    if (found == routes_.end()) return false;
+    const std::vector<std::string>& codes = found->second;
+    const std::size_t stops = leg["STOPS"];
+    for (std::size_t i = 0; i + stops < codes.size(); ++i) {
+      if (stops > 0 && codes[i] == leg["FROM"] && codes[i + stops] == leg["TO"]) return true;
+    }
+    return false;
+  }
+
+  // Both stations have a code of the line (or a hub code of none) and the line's links join
+  // them in STOPS hops.
+  bool railJoins(const nlohmann::json& leg) const {
+    const std::string line = leg["SERVICE"];
+    const auto onLine = [&](const std::string& code) {
+      const std::string prefix = code.substr(0, code.find_first_of("0123456789"));
+      return prefix == line || prefix == code;
+    };
+    const auto codesAt = [&](const std::string& code) {
+      std::set<std::string> codes;
+      const auto station = stationOf_.find(code);
+      if (station == stationOf_.end()) return codes;
+      for (auto [it, end] = codesOf_.equal_range(station->second); it != end; ++it) {
+        if (onLine(it->second)) codes.insert(it->second);
+      }
+      return codes;
+    };
+    std::set<std::string> frontier = codesAt(leg["FROM"]);
+    const std::set<std::string> to = codesAt(leg["TO"]);
+    const int stops = leg["STOPS"];
+    for (int hop = 0; hop < stops; ++hop) {
+      std::set<std::string> next;
+      for (const std::string& code : frontier) {
+        for (auto [it, end] = links_.equal_range(code); it != end; ++it) {
+          if (onLine(it->second)) next.insert(it->second);
+        }
+      }
+      frontier = std::move(next);
+    }
+    return std::any_of(frontier.begin(), frontier.end(),
+                       [&](const std::string& code) { return to.count(code) > 0; });
+  }
+
+private:
+  static std::vector<std::vector<std::string>> rows(const fs::path& file) {
+    std::vector<std::vector<std::string>> out;
+    std::istringstream lines(testing_support::readText(file));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      std::vector<std::string> cells;
+      std::stringstream cellsOf(line);
+      for (std::string cell; std::getline(cellsOf, cell, ',');) cells.push_back(cell);
+      out.push_back(std::move(cells));
+    }
+    return out;
+  }
+
+  std::map<std::pair<std::string, int>, std::vector<std::string>> routes_;
+  std::map<std::string, std::string> stationOf_;
+  std::multimap<std::string, std::string> codesOf_;
+  std::multimap<std::string, std::string> links_;
+};
+
+class TripScenario : public ScriptedRunTest {
+protected:
+  TripScenario() : ScriptedRunTest(testing_support::currentInstallDir()) {}
+};
+
+// The trip scenario: from Dhoby Ghaut to Jem by its postal code, and from Woodlands North to
+// Changi Airport from the rail map's journey. Each shows options, every ride of which the data
+// confirms, joined end to end from the trip's start to its end.
+TEST_F(TripScenario, ShowsOptionsWhoseEveryLegTheDataConfirms) {
+  const auto result = run(testing_support::sourceDir() / "scenarios" / "trip.txt");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const TripData data;
+  struct Trip {
+    const char* dump;
+    const char* from;  // empty: the device's position
+    const char* to;
+  };
+  for (const Trip& trip : {Trip{"trip-jem", "", "608549"}, Trip{"trip-rail", "TE1", "CG2"}}) {
+    const auto dump = readDump(out() / (std::string(trip.dump) + ".json"));
+    ASSERT_EQ(dump["screen"], "TripScreen") << trip.dump;
+    const nlohmann::json& options = dump["trip"]["options"];
+    ASSERT_FALSE(options.empty()) << trip.dump << ": " << dump["status"];
+    EXPECT_EQ(dump["rows"], options) << trip.dump;
+    for (const nlohmann::json& option : options) {
+      const nlohmann::json& legs = option["LEGS"];
+      ASSERT_FALSE(legs.empty()) << trip.dump;
+      EXPECT_EQ(legs.front()["FROM"].get<std::string>().substr(0, 3), trip.from) << trip.dump;
+      const std::string end = legs.back()["TO"];
+      EXPECT_NE(end.find(trip.to), std::string::npos) << trip.dump << ": ends at " << end;
+      for (std::size_t i = 0; i < legs.size(); ++i) {
+        const nlohmann::json& leg = legs[i];
+        if (leg["MODE"] == "BUS") {
+          EXPECT_TRUE(data.busServes(leg)) << trip.dump << ": " << leg;
+        } else if (leg["MODE"] == "RAIL") {
+          EXPECT_TRUE(data.railJoins(leg)) << trip.dump << ": " << leg;
+        } else {
+          EXPECT_EQ(leg["MODE"], "WALK") << trip.dump;
+          EXPECT_LE(leg["METRES"].get<int>(), 400 * 1.3 + 1) << trip.dump << ": " << leg;
+        }
+        if (i > 0 && leg["MODE"] != "WALK" && legs[i - 1]["MODE"] != "WALK") {
+          // A ride goes on where the one before it ended: the same stop, or the same station.
+          const std::string before = legs[i - 1]["TO_NAME"];
+          EXPECT_EQ(leg["FROM_NAME"], before) << trip.dump << ": " << leg;
+        }
+      }
+    }
+  }
+  // The legs of the first option, and Back: the options, then the rail map with the journey.
+  const auto legs = readDump(out() / "trip-jem-legs.json");
+  EXPECT_EQ(legs["trip"]["shown"], 0);
+  EXPECT_EQ(legs["rows"], legs["trip"]["options"][0]["LEGS"]);
+  EXPECT_TRUE(readDump(out() / "trip-jem-options-again.json")["trip"]["shown"].is_null());
+  const auto map = readDump(out() / "trip-rail-map-again.json");
+  EXPECT_EQ(map["screen"], "MRTScreen");
+  const auto& texts = map["texts"];
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Changi Airport"), texts.end());
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ constexpr std::array kIcons{
     IconEntry{"ICON_SWIPE", "swipe", 48},              // swipe-to-navigate hint
     IconEntry{"ICON_TARGET", "my_location", kBase},    // search target
     IconEntry{"ICON_TIMER", "timer", kBase},           // service frequency, next bus
+    IconEntry{"ICON_TRIP", "directions", kBase},       // a trip from door to door
+    IconEntry{"ICON_WALK", "directions_walk", kBase},  // a trip's walk
     IconEntry{"ICON_YES", "check", kBase},             // switch on
 };
 

@@ -226,7 +226,8 @@ TEST_F(AssetManagerTest, TheBuildsAssetFoldersGiveTheFontAndEveryIcon) {
         "ICON_BOOKMARK", "ICON_BUS",        "ICON_CIRCLE", "ICON_DOWN",      "ICON_GEAR",
         "ICON_LOCATION", "ICON_LOOP",       "ICON_MAP",    "ICON_MRT",       "ICON_NO",
         "ICON_RAIN",     "ICON_RESTORE",    "ICON_SPIN",   "ICON_STAR",      "ICON_STOP",
-        "ICON_SWIPE",    "ICON_TARGET",     "ICON_TIMER",  "ICON_YES"}) {
+        "ICON_SWIPE",    "ICON_TARGET",     "ICON_TIMER",  "ICON_TRIP",      "ICON_WALK",
+        "ICON_YES"}) {
     EXPECT_NE(manager.getTexture(name), nullptr) << name;
   }
   EXPECT_NE(fonts_.find("font"), nullptr);

@@ -11,12 +11,13 @@ namespace {
 using namespace gen_assets_test;
 
 // Every texture the screens ask for.
-constexpr std::array<const char*, 24> kRequiredNames{
+constexpr std::array<const char*, 26> kRequiredNames{
     "QUAD",          "ICON_ACCESSIBLE", "ICON_ALERT",  "ICON_BACKSPACE", "ICON_BEARING",
     "ICON_BOOKMARK", "ICON_BUS",        "ICON_CIRCLE", "ICON_DOWN",      "ICON_GEAR",
     "ICON_LOCATION", "ICON_LOOP",       "ICON_MAP",    "ICON_MRT",       "ICON_NO",
     "ICON_RAIN",     "ICON_RESTORE",    "ICON_SPIN",   "ICON_STAR",      "ICON_STOP",
-    "ICON_SWIPE",    "ICON_TARGET",     "ICON_TIMER",  "ICON_YES"};
+    "ICON_SWIPE",    "ICON_TARGET",     "ICON_TIMER",  "ICON_TRIP",      "ICON_WALK",
+    "ICON_YES"};
 
 struct Region {
   int x = 0, y = 0, width = 0, height = 0;

@@ -1,0 +1,266 @@
+// The trip screen's rows and gestures: an option row (its minutes, when to leave, its legs as
+// small boxes, its transfers, arrival and fare) and a leg row (its mode box, where it goes
+// from and to, its stops and minutes), and what a tap does on each.
+
+#include <cstdio>
+
+#include "Application.h"
+#include "STYLES.h"
+#include "com/quorvane/googleplay/AppExtension.h"
+#include "core/Bookmarks.h"
+#include "net/API.h"
+#include "platform/device/calendar.h"
+#include "screens/BusRouteScreen.h"
+#include "screens/MRTScreen.h"
+#include "screens/RowFields.h"
+#include "screens/ScreenParts.h"
+#include "screens/TripRecords.h"
+#include "screens/TripScreen.h"
+#include "utils/Contrast.h"
+
+namespace display = platform::display;
+using nlohmann::json;
+
+namespace {
+
+using row_fields::number;
+using row_fields::text;
+
+constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
+constexpr double kTiny = STYLES::FONTSIZE_TINY;
+constexpr double kItemSize = STYLES::ITEM_SIZE;
+constexpr double kBoxWidth = TripScreen::MODE_BOX_WIDTH;
+constexpr std::uint32_t kWalkColor = 0x4A4A4A;
+constexpr double kWalkIcon = 32;
+constexpr std::uint32_t kOptionBoxColor = 0x393939;
+constexpr const char* kBookmarkNotSaved = "Bookmark not saved - storage is full or read-only";
+
+std::string clockText(double ms) {
+  const int minute = platform::singaporeMinuteOfDay(ms);
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", minute / 60 % 24, minute % 60);
+  return text;
+}
+
+}  // namespace
+
+void TripScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+  if (item.contains("LEGS")) {
+    drawOptionRow(index, item, rect);
+  } else {
+    drawLegRow(index, item, rect);
+  }
+}
+
+double TripScreen::drawLine(std::string_view value, const display::Rectangle& box, double size,
+                            std::uint32_t color, display::HAlign align) {
+  return drawText(value, box,
+                  screen_parts::rowLine(size, color, align, display::VAlign::kTop,
+                                        screen_parts::Overflow::kEllipsis));
+}
+
+std::optional<json> TripScreen::serviceOf(const json& leg) const {
+  if (text(leg, "MODE") != "BUS") return std::nullopt;
+  const std::optional<json> services = API::GetBusRoutesAtBusStop(text(leg, "FROM"));
+  if (!services || !services->is_array()) return std::nullopt;
+  const std::string service = text(leg, "SERVICE");
+  const double direction = number(leg, "DIRECTION").value_or(0);
+  for (const json& row : *services) {
+    if (text(row, "SVC_NUM") == service && number(row, "SVC_DIR").value_or(-1) == direction)
+      return row;
+  }
+  return std::nullopt;
+}
+
+void TripScreen::drawModeBox(const json& leg, double x, double y, double width, double height,
+                             double size) {
+  const std::string mode = text(leg, "MODE");
+  std::uint32_t color = kWalkColor;
+  std::string label = "Walk";
+  if (mode == "BUS") {
+    const std::optional<json> service = serviceOf(leg);
+    color = STYLES::operatorColor(service ? text(*service, "SVC_OP") : std::string());
+    label = text(leg, "SERVICE");
+  } else if (mode == "RAIL") {
+    label = text(leg, "SERVICE");
+    color = STYLES::lineColor(label);
+  }
+  drawRectangle({x, y, width, height}, color);
+  if (mode == "WALK") {
+    // A walking figure stands for the walk: alone in an option row's small box, over the
+    // word in a leg row's.
+    const std::uint32_t ink = contrast::textColorOn(color);
+    if (height < kItemSize) {
+      const double side = height - 2;
+      drawIcon("ICON_WALK", x + (width - side) / 2, y + 1, side, ink);
+      return;
+    }
+    drawIcon("ICON_WALK", x + (width - kWalkIcon) / 2, y + 16, kWalkIcon, ink);
+    drawText(label, {x + 1, y + 54, width - 2, size},
+             screen_parts::rowLine(size, ink, display::HAlign::kCenter, display::VAlign::kTop,
+                                   screen_parts::Overflow::kShrink));
+    return;
+  }
+  drawText(label, {x + 1, y, width - 2, height},
+           screen_parts::rowLine(size, contrast::textColorOn(color), display::HAlign::kCenter,
+                                 display::VAlign::kCenterCaps, screen_parts::Overflow::kShrink));
+}
+
+void TripScreen::drawOptionRow(int index, const json& item, const display::Rectangle& rect) {
+  drawItemBackground(index, rect);
+  const double width = Application::STAGE_WIDTH;
+  const double t = rect.y;
+  // The total minutes, large, in a box of their own.
+  drawRectangle({0, t, kBoxWidth, kItemSize}, kOptionBoxColor);
+  const double minutes = number(item, "MINUTES").value_or(0);
+  drawText(std::to_string(static_cast<long>(minutes)), {2, t + 14, kBoxWidth - 4, kNormal},
+           screen_parts::rowLine(kNormal, STYLES::kMainTextColor, display::HAlign::kCenter,
+                                 display::VAlign::kTop, screen_parts::Overflow::kShrink));
+  drawLine("min", {2, t + 54, kBoxWidth - 4, kTiny}, kTiny, STYLES::kSecondaryTextColor,
+           display::HAlign::kCenter);
+
+  const double left = kBoxWidth + 4;
+  const std::string fare = trip_records::fareText(item.value("FARE", json()));
+  const double fareWidth = fare.empty() ? 0 : 64;
+  drawLine(trip_records::leaveText(number(item, "LEAVE_IN").value_or(0)),
+           {left, t + 4, width - left - fareWidth - 8, kTiny}, kTiny, STYLES::kMainTextColor);
+  if (!fare.empty()) {
+    drawLine(fare, {width - fareWidth - 6, t + 4, fareWidth, kTiny}, kTiny,
+             STYLES::kDistanceTextColor, display::HAlign::kRight);
+  }
+
+  // The legs in order, as small boxes, while whole ones fit.
+  double x = left;
+  const json& legs = item["LEGS"];
+  if (legs.is_array()) {
+    for (const json& leg : legs) {
+      const double boxWidth = text(leg, "MODE") == "WALK" ? 20 : 30;
+      if (x + boxWidth > width - 4) break;
+      drawModeBox(leg, x, t + 32, boxWidth, 18, kTiny);
+      x += boxWidth + 4;
+    }
+  }
+
+  std::string summary =
+      trip_records::transferText(static_cast<int>(number(item, "TRANSFERS").value_or(0)));
+  if (const std::optional<double> arrive = number(item, "ARRIVE"); arrive && *arrive > 0)
+    summary += ", arrive " + clockText(*arrive);
+  drawLine(summary, {left, t + 60, width - left - 8, kTiny}, kTiny, STYLES::kSecondaryTextColor);
+}
+
+void TripScreen::drawLegRow(int index, const json& item, const display::Rectangle& rect) {
+  drawItemBackground(index, rect);
+  const double width = Application::STAGE_WIDTH;
+  const double t = rect.y;
+  drawModeBox(item, 0, t, kBoxWidth, kItemSize, text(item, "MODE") == "WALK" ? kTiny : kNormal);
+  const double left = kBoxWidth + 4;
+  const double textWidth = width - left - 16;
+  const std::string fromCode = text(item, "FROM");
+  std::string from = endName(fromCode, text(item, "FROM_NAME"));
+  const bool tripEnd = (mTo && fromCode == mTo->code) || (mFrom && fromCode == mFrom->code);
+  if (!fromCode.empty() && from != fromCode && !tripEnd) from += " (" + fromCode + ")";
+  drawLine("From " + from, {left, t + 4, textWidth, kTiny}, kTiny, STYLES::kSecondaryTextColor);
+  drawLine(endName(text(item, "TO"), text(item, "TO_NAME")), {left, t + 26, textWidth, kNormal},
+           kNormal, STYLES::kMainTextColor);
+  drawLine(trip_records::legDetailText(item), {left, t + 62, textWidth, kTiny}, kTiny,
+           STYLES::kRoadTextColor);
+  if (text(item, "MODE") == "BUS") {
+    drawIcon("ICON_BOOKMARK", width - 12, t, 12, STYLES::kMainTextColor,
+             isBookmarked(item) ? 1.0 : 0.25);
+  }
+}
+
+std::string TripScreen::endName(const std::string& code, const std::string& name) const {
+  if (!name.empty()) return name;
+  // The trip's own ends by the names it was asked with; the device's position as such.
+  if (code.empty()) return placeName(mFrom, mFromDevice);
+  if (mTo && code == mTo->code) return placeName(mTo, false);
+  if (mFrom && !mFromDevice && code == mFrom->code) return placeName(mFrom, false);
+  // A stop by its record, asked for when missing (the row is drawn again when it comes).
+  if (code.size() == 5 && code.find_first_not_of("0123456789") == std::string::npos) {
+    if (const std::optional<json> info = API::instance().getBusStopInfo(code)) {
+      const std::string stop = text(*info, "BS_NAME");
+      if (!stop.empty()) return stop;
+    }
+  }
+  return code;
+}
+
+// ---------------------------------------------------------------------------------------
+// Gestures
+
+bool TripScreen::isBookmarked(const json& leg) const {
+  if (text(leg, "MODE") != "BUS") return false;
+  return Bookmarks::instance().hasBusService(text(leg, "SERVICE"),
+                                             static_cast<int>(number(leg, "DIRECTION").value_or(0)),
+                                             text(leg, "FROM"));
+}
+
+void TripScreen::toggleBookmark(const json& leg) {
+  const std::optional<json> service = serviceOf(leg);
+  // The stored record is the service as seen from the boarding stop; until the stop's
+  // services are in, there is none to store.
+  if (!service) return;
+  Bookmarks& bookmarks = Bookmarks::instance();
+  const std::string number = text(leg, "SERVICE");
+  const int direction = static_cast<int>(row_fields::number(leg, "DIRECTION").value_or(0));
+  const std::string stop = text(leg, "FROM");
+  const bool hadStop = bookmarks.hasBusStop(stop);
+  bool saved;
+  if (isBookmarked(leg)) {
+    saved = bookmarks.removeBusService(number, direction, stop);
+    // The stop stays bookmarked while another of its services is.
+    bool othersLeft = false;
+    if (const std::shared_ptr<json> services = bookmarks.getBusServices()) {
+      for (const json& record : *services) {
+        if (text(record, "BS_CODE") == stop) othersLeft = true;
+      }
+    }
+    if (saved && !othersLeft && hadStop) saved = bookmarks.removeBusStop(stop);
+    if (!saved) {
+      bookmarks.addBusService(*service);
+      if (hadStop) bookmarks.addBusStop(stop);
+    }
+    AppExtension::getInstance().toast(saved ? "Bookmark removed" : kBookmarkNotSaved);
+  } else {
+    saved = bookmarks.addBusService(*service);
+    if (saved && !hadStop) saved = bookmarks.addBusStop(stop);
+    if (!saved) {
+      bookmarks.removeBusService(number, direction, stop);
+      if (!hadStop) bookmarks.removeBusStop(stop);
+    }
+    AppExtension::getInstance().toast(saved ? "Bookmark added" : kBookmarkNotSaved);
+  }
+  mRedrawRequired = true;
+}
+
+void TripScreen::openLeg(const json& leg) {
+  Application& app = Application::instance();
+  const std::string mode = text(leg, "MODE");
+  if (mode == "BUS") {
+    const std::optional<json> service = serviceOf(leg);
+    if (!service) return;
+    app.setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                  {{"DATA", *service}, {"HISTORY", TripScreen::screenClass()}});
+  } else if (mode == "RAIL") {
+    app.setScreen(
+        MRTScreen::screenClass(), TRANSIT_NONE,
+        {{"DATA", json{{"STN_CODE", text(leg, "FROM")}}}, {"HISTORY", TripScreen::screenClass()}});
+  }
+}
+
+bool TripScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
+  (void)tapY;
+  if (!rowExists(itemIndex)) return false;
+  const json row = mListData[static_cast<std::size_t>(itemIndex)];
+  if (!mShownOption) {
+    showLegs(static_cast<std::size_t>(itemIndex));
+    return true;
+  }
+  if (text(row, "MODE") == "BUS" && tapX < kBoxWidth) {
+    toggleBookmark(row);
+    return true;
+  }
+  openLeg(row);
+  return true;
+}
