@@ -164,4 +164,25 @@ json PostalCode::toRow() const {
   return row;
 }
 
+TripEnd TripEnd::fromRow(const json& row) {
+  return TripEnd{text(row, "CODE"), text(row, "NAME"), number(row, "LATITUDE"),
+                 number(row, "LONGITUDE")};
+}
+
+json TripEnd::toRow() const {
+  json row = json::object();
+  put(row, "CODE", CODE);
+  put(row, "NAME", NAME);
+  put(row, "LATITUDE", LATITUDE);
+  put(row, "LONGITUDE", LONGITUDE);
+  return row;
+}
+
+json Trip::toRow() const {
+  json row = json::object();
+  if (FROM) row["FROM"] = FROM->toRow();
+  if (TO) row["TO"] = TO->toRow();
+  return row;
+}
+
 }  // namespace records

@@ -100,7 +100,30 @@ struct PostalCode {
   bool operator==(const PostalCode&) const = default;
 };
 
+// One end of a trip the rider asks for: a stop or station by its code, or a place (a postal
+// code, a landmark) by its position.
+struct TripEnd {
+  std::optional<std::string> CODE{};
+  std::optional<std::string> NAME{};
+  std::optional<double> LATITUDE{};
+  std::optional<double> LONGITUDE{};
+
+  static TripEnd fromRow(const nlohmann::json& row);
+  nlohmann::json toRow() const;
+  bool operator==(const TripEnd&) const = default;
+};
+
+// A trip asked for: from FROM (the device's position when there is none) to TO.
+struct Trip {
+  std::optional<TripEnd> FROM{};
+  std::optional<TripEnd> TO{};
+
+  nlohmann::json toRow() const;
+  bool operator==(const Trip&) const = default;
+};
+
 }  // namespace records
 
 // The record a screen is opened for (its `DATA`).
-using ScreenRecord = std::variant<records::Stop, records::Station, records::StopService>;
+using ScreenRecord =
+    std::variant<records::Stop, records::Station, records::StopService, records::Trip>;

@@ -177,7 +177,7 @@ void MRTScreen::restart() {
   if (std::optional<std::string> code = chosenStation()) {
     openMapAt(*code);
   } else if (mLeftForTrip) {
-    if (mHistoryBeforeTrip) params.set("HISTORY", mHistoryBeforeTrip);
+    if (mHistoryBeforeTrip) params.HISTORY = mHistoryBeforeTrip;
     showMapKeepingJourney();
   }
   mLeftForTrip = false;
@@ -332,13 +332,15 @@ void MRTScreen::closeMap() {
 }
 
 void MRTScreen::openTrip(const std::string& start, const std::string& end) {
-  const ScreenClass* history = params.screenClass("HISTORY");
+  const ScreenClass* history = params.history();
   mHistoryBeforeTrip = history ? *history : ScreenClass();
   mLeftForTrip = true;
-  const json trip = {{"FROM", {{"CODE", start}, {"NAME", mMRTMap->stationName(start)}}},
-                     {"TO", {{"CODE", end}, {"NAME", mMRTMap->stationName(end)}}}};
-  Application::instance().setScreen(TripScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                    {{"DATA", trip}, {"HISTORY", MRTScreen::screenClass()}});
+  const records::Trip trip{
+      .FROM = records::TripEnd{.CODE = start, .NAME = mMRTMap->stationName(start)},
+      .TO = records::TripEnd{.CODE = end, .NAME = mMRTMap->stationName(end)}};
+  Application::instance().setScreen(
+      TripScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+      ScreenParams{.DATA = trip, .HISTORY = MRTScreen::screenClass()});
 }
 
 void MRTScreen::onHeaderPressed() {

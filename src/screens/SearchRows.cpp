@@ -196,7 +196,8 @@ bool SearchScreen::onTripMark(double tapX, double rowY) {
 void SearchScreen::tripFromHere(const json& place) {
   Application::instance().setScreen(
       TripScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-      {{"DATA", json{{"TO", place}}}, {"HISTORY", SearchScreen::screenClass()}});
+      ScreenParams{.DATA = records::Trip{.TO = records::TripEnd::fromRow(place)},
+                   .HISTORY = SearchScreen::screenClass()});
 }
 
 void SearchScreen::tripToSearchedPlace() {
@@ -226,10 +227,11 @@ bool SearchScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
       }
     } else {
       place = {{"CODE", row["BS_CODE"]}, {"NAME", ""}};
-      if (const std::optional<json> info = API::instance().getBusStopInfo(text(row, "BS_CODE"))) {
-        place["NAME"] = text(*info, "BS_NAME");
-        place["LATITUDE"] = number(*info, "LATITUDE").value_or(NAN);
-        place["LONGITUDE"] = number(*info, "LONGITUDE").value_or(NAN);
+      if (const std::optional<records::Stop> info =
+              API::instance().getBusStopInfo(text(row, "BS_CODE"))) {
+        place["NAME"] = info->BS_NAME.value_or("");
+        place["LATITUDE"] = info->LATITUDE.value_or(NAN);
+        place["LONGITUDE"] = info->LONGITUDE.value_or(NAN);
       }
     }
     tripFromHere(place);

@@ -59,15 +59,14 @@ double TripScreen::drawLine(std::string_view value, const display::Rectangle& bo
                                         screen_parts::Overflow::kEllipsis));
 }
 
-std::optional<json> TripScreen::serviceOf(const json& leg) const {
+std::optional<records::StopService> TripScreen::serviceOf(const json& leg) const {
   if (text(leg, "MODE") != "BUS") return std::nullopt;
-  const std::optional<json> services = API::GetBusRoutesAtBusStop(text(leg, "FROM"));
-  if (!services || !services->is_array()) return std::nullopt;
+  const auto services = API::GetBusRoutesAtBusStop(text(leg, "FROM"));
+  if (!services) return std::nullopt;
   const std::string service = text(leg, "SERVICE");
   const double direction = number(leg, "DIRECTION").value_or(0);
-  for (const json& row : *services) {
-    if (text(row, "SVC_NUM") == service && number(row, "SVC_DIR").value_or(-1) == direction)
-      return row;
+  for (const records::StopService& row : *services) {
+    if (row.SVC_NUM == service && row.SVC_DIR && *row.SVC_DIR == direction) return row;
   }
   return std::nullopt;
 }
@@ -78,8 +77,8 @@ void TripScreen::drawModeBox(const json& leg, double x, double y, double width, 
   std::uint32_t color = kWalkColor;
   std::string label = "Walk";
   if (mode == "BUS") {
-    const std::optional<json> service = serviceOf(leg);
-    color = STYLES::operatorColor(service ? text(*service, "SVC_OP") : std::string());
+    const std::optional<records::StopService> service = serviceOf(leg);
+    color = STYLES::operatorColor(service ? service->SVC_OP.value_or("") : std::string());
     label = text(leg, "SERVICE");
   } else if (mode == "RAIL") {
     label = text(leg, "SERVICE");
@@ -178,8 +177,8 @@ std::string TripScreen::endName(const std::string& code, const std::string& name
   if (mFrom && !mFromDevice && code == mFrom->code) return placeName(mFrom, false);
   // A stop by its record, asked for when missing (the row is drawn again when it comes).
   if (code.size() == 5 && code.find_first_not_of("0123456789") == std::string::npos) {
-    if (const std::optional<json> info = API::instance().getBusStopInfo(code)) {
-      const std::string stop = text(*info, "BS_NAME");
+    if (const std::optional<records::Stop> info = API::instance().getBusStopInfo(code)) {
+      const std::string stop = info->BS_NAME.value_or("");
       if (!stop.empty()) return stop;
     }
   }
@@ -197,7 +196,7 @@ bool TripScreen::isBookmarked(const json& leg) const {
 }
 
 void TripScreen::toggleBookmark(const json& leg) {
-  const std::optional<json> service = serviceOf(leg);
+  const std::optional<records::StopService> service = serviceOf(leg);
   // The stored record is the service as seen from the boarding stop; until the stop's
   // services are in, there is none to store.
   if (!service) return;
@@ -238,14 +237,14 @@ void TripScreen::openLeg(const json& leg) {
   Application& app = Application::instance();
   const std::string mode = text(leg, "MODE");
   if (mode == "BUS") {
-    const std::optional<json> service = serviceOf(leg);
+    const std::optional<records::StopService> service = serviceOf(leg);
     if (!service) return;
     app.setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                  {{"DATA", *service}, {"HISTORY", TripScreen::screenClass()}});
+                  ScreenParams{.DATA = *service, .HISTORY = TripScreen::screenClass()});
   } else if (mode == "RAIL") {
-    app.setScreen(
-        MRTScreen::screenClass(), TRANSIT_NONE,
-        {{"DATA", json{{"STN_CODE", text(leg, "FROM")}}}, {"HISTORY", TripScreen::screenClass()}});
+    app.setScreen(MRTScreen::screenClass(), TRANSIT_NONE,
+                  ScreenParams{.DATA = records::Station{.STN_CODE = text(leg, "FROM")},
+                               .HISTORY = TripScreen::screenClass()});
   }
 }
 

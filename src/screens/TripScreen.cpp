@@ -166,7 +166,7 @@ void TripScreen::restart() {
         if (Application::instance().getScreen() != this) return;
         event.preventDefault();
         event.stopImmediatePropagation();
-        if (closeOverlay && closeOverlay()) return;
+        if (Application::closeOverlay()) return;
         goBack();
       }));
   // Stop records asked for by the rows come in.
@@ -180,8 +180,8 @@ void TripScreen::restart() {
 
   // A visit with a new DATA asks for a new trip; one without (the way back from a leg's
   // route screen) shows the trip as it was left.
-  const json* data = params.json("DATA");
-  if (!data) {
+  const auto* trip = params.data<records::Trip>();
+  if (!trip) {
     if (!mPlanned && mAsked.is_null()) setStatus(NO_PLACE_TEXT);
     // Planning or looking up the ends was cut off by leaving: it starts over, from now.
     if (!mPlanned && !mAsked.is_null()) {
@@ -190,8 +190,8 @@ void TripScreen::restart() {
     }
     return;
   }
-  mAsked = *data;
-  params.erase("DATA");
+  mAsked = trip->toRow();
+  params.DATA.reset();
   // The trip leaves when the rider asked for it, however long the ends and the tables take.
   mAskedAt = screen_timing::nowMs();
   mPlanned = false;
@@ -229,7 +229,7 @@ void TripScreen::goBack() {
     showOptions();
     return;
   }
-  const ScreenClass* history = params.screenClass("HISTORY");
+  const ScreenClass* history = params.history();
   Application::instance().setScreen(history && *history ? *history : SearchScreen::screenClass(),
                                     TRANSIT_SLIDE_FROM_LEFT);
 }
@@ -414,8 +414,8 @@ void TripScreen::loadLegServices() {
       const std::string code = row_fields::text(leg, "FROM");
       if (code.empty() || !asked.insert(code).second) continue;
       if (API::GetBusRoutesAtBusStop(code)) continue;
-      API::queryBusRoutesAtBusStop(code,
-                                   mVisit.guard([this](const json&) { mRedrawRequired = true; }));
+      API::queryBusRoutesAtBusStop(
+          code, mVisit.guard([this](const API::StopServices&) { mRedrawRequired = true; }));
     }
   }
 }

@@ -123,7 +123,7 @@ private:
                   platform::display::HAlign align = platform::display::HAlign::kLeft);
   // The service record of a bus leg at its boarding stop, from the services cache; none
   // until they are loaded.
-  std::optional<nlohmann::json> serviceOf(const nlohmann::json& leg) const;
+  std::optional<records::StopService> serviceOf(const nlohmann::json& leg) const;
   bool isBookmarked(const nlohmann::json& leg) const;
   void toggleBookmark(const nlohmann::json& leg);
   void openLeg(const nlohmann::json& leg);

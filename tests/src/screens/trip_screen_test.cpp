@@ -27,6 +27,12 @@
 namespace trip_screen_test {
 namespace {
 
+// A postal code's place, as search hands it to the trip screen.
+const records::Trip kPlazaSingapura{.TO = records::TripEnd{.CODE = "238839",
+                                                           .NAME = "Plaza Singapura",
+                                                           .LATITUDE = 1.30074770963916,
+                                                           .LONGITUDE = 103.845047573431}};
+
 using nlohmann::json;
 
 // Bus 7 calls at 08057 (Dhoby Ghaut Stn) in its second direction; four stops on it reaches
@@ -209,13 +215,9 @@ protected:
   // The trip to 238839's position, opened as the search screen opens it.
   void open() {
     trip();
-    app_.app().setScreen(TripScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_RIGHT,
-                         {{"DATA", json{{"TO",
-                                         {{"LATITUDE", 1.30074770963916},
-                                          {"LONGITUDE", 103.845047573431},
-                                          {"CODE", "238839"},
-                                          {"NAME", "Plaza Singapura"}}}}},
-                          {"HISTORY", SearchScreen::screenClass()}});
+    app_.app().setScreen(
+        TripScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_RIGHT,
+        ScreenParams{.DATA = kPlazaSingapura, .HISTORY = SearchScreen::screenClass()});
     app_.settleAll(0.5);
   }
 };
@@ -289,11 +291,11 @@ TEST_F(TripLists, ABusLegsBoxBookmarksItsServiceAndTheRestOpensItsRouteAndComesB
   app_.settleAll(0.5);
   auto* route = dynamic_cast<BusRouteScreen*>(app_.activeScreen());
   ASSERT_NE(route, nullptr);
-  const json* data = route->params.json("DATA");
+  const auto* data = route->params.data<records::StopService>();
   ASSERT_NE(data, nullptr);
-  EXPECT_EQ((*data)["SVC_NUM"], "7");
-  EXPECT_EQ((*data)["SVC_DIR"], 2);
-  EXPECT_EQ((*data)["BS_CODE"], "08057");
+  EXPECT_EQ(data->SVC_NUM, "7");
+  EXPECT_EQ(data->SVC_DIR, 2);
+  EXPECT_EQ(data->BS_CODE, "08057");
 
   // Back from the route: the same legs, not planned again.
   app_.back();
@@ -336,8 +338,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, TripOutcomes, testing::ValuesIn(kOutcomes),
 TEST_F(TripLists, APlaceWithoutAPositionIsLookedUpByItsCodeAndAnUnknownOneIsSaid) {
   trip();
   app_.app().setScreen(TripScreen::screenClass(), Screen::TRANSIT_NONE,
-                       {{"DATA", json{{"FROM", {{"CODE", "NS22"}}}, {"TO", {{"CODE", "CC1"}}}}},
-                        {"HISTORY", SearchScreen::screenClass()}});
+                       ScreenParams{.DATA = records::Trip{.FROM = records::TripEnd{.CODE = "NS22"},
+                                                          .TO = records::TripEnd{.CODE = "CC1"}},
+                                    .HISTORY = SearchScreen::screenClass()});
   app_.settleAll(0.5);
   ASSERT_EQ(stand_.asked.size(), 1u);
   const TripQuery& query = stand_.asked[0];
@@ -350,8 +353,9 @@ TEST_F(TripLists, APlaceWithoutAPositionIsLookedUpByItsCodeAndAnUnknownOneIsSaid
 
   app_.app().setScreen(SearchScreen::screenClass());
   app_.step(0.1);
-  app_.app().setScreen(TripScreen::screenClass(), Screen::TRANSIT_NONE,
-                       {{"DATA", json{{"TO", {{"CODE", "99999"}}}}}});
+  app_.app().setScreen(
+      TripScreen::screenClass(), Screen::TRANSIT_NONE,
+      ScreenParams{.DATA = records::Trip{.TO = records::TripEnd{.CODE = "99999"}}});
   app_.settleAll(0.5);
   EXPECT_EQ(stand_.asked.size(), 1u);
   EXPECT_EQ(trip().status(), TripScreen::NO_PLACE_TEXT);
@@ -396,13 +400,9 @@ protected:
 
 TEST_P(TripLayout, OptionsAndLegsKeepTheirTextsApart) {
   tripScreenOf(app_, stand_, SearchScreen::screenClass());
-  app_.app().setScreen(TripScreen::screenClass(), Screen::TRANSIT_NONE,
-                       {{"DATA", json{{"TO",
-                                       {{"LATITUDE", 1.30074770963916},
-                                        {"LONGITUDE", 103.845047573431},
-                                        {"CODE", "238839"},
-                                        {"NAME", "Plaza Singapura"}}}}},
-                        {"HISTORY", SearchScreen::screenClass()}});
+  app_.app().setScreen(
+      TripScreen::screenClass(), Screen::TRANSIT_NONE,
+      ScreenParams{.DATA = kPlazaSingapura, .HISTORY = SearchScreen::screenClass()});
   ASSERT_TRUE(app_.runUntil([] { return API::GetBusRoutesAtBusStop("08057").has_value(); }));
   app_.settleAll(0.5);
   expectTextsApart("options");
@@ -432,7 +432,7 @@ TEST_F(TripFromRailMap, TheJourneysTripBandPlansBetweenItsStations) {
   TripScreen& trip = tripScreenOf(app_, stand_, NearByListScreen::screenClass());
   MRTMap& map = *app_.rail()->mMRTMap;
   app_.app().setScreen(MRTScreen::screenClass(), Screen::TRANSIT_NONE,
-                       {{"DATA", json{{"STN_CODE", "NS24"}}}});
+                       ScreenParams{.DATA = records::Station{.STN_CODE = "NS24"}});
   app_.step(0.5);
   ASSERT_TRUE(app_.mapVisible());
   platform::display::DisplayObject* band = map.journeyBar().childByName("TRIP_BG");
