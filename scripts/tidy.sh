@@ -20,9 +20,14 @@ jobs="${VELOMBAR_JOBS:-$(nproc)}"
 # Every finding is an error (.clang-tidy), so the runner fails on the first one.
 sources="^$root/(src|platform|sim|tools|bench|fuzz)/.*\\.cpp\$"
 batches="^$build/(platform|sim|tools)/.*/Unity/unity_[0-9]+_cxx\\.cxx\$"
-if ! "$runner" -quiet -clang-tidy-binary "$tidy" -p "$build" -j "$jobs" \
-  -header-filter "^$root/(src|platform|sim|tools|bench|fuzz)/" \
-  "$sources|$batches" >"$build/tidy.log" 2>&1; then
+# A batch is nothing but includes of .cpp files, which the suspicious-include check is there
+# to find; it is left out for the batches alone.
+run() {
+  "$runner" -quiet -clang-tidy-binary "$tidy" -p "$build" -j "$jobs" \
+    -header-filter "^$root/(src|platform|sim|tools|bench|fuzz)/" "$@"
+}
+if ! { run "$sources" && run -checks=-bugprone-suspicious-include "$batches"; } \
+  >"$build/tidy.log" 2>&1; then
   grep -E '(warning|error): ' "$build/tidy.log" | sed 's/\x1b\[[0-9;]*m//g' | sort -u ||
     tail -20 "$build/tidy.log"
   echo "tidy: findings (whole log: $build/tidy.log)" >&2

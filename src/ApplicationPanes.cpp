@@ -63,12 +63,10 @@ Screen* Application::setScreenInPanes(const std::shared_ptr<Screen>& screen, int
   const bool forward = transition == Screen::TRANSIT_SLIDE_FROM_RIGHT;
   const bool back = transition == Screen::TRANSIT_SLIDE_FROM_LEFT;
   const bool animated = forward || back;
-  if (!focused) {
-    next[0] = screen;
-  } else if (forward) {
+  if (focused && forward) {
     next[0] = focused;
     next[1] = screen;
-  } else if (back && screen == left && focused == right) {
+  } else if (focused && back && screen == left && focused == right) {
     // Back to the screen beside: it moves right, and the screen it goes back to comes in on
     // the left, as it was when the rider went this way.
     std::shared_ptr<Screen> before;
@@ -82,11 +80,12 @@ Screen* Application::setScreenInPanes(const std::shared_ptr<Screen>& screen, int
     } else {
       next[0] = screen;
     }
-  } else if (!animated && focused == right) {
+  } else if (focused && !animated && focused == right) {
     next[0] = left;
     next[1] = screen;
   } else {
-    // The focused pane's own way (the ring, or a screen opened in place) starts afresh.
+    // The first screen, or the focused pane's own way (the ring, or a screen opened in
+    // place): it starts afresh.
     next[0] = screen;
   }
 

@@ -115,8 +115,8 @@ void TripScreen::drawOptionRow(int index, const json& item, const display::Recta
   drawText(std::to_string(static_cast<long>(minutes)), {2, t + 14, kBoxWidth - 4, kNormal},
            screen_parts::rowLine(kNormal, STYLES::kMainTextColor, display::HAlign::kCenter,
                                  display::VAlign::kTop, screen_parts::Overflow::kShrink));
-  drawLine("min", {2, t + 54, kBoxWidth - 4, kTiny}, kTiny, STYLES::kSecondaryTextColor,
-           display::HAlign::kCenter);
+  // The secondary grey made light enough to read on the option's box (4.9:1 on 0x393939).
+  drawLine("min", {2, t + 54, kBoxWidth - 4, kTiny}, kTiny, 0xA8A8A8, display::HAlign::kCenter);
 
   const double left = kBoxWidth + 4;
   const std::string fare = trip_records::fareText(item.value("FARE", json()));
