@@ -178,7 +178,7 @@ std::string TripScreen::endName(const std::string& code, const std::string& name
   // A stop by its record, asked for when missing (the row is drawn again when it comes).
   if (code.size() == 5 && code.find_first_not_of("0123456789") == std::string::npos) {
     if (const std::optional<records::Stop> info = API::instance().getBusStopInfo(code)) {
-      const std::string stop = info->BS_NAME.value_or("");
+      std::string stop = info->BS_NAME.value_or("");
       if (!stop.empty()) return stop;
     }
   }

@@ -248,7 +248,7 @@ void TripScreen::usePlanner(Planner planner) {
 }
 
 void TripScreen::resolvePlace(const json& record,
-                              std::function<void(std::optional<TripPlace>)> done) {
+                              const std::function<void(std::optional<TripPlace>)>& done) {
   if (std::optional<TripPlace> place = trip_records::placeOf(record)) {
     done(std::move(place));
     return;
@@ -262,9 +262,8 @@ void TripScreen::resolvePlace(const json& record,
   if (allDigits(code)) statement = code.size() == 6 ? kPostalPlace : kStopPlace;
   std::string key = code;
   if (statement == kStationPlace) key = code.substr(0, code.find('/'));
-  json given = record;
   SQL::instance().run(statement, json::array({key}),
-                      mVisit.guard([given, code, done](const json& result) {
+                      mVisit.guard([given = record, code, done](const json& result) {
                         const json rows = row_fields::rowsOf(result);
                         if (rows.empty() || !rows.front().is_object()) {
                           done(std::nullopt);
@@ -332,8 +331,8 @@ void TripScreen::planWhenReady() {
   if (mPlannerLoading) return;
   mPlannerLoading = true;
   // The tables stay for later visits even when this one has ended by the time they are in.
-  TripPlanner::loadAsync(
-      mVisit.guardScreen([this, visit = mVisit.token()](std::shared_ptr<const TripPlanner> loaded) {
+  TripPlanner::loadAsync(mVisit.guardScreen(
+      [this, visit = mVisit.token()](const std::shared_ptr<const TripPlanner>& loaded) {
         mPlannerLoading = false;
         if (loaded) {
           mPlanner = [loaded](const TripQuery& query) { return loaded->plan(query); };

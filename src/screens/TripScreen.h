@@ -102,7 +102,7 @@ private:
   // The ends resolved (positions looked up where missing), then the plan.
   void resolveEnds();
   void resolvePlace(const nlohmann::json& record,
-                    std::function<void(std::optional<TripPlace>)> done);
+                    const std::function<void(std::optional<TripPlace>)>& done);
   void planWhenReady();
   void plan();
   void showOptions();

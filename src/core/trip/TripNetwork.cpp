@@ -297,7 +297,9 @@ void TripNetwork::buildWalks() {
   for (std::size_t p = 0; p < mPlaces.size(); ++p) {
     const int cy = static_cast<int>((mPlaces[p].latitude - mMinLat) / mCellDegrees);
     const int cx = static_cast<int>((mPlaces[p].longitude - mMinLon) / mCellDegrees);
-    cells[static_cast<std::size_t>(cy * mCellsX + cx)].push_back(static_cast<std::int32_t>(p));
+    cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(mCellsX) +
+          static_cast<std::size_t>(cx)]
+        .push_back(static_cast<std::int32_t>(p));
   }
   mCellStart.clear();
   mCellPlaces.clear();
@@ -333,7 +335,8 @@ std::vector<TripNetwork::Walk> TripNetwork::placesNear(double latitude, double l
   const int cx = static_cast<int>(std::floor((longitude - mMinLon) / mCellDegrees));
   for (int y = std::max(0, cy - reach); y <= std::min(mCellsY - 1, cy + reach); ++y) {
     for (int x = std::max(0, cx - reach); x <= std::min(mCellsX - 1, cx + reach); ++x) {
-      const std::size_t cell = static_cast<std::size_t>(y * mCellsX + x);
+      const std::size_t cell = static_cast<std::size_t>(y) * static_cast<std::size_t>(mCellsX) +
+                               static_cast<std::size_t>(x);
       for (std::uint32_t i = mCellStart[cell]; i < mCellStart[cell + 1]; ++i) {
         const Place& place = mPlaces[static_cast<std::size_t>(mCellPlaces[i])];
         const double d = metresBetween(latitude, longitude, place.latitude, place.longitude);
@@ -551,11 +554,17 @@ std::size_t TripNetwork::tableBytes() const {
   bytes += mWalksStart.capacity() * sizeof(std::uint32_t) + mWalks.capacity() * sizeof(Walk);
   bytes +=
       mCellStart.capacity() * sizeof(std::uint32_t) + mCellPlaces.capacity() * sizeof(std::int32_t);
-  for (const auto& [code, place] : mCodes) bytes += sizeof(place) + sizeof(code) + code.capacity();
+  // sizeof of a container below is meant: the bytes of the object itself, beside its heap.
+  for (const auto& [code, place] : mCodes)
+    bytes += sizeof(place) + sizeof(code) + code.capacity();  // NOLINT(bugprone-sizeof-container)
   bytes += mStationPlaces.capacity() * sizeof(int) + mNodeStation.capacity() * sizeof(int);
-  for (const auto& nodes : mStationNodes) bytes += sizeof(nodes) + nodes.capacity() * sizeof(int);
-  for (const auto& code : mRailCodes) bytes += sizeof(code) + code.capacity();
-  for (const auto& links : mRailLinks) bytes += sizeof(links) + links.capacity() * sizeof(RailLink);
+  for (const auto& nodes : mStationNodes)
+    bytes += sizeof(nodes) + nodes.capacity() * sizeof(int);  // NOLINT(bugprone-sizeof-container)
+  for (const auto& code : mRailCodes)
+    bytes += sizeof(code) + code.capacity();  // NOLINT(bugprone-sizeof-container)
+  for (const auto& links : mRailLinks)
+    bytes += sizeof(links) +  // NOLINT(bugprone-sizeof-container)
+             links.capacity() * sizeof(RailLink);
   bytes += mRailMinutes.capacity() * sizeof(double);
   bytes += (mRailKm.capacity() + mRailHigherKm.capacity()) * sizeof(float);
   for (const auto& date : mHolidays) bytes += 48 + date.capacity();

@@ -38,11 +38,11 @@ struct Step {
   const char* statement;
   Slot slot;
 };
-constexpr Step kSteps[] = {{STOPS, &TripTables::stops},
-                           {SERVICES, &TripTables::services},
-                           {ROUTES, &TripTables::routes},
-                           {STATIONS, &TripTables::stations},
-                           {HOLIDAYS, &TripTables::holidays}};
+const Step kSteps[] = {{STOPS, &TripTables::stops},
+                       {SERVICES, &TripTables::services},
+                       {ROUTES, &TripTables::routes},
+                       {STATIONS, &TripTables::stations},
+                       {HOLIDAYS, &TripTables::holidays}};
 
 void addInstalled(TripTables& tables, const std::filesystem::path& installDir) {
   tables.rail = readRailGraph(installDir / "mrt_graph");
@@ -54,7 +54,7 @@ struct AsyncRead {
   std::function<void(platform::Expected<TripTables>)> done;
 };
 
-void runStep(std::shared_ptr<AsyncRead> read, std::size_t step) {
+void runStep(const std::shared_ptr<AsyncRead>& read, std::size_t step) {
   if (step == std::size(kSteps)) {
     if (platform::Runtime::installed() && platform::Runtime::current().directories) {
       addInstalled(read->tables, platform::Runtime::directories().installDir());
@@ -107,7 +107,7 @@ platform::Expected<TripTables> readFromFile(const std::filesystem::path& databas
 void readAsync(std::function<void(platform::Expected<TripTables>)> done) {
   auto read = std::make_shared<AsyncRead>();
   read->done = std::move(done);
-  runStep(std::move(read), 0);
+  runStep(read, 0);
 }
 
 }  // namespace trip_tables
