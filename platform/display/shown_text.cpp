@@ -34,6 +34,13 @@ bool overlaps(const Rectangle& a, const Rectangle& b) {
   return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
 }
 
+// Whether `inner` lies inside `outer`, give or take rounding.
+bool inside(const Rectangle& inner, const Rectangle& outer) {
+  constexpr double kSlack = 1e-6;
+  return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+         inner.right() <= outer.right() + kSlack && inner.bottom() <= outer.bottom() + kSlack;
+}
+
 }  // namespace
 
 bool isShownOn(const DisplayObject& object, const Stage& stage) {
@@ -64,13 +71,16 @@ std::vector<ShownText> shownTexts(Stage& stage, bool markCovered) {
       found.push_back({field->text(), field->boundsIn(&stage),
                        toStage.transformBounds(field->textBounds()),
                        field->textLayout().fontSize * verticalScale(toStage)});
+      found.back().clipped = !inside(found.back().ink, visible);
     } else if (auto* batch = dynamic_cast<QuadBatch*>(&object)) {
       if (batch->labels().empty()) return;
       const Matrix toStage = batch->transformationMatrixTo(&stage);
       for (const QuadBatch::Label& label : batch->labels()) {
         const Rectangle bounds = toStage.transformBounds(label.bounds);
-        if (overlaps(bounds, visible))
+        if (overlaps(bounds, visible)) {
           found.push_back({label.text, bounds, bounds, label.size * verticalScale(toStage)});
+          found.back().clipped = !inside(bounds, visible);
+        }
       }
     }
   });

@@ -25,6 +25,9 @@ struct ShownText {
   // Something drawn later (a header, an overlay, a hint's band) lies over the ink's centre.
   // Worked out only when asked for (shownTexts' `markCovered`).
   bool covered = false;
+  // Its glyphs reach past a clip of its parents (a pane, a map's frame): not all of them are
+  // drawn.
+  bool clipped = false;
 };
 
 // Whether the object and all its parents are visible, not fully transparent, and on `stage`.

@@ -55,7 +55,8 @@ nlohmann::json ScreenDump::textBoxes(display::Stage& stage) {
                      {"width", shown.ink.width},
                      {"height", shown.ink.height},
                      {"size", shown.size},
-                     {"covered", shown.covered}});
+                     {"covered", shown.covered},
+                     {"clipped", shown.clipped}});
   }
   return {{"scale", stage.contentScaleFactor()}, {"boxes", std::move(boxes)}};
 }

@@ -302,6 +302,8 @@ TEST_F(ScriptedRunTest, TheTourShowsNearbyTheBusStopAndItsMap) {
   EXPECT_EQ(closed["mapOpen"], false);
 }
 
+void expectReadableShots(const fs::path& dir, int leastShots);
+
 // The tour in a window wider than tall: it runs to its end, the stop's arrivals open beside
 // Nearby and the route beside its stop, and each dump names the other pane's screen.
 struct WideWindow {
@@ -317,9 +319,11 @@ protected:
 
 TEST_P(WideTour, RunsToItsEndWithTheOpenedScreensBesideTheirOwn) {
   const WideWindow& window = GetParam();
-  const auto result =
-      run(testing_support::sourceDir() / "scenarios" / "tour.txt", {"--window", window.size});
+  const auto result = run(testing_support::sourceDir() / "scenarios" / "tour.txt",
+                          {"--text-boxes", "--window", window.size});
   ASSERT_EQ(result.exitCode, 0) << result.output;
+  // The same run's shots carry the contrast check at landscape sizes.
+  expectReadableShots(out(), 20);
   EXPECT_EQ(pngSize(out() / "02-bus-stop.png"),
             (std::pair<std::uint32_t, std::uint32_t>{window.width, window.height}));
   const struct {

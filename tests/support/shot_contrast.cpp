@@ -50,6 +50,8 @@ std::vector<TextContrast> measureTextContrast(const platform::Bitmap& shot,
   for (const nlohmann::json& box : boxes.at("boxes")) {
     TextContrast text;
     text.text = box.at("text").get<std::string>();
+    // A text of no glyphs (an empty field, spaces) has nothing to read.
+    if (text.text.find_first_not_of(" \t\n") == std::string::npos) continue;
     text.size = box.at("size").get<double>();
     text.x = box.at("x").get<double>();
     text.y = box.at("y").get<double>();
@@ -80,7 +82,9 @@ std::vector<TextContrast> measureTextContrast(const platform::Bitmap& shot,
         }
       }
     }
-    text.seen = !box.value("covered", false);
+    // Texts partly drawn (reaching past a pane's or a map's clip) are measured where they
+    // show whole, as texts cut by the stage's edge are.
+    text.seen = !box.value("covered", false) && !box.value("clipped", false);
     measured.push_back(std::move(text));
   }
   return measured;
