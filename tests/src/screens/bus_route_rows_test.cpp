@@ -284,17 +284,24 @@ TEST(BusRouteRows, TheOriginRowTogglesTheServiceBookmarkAndTheStopFollows) {
   EXPECT_NE(toasts[2].find("Bookmark removed"), std::string::npos) << toasts[2];
 }
 
-TEST(BusRouteRows, TheSearchVariantOpensTheRouteFromATappedStop) {
-  BusRouteApp app;
-  Database db;
+// Service 14, direction 2, as search opens it: the service alone, no boarding stop. Null
+// when the screen did not open or drew no rows.
+SearchBusRouteScreen* openSearchRoute(BusRouteApp& app, Database& db) {
   json record = db.serviceRow("14", 2, kStop);
   record.erase("BS_CODE");
   record.erase("SVC_SEQ");
   auto* search = dynamic_cast<SearchBusRouteScreen*>(
       app.app().setScreen(SearchBusRouteScreen::screenClass(), Screen::TRANSIT_NONE,
                           ScreenParams{.DATA = records::StopService::fromRow(record)}));
+  if (!search || !app.runUntil([&] { return !search->rows().empty(); })) return nullptr;
+  return search;
+}
+
+TEST(BusRouteRows, TheSearchVariantOpensTheRouteFromATappedStop) {
+  BusRouteApp app;
+  Database db;
+  SearchBusRouteScreen* search = openSearchRoute(app, db);
   ASSERT_NE(search, nullptr);
-  ASSERT_TRUE(app.runUntil([&] { return !search->rows().empty(); }));
   app.step(0.5);
   expectRouteOf(*search, db, "14", 2);
   EXPECT_FALSE(search->mOrigin);
@@ -324,14 +331,8 @@ TEST(BusRouteRows, TheSearchVariantOpensTheRouteFromATappedStop) {
 TEST(BusRouteRows, TheSearchVariantsRowsAndArrowsReadAsStopsAhead) {
   BusRouteApp app;
   Database db;
-  json record = db.serviceRow("14", 2, kStop);
-  record.erase("BS_CODE");
-  record.erase("SVC_SEQ");
-  auto* search = dynamic_cast<SearchBusRouteScreen*>(
-      app.app().setScreen(SearchBusRouteScreen::screenClass(), Screen::TRANSIT_NONE,
-                          ScreenParams{.DATA = records::StopService::fromRow(record)}));
+  SearchBusRouteScreen* search = openSearchRoute(app, db);
   ASSERT_NE(search, nullptr);
-  ASSERT_TRUE(app.runUntil([&] { return !search->rows().empty(); }));
   app.showRow(*search, 0);
   app.step(0.5);
   const std::string code = search->rows()[0]["SR_BS_CODE"];
