@@ -52,8 +52,11 @@ public:
 
   bool isReady() const { return mIsReady; }
   bool isBusy() const { return mIsBusy; }
-  // A statement runs or statements wait for the database to open: answers are still to come.
-  bool hasWork() const { return mIsBusy || !mQueue.empty(); }
+  // A statement runs, statements wait, or the database is still opening (its copy put in
+  // place and checked): answers are still to come.
+  bool hasWork() const {
+    return mIsBusy || !mQueue.empty() || (mOpenStarted && !mIsReady && mError.is_null());
+  }
   // The error the connection reported when opening failed ({"code", "message"}); null when
   // there is none. The database then never becomes ready; queued and later calls are answered
   // with the error.
