@@ -10,6 +10,10 @@ build="${VELOMBAR_TEST_BUILD:-$root/build-test}"
 # time of -O2 -g.
 "$root/scripts/build.sh" "$build" -DVELOMBAR_SANITIZE=ON -DVELOMBAR_BENCH=ON -DVELOMBAR_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+# VELOMBAR_BUILD_ONLY=1 stops here: CI builds first, then runs other checks beside the tests.
+if [ "${VELOMBAR_BUILD_ONLY:-}" = 1 ]; then
+  exit 0
+fi
 # The web engine is opened with dlopen; the leak check's tracking of the dynamic TLS such
 # libraries use reads glibc's internals wrongly and crashes the check, so it is left off.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"

@@ -15,6 +15,17 @@ if(VELOMBAR_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
 endif()
 
+# Files that parse a command line with CLI11 (header-only) take about 20 s each to compile
+# in the sanitizer build at -O1, where UndefinedBehaviorSanitizer instruments every template
+# of the parser; at -O0 they take 8. They run once per process, so the sanitizer build
+# compiles them unoptimised, still with both sanitizers. (A file with its own options leaves
+# its unity batch.) Call it in the folder that adds the target.
+function(velombar_option_parsing)
+  if(VELOMBAR_SANITIZE)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O0)
+  endif()
+endfunction()
+
 # Applies the project's warning level to a target of ours (not to third-party code).
 function(velombar_warnings target)
   target_compile_options(${target} PRIVATE ${VELOMBAR_WARNINGS})

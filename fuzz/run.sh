@@ -2,6 +2,7 @@
 # Builds the fuzz targets (clang, libFuzzer) and runs each one for a while on its seeds.
 #
 #   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET ...]     (default 20 s, every target)
+#   fuzz/run.sh --build                                (only build them)
 #
 # The build goes to build-fuzz/ (VELOMBAR_FUZZ_BUILD overrides it). Seeds come from
 # tests/data (fuzz/seeds.txt says which folder feeds which target); what a run adds to the
@@ -28,6 +29,10 @@ if ! cmake --build "$build" -j"${VELOMBAR_JOBS:-2}" >"$build/build.log" 2>&1; th
   tail -n 40 "$build/build.log" >&2
   echo "fuzz: the build failed (whole log: $build/build.log)" >&2
   exit 1
+fi
+
+if [ "$seconds" = --build ]; then
+  exit 0
 fi
 
 targets=("$@")

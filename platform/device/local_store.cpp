@@ -12,14 +12,11 @@
 
 #include "platform/codec/cbor_bounds.h"
 #include "platform/device/atomic_file.h"
+#include "platform/device/c_file.h"
 
 namespace platform {
 
 namespace {
-
-struct CloseFile {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
 
 constexpr char kMagic[8] = {'V', 'L', 'B', 'S', 'T', 'O', 'R', 'E'};
 constexpr std::uint32_t kVersion = 1;
@@ -97,7 +94,7 @@ private:
 
 // The whole file, or nullopt when it cannot be read or is larger than any store.
 std::optional<std::vector<std::uint8_t>> readCapped(const std::filesystem::path& file) {
-  const std::unique_ptr<FILE, CloseFile> handle(std::fopen(file.c_str(), "rbe"));
+  const File handle(std::fopen(file.c_str(), "rbe"));
   FILE* f = handle.get();
   if (!f) return std::nullopt;
   std::vector<std::uint8_t> bytes;
