@@ -58,8 +58,9 @@ double linkCost(const Edge& edge) {
   return edge.isTransfer() ? 3.0 : edge.time;
 }
 
-// The search loop as getPath runs it, without the path read back: on the sorted list, or on
-// the open list getPath uses.
+// The search loop with three result lists cleared for each search and no path read back, as
+// getPath ran it before its state was stamped: on the sorted list, or on the open list
+// getPath uses.
 template <bool kOpenList>
 void allPairsSearch(benchmark::State& state) {
   Graph graph = rail_test::shippedGraph();

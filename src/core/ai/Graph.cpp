@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "core/ai/OpenList.h"
@@ -36,7 +37,7 @@ void Graph::addNode(const std::string& code) {
   if (indexOf(code) != -1) return;
   nodes.push_back(code);
   edges.emplace_back();
-  index_.emplace(code, static_cast<int>(nodes.size()) - 1);
+  index_.append(nodes);
 }
 
 void Graph::addEdge(const Edge& edge) {
@@ -72,23 +73,9 @@ int Graph::numNodes() const {
 }
 
 int Graph::indexOf(const std::string& code) const {
-  if (index_.size() != nodes.size()) {
-    // The codes were set without addNode: indexed again as they are.
-    index_.clear();
-    for (std::size_t i = nodes.size(); i-- > 0;) index_[nodes[i]] = static_cast<int>(i);
-  }
-  const auto it = index_.find(code);
-  if (it == index_.end()) return -1;
-  const auto at = static_cast<std::size_t>(it->second);
-  if (at < nodes.size() && nodes[at] == code) return it->second;
-  // A code changed in place: the first of that code, as a scan finds it.
-  const auto found = std::find(nodes.begin(), nodes.end(), code);
-  return found == nodes.end() ? -1 : static_cast<int>(found - nodes.begin());
-}
-
-double Graph::linkCost(const Edge& edge, int mode) {
-  if (edge.isTransfer()) return mode == 2 ? kChangeAllowance : 0;
-  return mode == 0 ? edge.distance : edge.time;
+  // The codes were set without addNode: indexed again as they are.
+  if (index_.size() != nodes.size()) index_.rebuild(nodes);
+  return index_.find(code, nodes);
 }
 
 std::vector<std::string> Graph::getPath(const std::string& src, const std::string& tar, int mode) {
@@ -96,65 +83,147 @@ std::vector<std::string> Graph::getPath(const std::string& src, const std::strin
   _target = indexOf(tar);
   if (_source == -1) return {};
   search(mode);
-  if (_target == -1 || !SPT[static_cast<std::size_t>(_target)]) return {};
-  std::vector<int> order = readBack();
-  trimChange(order);
-  std::reverse(order.begin(), order.end());
-  trimChange(order);
+  if (_target == -1 || !settled(static_cast<std::size_t>(_target))) return {};
+  readBack();
+  // route_ runs from the target to the source: a change at the arrival is dropped from its
+  // front, one at the departure from its back.
+  std::size_t first = 0;
+  std::size_t end = route_.size();
+  if (end - first >= 2 && isEndChange(route_[first], route_[first + 1])) ++first;
+  if (end - first >= 2 && isEndChange(route_[end - 1], route_[end - 2])) --end;
   std::vector<std::string> path;
-  path.reserve(order.size());
-  for (const int node : order) path.push_back(getNode(node));
+  path.reserve(end - first);
+  for (std::size_t i = end; i-- > first;) path.push_back(getNode(route_[i]));
   return path;
 }
 
+void Graph::beginSearch() {
+  if (visits_.size() != nodes.size()) {
+    visits_.assign(nodes.size(), Visit{});
+    mark_ = 0;
+  }
+  if (mark_ >= UINT32_MAX - 3) {
+    // Every mark was used: the visits are reset and the marks start again.
+    for (Visit& visit : visits_) visit.mark = 0;
+    mark_ = 0;
+  }
+  mark_ += 2;
+}
+
 void Graph::search(int mode) {
-  const auto count = nodes.size();
-  SPT.assign(count, std::nullopt);
-  cost2Node.assign(count, 0);
-  SF.assign(count, std::nullopt);
+  beginSearch();
+  switch (mode) {
+    case 0:
+      searchBy<Weigh::Distance>();
+      break;
+    case 2:
+      searchBy<Weigh::TimeWithChanges>();
+      break;
+    default:
+      searchBy<Weigh::Time>();
+      break;
+  }
+}
+
+template <Graph::Weigh kWeigh>
+void Graph::searchBy() {
+  // Links to an index that is no node, or out of the lists of links, are passed over.
+  const std::size_t valid = std::min(nodes.size(), edges.size());
+  const std::uint32_t reachedMark = mark_;
+  const std::uint32_t settledMark = mark_ + 1;
+  Visit* const visits = visits_.data();
+  const auto source = static_cast<std::size_t>(_source);
+  // The source starts unreached at a cost of 0: a link back to it queues it again.
+  visits[source].cost = 0;
 
   OpenList& queue = open_;
   queue.clear();
   queue.insert(_source, 0);
   while (!queue.isEmpty()) {
     const int n = queue.pop();
-    const auto settled = static_cast<std::size_t>(n);
-    SPT[settled] = SF[settled];
+    const auto at = static_cast<std::size_t>(n);
+    Visit& visit = visits[at];
+    // Settled by its best link; the source, popped before any link reached it, by none.
+    if (visit.mark == reachedMark) visit.mark = settledMark;
     if (n == _target) break;
-    for (const Edge& edge : getEdges(n)) {
-      if (!validIndex(edge.to)) continue;
+    if (at >= valid) continue;
+    const std::vector<Edge>& out = edges[at];
+    const double base = visit.cost;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const Edge& edge = out[i];
       const auto to = static_cast<std::size_t>(edge.to);
-      const double cost = cost2Node[settled] + linkCost(edge, mode);
-      if (!SF[to]) {
-        cost2Node[to] = cost;
+      if (to >= valid) continue;
+      double cost = base;
+      if constexpr (kWeigh == Weigh::Distance) {
+        cost += edge.distance;  // 0 on a change
+      } else if constexpr (kWeigh == Weigh::Time) {
+        cost += edge.isTransfer() ? 0 : edge.time;
+      } else {
+        cost += edge.isTransfer() ? kChangeAllowance : edge.time;
+      }
+      Visit& next = visits[to];
+      if (next.mark < reachedMark) {
+        next = Visit{cost, reachedMark, edge.from, n, static_cast<std::int32_t>(i)};
         queue.insert(edge.to, cost);
-        SF[to] = edge;
-      } else if (cost < cost2Node[to] && !SPT[to]) {
-        cost2Node[to] = cost;
+      } else if (next.mark == reachedMark && cost < next.cost) {
+        next.cost = cost;
+        next.from = edge.from;
+        next.list = n;
+        next.link = static_cast<std::int32_t>(i);
         queue.lower(edge.to, cost);
-        SF[to] = edge;
       }
     }
   }
 }
 
-std::vector<int> Graph::readBack() const {
-  std::vector<int> path{_target};
-  int node = _target;
-  // A well-formed tree reaches the source in fewer steps than there are nodes.
-  for (int steps = 0; node != _source && steps < numNodes(); ++steps) {
-    const std::optional<Edge>& link = SPT[static_cast<std::size_t>(node)];
-    if (!link) break;
-    node = link->from;
-    path.push_back(node);
-  }
-  return path;
+std::optional<Edge> Graph::linkInto(std::size_t node, bool onlySettled) const {
+  if (!reached(node) || (onlySettled && !settled(node))) return std::nullopt;
+  const Visit& visit = visits_[node];
+  const auto list = static_cast<std::size_t>(visit.list);
+  const auto link = static_cast<std::size_t>(visit.link);
+  // The links were changed since the search.
+  if (list >= edges.size() || link >= edges[list].size()) return std::nullopt;
+  return edges[list][link];
 }
 
-void Graph::trimChange(std::vector<int>& path) const {
-  if (path.size() < 2 || getNode(path[0]).size() == 2 || getNode(path[1]).size() == 2) return;
-  std::optional<Edge> link = getEdge(path[0], path[1]);
-  if (link && link->isTransfer()) path.erase(path.begin());
+std::vector<std::optional<Edge>> Graph::SPT() const {
+  std::vector<std::optional<Edge>> links(visits_.size());
+  for (std::size_t i = 0; i < links.size(); ++i) links[i] = linkInto(i, true);
+  return links;
+}
+
+std::vector<double> Graph::cost2Node() const {
+  std::vector<double> costs(visits_.size(), 0);
+  for (std::size_t i = 0; i < costs.size(); ++i) {
+    if (reached(i)) costs[i] = visits_[i].cost;
+  }
+  return costs;
+}
+
+std::vector<std::optional<Edge>> Graph::SF() const {
+  std::vector<std::optional<Edge>> links(visits_.size());
+  for (std::size_t i = 0; i < links.size(); ++i) links[i] = linkInto(i, false);
+  return links;
+}
+
+void Graph::readBack() {
+  route_.clear();
+  route_.push_back(_target);
+  int node = _target;
+  // A well-formed tree reaches the source in fewer steps than there are nodes.
+  const std::size_t count = visits_.size();
+  for (std::size_t steps = 0; node != _source && steps < count; ++steps) {
+    const auto at = static_cast<std::size_t>(node);
+    if (at >= count || !settled(at)) break;
+    node = visits_[at].from;
+    route_.push_back(node);
+  }
+}
+
+bool Graph::isEndChange(int from, int to) const {
+  if (getNode(from).size() == 2 || getNode(to).size() == 2) return false;
+  std::optional<Edge> link = getEdge(from, to);
+  return link && link->isTransfer();
 }
 
 std::optional<Edge> Graph::linkBetween(const std::string& from, const std::string& to) const {

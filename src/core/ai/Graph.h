@@ -4,17 +4,20 @@
 // measures of a path: distance, the part of it on the higher-fare lines, and riding time.
 //
 // Cost of a link by mode: 0 its distance; 1 its time, changes free; 2 its time, 3 minutes for
-// each transfer link. The search keeps its working lists here, so one search runs at a time.
-// The network is small: links are found by linear scans, codes through a table.
+// each transfer link. The search keeps its working lists here, so one search runs at a time;
+// they are stamped with the search that wrote them rather than cleared for each search, and
+// the path is read back as node indexes until its codes are given out. The network is small:
+// links are found by linear scans, codes through a table.
 //
 // The network's data must hold every link in both directions: a path is read back from the
 // target and its ends are trimmed by reading links backwards.
 
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "core/ai/CodeIndex.h"
 #include "core/ai/Edge.h"
 #include "core/ai/OpenList.h"
 
@@ -53,25 +56,51 @@ public:
 
   std::vector<std::string> nodes;
   std::vector<std::vector<Edge>> edges;
-  // Results of the last search: the link each settled node was reached by, the best costs,
-  // and the best link into each reached node.
-  std::vector<std::optional<Edge>> SPT;
-  std::vector<double> cost2Node;
-  std::vector<std::optional<Edge>> SF;
+  // Results of the last search, one entry per node (empty before the first): the link each
+  // settled node was reached by, the best costs (0 where not reached), and the best link into
+  // each reached node. Links are given as the graph holds them now.
+  std::vector<std::optional<Edge>> SPT() const;
+  std::vector<double> cost2Node() const;
+  std::vector<std::optional<Edge>> SF() const;
 
 private:
-  static double linkCost(const Edge& edge, int mode);
+  // A node's state in the search stamped `mark`: reached (its best link and cost set) when
+  // the mark is the search's, and settled too when it is one more. Older marks read as
+  // neither, with a cost of 0.
+  struct Visit {
+    double cost = 0;
+    std::uint32_t mark = 0;
+    std::int32_t from = -1;  // the best link into the node, edges[list][link], starts here
+    std::int32_t list = -1;
+    std::int32_t link = -1;
+  };
+  // Link costs by mode: 0 distance; 1 time, changes free; 2 time, changes 3 minutes.
+  enum class Weigh { Distance, Time, TimeWithChanges };
+
   void search(int mode);
-  // The path as node indices, target first.
-  std::vector<int> readBack() const;
-  // Drops the first code when the link from it to the second is a change within a station.
-  void trimChange(std::vector<int>& path) const;
+  template <Weigh kWeigh>
+  void searchBy();
+  // Stamps for a new search: a fresh mark, every visit reset when the marks run out or the
+  // number of nodes changed.
+  void beginSearch();
+  bool reached(std::size_t node) const { return visits_[node].mark >= mark_; }
+  bool settled(std::size_t node) const { return visits_[node].mark == mark_ + 1; }
+  std::optional<Edge> linkInto(std::size_t node, bool onlySettled) const;
+  // The path into route_ as node indices, target first.
+  void readBack();
+  // Whether the first of the two codes would be dropped: the link from it to the second is a
+  // change within a station.
+  bool isEndChange(int from, int to) const;
   std::optional<Edge> linkBetween(const std::string& from, const std::string& to) const;
 
   // Each code's index, as addNode gave it (every search looks its two codes up).
-  mutable std::unordered_map<std::string, int> index_;
-  // The search's open list, kept so its storage serves every search.
+  mutable CodeIndex index_;
+  // The search's state per node, stamped, and its open list, kept so their storage serves
+  // every search.
+  std::vector<Visit> visits_;
+  std::uint32_t mark_ = 0;  // the last search's: even, 0 before the first
   OpenList open_;
+  std::vector<int> route_;
   int _source = -1;
   int _target = -1;
   double _distance_nel = 0;

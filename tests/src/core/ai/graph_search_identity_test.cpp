@@ -83,8 +83,9 @@ TEST_P(GraphSearchIdentity, EveryPairInEveryModeSettlesAsTheSortedListDoes) {
       for (int to = 0; to < graph.numNodes(); ++to) {
         graph.getPath(graph.getNode(from), graph.getNode(to), mode);
         const SearchState expected = listSearch(graph, from, to, mode);
-        const bool same = sameLinks(graph.SPT, expected.settled) &&
-                          graph.cost2Node == expected.costs && sameLinks(graph.SF, expected.best);
+        const bool same = sameLinks(graph.SPT(), expected.settled) &&
+                          graph.cost2Node() == expected.costs &&
+                          sameLinks(graph.SF(), expected.best);
         if (!same && ++differences <= 5) {
           ADD_FAILURE() << graph.getNode(from) << " -> " << graph.getNode(to) << " mode " << mode;
         }
