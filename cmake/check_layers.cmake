@@ -3,7 +3,8 @@
 #   - inside platform/, a folder includes only folders of its own tier or a lower one:
 #       bottom  device codec crypto              (clocks, files, stores, encodings)
 #       middle  display render net sql web ext   (the services the app calls)
-#       top     host                             (the frame loop and desktop wiring)
+#       top     host runtime                     (the frame loop and desktop wiring; the runtime
+#                                                 that gathers the services of every tier)
 #       above   automation                       (scripted runs: test tooling, not the runtime)
 #   - src/ never includes SDL, SQLite, libcurl, GTK, GDK, GIO, WebKit, X11 or OpenGL headers: it goes
 #     through platform/;
@@ -49,6 +50,7 @@ set(tier_sql 1)
 set(tier_web 1)
 set(tier_ext 1)
 set(tier_host 2)
+set(tier_runtime 2)
 set(tier_automation 3)
 
 file(GLOB_RECURSE platform_files "${ROOT}/platform/*.h" "${ROOT}/platform/*.cpp")
