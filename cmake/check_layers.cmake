@@ -3,7 +3,8 @@
 #   - inside platform/, a folder includes only folders of its own tier or a lower one:
 #       bottom  device codec crypto              (clocks, files, stores, encodings)
 #       middle  display render net sql web ext   (the services the app calls)
-#       top     host                             (the frame loop and desktop wiring)
+#       top     host runtime                     (the frame loop and desktop wiring; the runtime
+#                                                 that gathers the services of every tier)
 #       above   automation                       (scripted runs: test tooling, not the runtime)
 #   - src/ never includes SDL, SQLite, libcurl, GTK, GDK, GIO, WebKit, X11 or OpenGL headers: it goes
 #     through platform/;
@@ -49,6 +50,7 @@ set(tier_sql 1)
 set(tier_web 1)
 set(tier_ext 1)
 set(tier_host 2)
+set(tier_runtime 2)
 set(tier_automation 3)
 
 file(GLOB_RECURSE platform_files "${ROOT}/platform/*.h" "${ROOT}/platform/*.cpp")
@@ -93,26 +95,37 @@ endforeach()
 #                  data: core/Records.h), and the app shell's singleton headers (Application.h,
 #                  Root.h) with the screen contract they name (screens/Screen, ScreenClass,
 #                  ScreenParams)
-#   1 services     core/ (and its other sub-folders, such as core/trip/) net/ display/: the
-#                  data, settings and stores, the peers' clients and the fare tables, the
-#                  widgets and the rail map; these system folders need one another both ways
-#   2 screens      screens/
-#   3 shell        Application.cpp (and its parts, such as ApplicationPanes.cpp), Root.cpp,
+#   1 data         core/ but for its features below: the database, settings, stores, the data
+#                  release, the service configuration, location and the banner
+#   2 clients      net/: the peers' clients, the fare tables, service days
+#   3 widgets      display/: the app's button, the rail map and its journey bar
+#   4 features     core/'s parts that use clients and widgets: the map overlay (Maps*,
+#                  MapScript, MapImageLayout), the arrival alerts (ArrivalAlerts) and the trip
+#                  planner (core/trip/)
+#   5 screens      screens/
+#   6 shell        Application.cpp (and its parts, such as ApplicationPanes.cpp), Root.cpp,
 #                  Startup_Mobile
-#   4 entry        main.cpp, scripted/ (its own rule above names an app file that includes it)
+#   7 entry        main.cpp, scripted/ (its own rule above names an app file that includes it)
+set(src_tier_names foundations data clients widgets features screens shell entry)
 function(src_tier path out)
-  set(tier 1)
   if(path MATCHES "^(main\\.cpp|scripted/)")
-    set(tier 4)
+    set(tier 7)
   elseif(path MATCHES "^(Application[A-Za-z]*\\.cpp|Root\\.cpp|Startup_Mobile\\.(h|cpp))$")
-    set(tier 3)
+    set(tier 6)
   elseif(path MATCHES "^(utils|core/ai|com/quorvane/googleplay)/"
          OR path MATCHES "^(STYLES\\.(h|cpp)|Application\\.h|Root\\.h|core/Records\\.h)$"
          OR path MATCHES "^screens/(Screen|ScreenClass|ScreenParams)\\.(h|cpp)$")
     set(tier 0)
   elseif(path MATCHES "^screens/")
+    set(tier 5)
+  elseif(path MATCHES "^core/(Maps[A-Za-z]*|MapScript|MapImageLayout|ArrivalAlerts)\\.(h|cpp)$"
+         OR path MATCHES "^core/trip/")
+    set(tier 4)
+  elseif(path MATCHES "^display/")
+    set(tier 3)
+  elseif(path MATCHES "^net/")
     set(tier 2)
-  elseif(path MATCHES "^(core|net|display)/")
+  elseif(path MATCHES "^core/")
     set(tier 1)
   else()
     set(tier "")
@@ -135,8 +148,10 @@ foreach(file IN LISTS app_files)
     endif()
     src_tier("${inc_path}" to)
     if(NOT to STREQUAL "" AND to GREATER from)
+      list(GET src_tier_names ${from} from_name)
+      list(GET src_tier_names ${to} to_name)
       list(APPEND violations
-           "src/${rel} includes \"${inc}\": tier ${from} of src/ sits below tier ${to}")
+           "src/${rel} includes \"${inc}\": tier ${from} (${from_name}) of src/ sits below tier ${to} (${to_name})")
     endif()
   endforeach()
 endforeach()

@@ -11,12 +11,12 @@
 #include "core/SQL.h"
 #include "core/ServiceConfig.h"
 #include "platform/device/directories.h"
-#include "platform/device/runtime.h"
 #include "platform/display/font_registry.h"
 #include "platform/display/input_events.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
 #include "platform/display/tween.h"
+#include "platform/runtime/runtime.h"
 #include "screens/NearByListScreen.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <utility>
 
 #include "Application.h"
-#include "platform/device/runtime.h"
 #include "platform/display/display_object_container.h"
 #include "platform/display/input_events.h"
 #include "platform/display/juggler.h"
 #include "platform/display/touch.h"
 #include "platform/display/tween.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "Application.h"
-#include "platform/device/runtime.h"
 #include "platform/display/image.h"
 #include "platform/display/quad.h"
 #include "platform/display/stage.h"
 #include "platform/display/texture.h"
+#include "platform/runtime/runtime.h"
 #include "utils/AssetManager.h"
 
 std::shared_ptr<AssetManager> Root::assets;

@@ -8,12 +8,12 @@
 #include "Root.h"
 #include "platform/codec/bitmap.h"
 #include "platform/device/directories.h"
-#include "platform/device/runtime.h"
 #include "platform/display/event.h"
 #include "platform/display/font_registry.h"
 #include "platform/display/stage.h"
 #include "platform/display/texture.h"
 #include "platform/host/frame_loop.h"
+#include "platform/runtime/runtime.h"
 #include "utils/AssetManager.h"
 #include "utils/AssetRescale.h"
 

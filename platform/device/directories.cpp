@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "platform/device/c_file.h"
+#include "platform/device/installed.h"
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
 
 namespace platform {
 
@@ -171,8 +171,8 @@ void Directories::deleteAsync(std::filesystem::path path, MainQueue& queue, Dele
 }
 
 void Directories::deleteAsync(std::filesystem::path path, DeleteDone done) {
-  if (Runtime::installed() && Runtime::current().queue != nullptr) {
-    deleteAsync(std::move(path), *Runtime::current().queue, std::move(done));
+  if (MainQueue* queue = Installed<MainQueue>::get()) {
+    deleteAsync(std::move(path), *queue, std::move(done));
     return;
   }
   worker_->run([path = std::move(path)] { deleteFile(path); });

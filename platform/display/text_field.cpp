@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/device/runtime.h"
+#include "platform/device/installed.h"
 #include "platform/display/font_registry.h"
 
 namespace platform::display {
@@ -35,8 +35,8 @@ void TextField::setFontName(std::string name) {
 
 std::shared_ptr<BitmapFont> TextField::font() const {
   if (font_) return font_;
-  if (fontName_.empty() || !Runtime::installed()) return nullptr;
-  FontRegistry* fonts = Runtime::current().fonts;
+  if (fontName_.empty()) return nullptr;
+  FontRegistry* fonts = Installed<FontRegistry>::get();
   return fonts != nullptr ? fonts->find(fontName_) : nullptr;
 }
 

@@ -2,19 +2,14 @@
 
 #include <cmath>
 
+#include "platform/device/installed.h"
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
 #include "platform/ext/geocoder_protocol.h"
 #include "platform/net/http_client.h"
 
 namespace platform::ext {
 
 namespace {
-
-template <typename T>
-T* service(T* Services::*member) {
-  return Runtime::installed() ? Runtime::current().*member : nullptr;
-}
 
 bool isNumber(const nlohmann::json& args, std::size_t index) {
   return args.is_array() && args.size() > index && args[index].is_number() &&
@@ -54,7 +49,7 @@ void DesktopExtension::deliver(const std::string& code, const std::string& level
 }
 
 void DesktopExtension::deliverLater(std::string code, std::string level) {
-  MainQueue* queue = service(&Services::queue);
+  MainQueue* queue = Installed<MainQueue>::get();
   if (queue == nullptr) return;
   const platform::Lifetime::Token life = life_.token();
   queue->post([this, life, code = std::move(code), level = std::move(level)] {
@@ -68,7 +63,7 @@ CallResult DesktopExtension::checkLocation() {
     deliverLater("LOCATION_STATUS_CHANGED", R"({"muted":true})");
     return CallResult::success();
   }
-  display::Juggler* juggler = service(&Services::juggler);
+  display::Juggler* juggler = Installed<display::Juggler>::get();
   if (juggler == nullptr) return CallResult::failure("no frame clock to report positions on");
   reports_.start(*juggler, options_,
                  [this](const std::string& payload) { deliver("LOCATION_CHANGED", payload); });
@@ -77,7 +72,7 @@ CallResult DesktopExtension::checkLocation() {
 
 CallResult DesktopExtension::searchAddress(const nlohmann::json& args) {
   if (!isText(args, 0)) return CallResult::failure("getLocationFromAddress needs an address text");
-  HttpClient* http = service(&Services::http);
+  HttpClient* http = Installed<HttpClient>::get();
   if (http == nullptr || options_.geocoderBaseUrl.empty()) {
     deliverLater(geocoder::kLocationError, "");
     return CallResult::success();
@@ -99,7 +94,7 @@ CallResult DesktopExtension::searchAddress(const nlohmann::json& args) {
 CallResult DesktopExtension::reverseGeocode(const nlohmann::json& args) {
   if (!isNumber(args, 0) || !isNumber(args, 1))
     return CallResult::failure("getAddressFromLocation needs a latitude and a longitude");
-  HttpClient* http = service(&Services::http);
+  HttpClient* http = Installed<HttpClient>::get();
   if (http == nullptr || options_.geocoderBaseUrl.empty()) return CallResult::success();
   const platform::Lifetime::Token life = life_.token();
   HttpHandlers handlers;
@@ -117,7 +112,8 @@ CallResult DesktopExtension::reverseGeocode(const nlohmann::json& args) {
 
 CallResult DesktopExtension::toast(const nlohmann::json& args) {
   if (!isText(args, 0)) return CallResult::failure("toast needs a message text");
-  toasts_.show(args[0].get<std::string>(), service(&Services::stage), service(&Services::juggler));
+  toasts_.show(args[0].get<std::string>(), Installed<display::Stage>::get(),
+               Installed<display::Juggler>::get());
   return CallResult::success();
 }
 

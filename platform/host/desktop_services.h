@@ -10,7 +10,6 @@
 #include "platform/device/directories.h"
 #include "platform/device/gio_link_opener.h"
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
 #include "platform/display/font_registry.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
@@ -18,6 +17,7 @@
 #include "platform/ext/notifier.h"
 #include "platform/host/frame_loop.h"
 #include "platform/net/http_client.h"
+#include "platform/runtime/runtime.h"
 #include "platform/web/web_view.h"
 
 namespace platform {

@@ -5,8 +5,8 @@
 #include "platform/device/directories.h"
 #include "platform/device/local_store.h"
 #include "platform/device/move_once.h"
-#include "platform/device/runtime.h"
 #include "platform/device/store_lock.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "net/ArrivalPacing.h"
 #include "net/ArrivalTime.h"
 #include "platform/device/clock.h"
-#include "platform/device/runtime.h"
 #include "platform/display/event.h"
 #include "platform/host/frame_loop.h"
+#include "platform/runtime/runtime.h"
 
 using nlohmann::json;
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/device/directories.h"
-#include "platform/device/runtime.h"
 #include "platform/device/store_lock.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "com/quorvane/googleplay/AppExtension.h"
-#include "platform/device/runtime.h"
 #include "platform/display/juggler.h"
+#include "platform/runtime/runtime.h"
 
 double Location::sLatitude = std::numeric_limits<double>::quiet_NaN();
 double Location::sLongitude = std::numeric_limits<double>::quiet_NaN();

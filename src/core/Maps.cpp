@@ -17,7 +17,6 @@
 #include "display/ImageButton.h"
 #include "platform/codec/bitmap.h"
 #include "platform/device/link_opener.h"
-#include "platform/device/runtime.h"
 #include "platform/display/event.h"
 #include "platform/display/image.h"
 #include "platform/display/juggler.h"
@@ -29,6 +28,7 @@
 #include "platform/display/touch.h"
 #include "platform/display/tween.h"
 #include "platform/net/http_client.h"
+#include "platform/runtime/runtime.h"
 #include "utils/AssetManager.h"
 
 namespace display = platform::display;

@@ -10,11 +10,11 @@
 #include "display/ImageButton.h"
 #include "platform/device/directories.h"
 #include "platform/device/link_opener.h"
-#include "platform/device/runtime.h"
 #include "platform/display/image.h"
 #include "platform/display/quad.h"
 #include "platform/display/stage.h"
 #include "platform/host/frame_loop.h"
+#include "platform/runtime/runtime.h"
 #include "platform/web/web_view.h"
 
 namespace display = platform::display;

@@ -6,7 +6,7 @@
 #include "core/DatabaseCopy.h"
 #include "platform/device/directories.h"
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/sql/sql_connection.h"
 
 namespace {

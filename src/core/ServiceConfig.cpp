@@ -6,8 +6,8 @@
 #include "platform/codec/length_prefixed.h"
 #include "platform/codec/zlib_stream.h"
 #include "platform/device/directories.h"
-#include "platform/device/runtime.h"
 #include "platform/device/whole_file.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

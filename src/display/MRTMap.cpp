@@ -10,11 +10,11 @@
 #include "display/Line.h"
 #include "platform/codec/object_encoding.h"
 #include "platform/device/directories.h"
-#include "platform/device/runtime.h"
 #include "platform/display/image.h"
 #include "platform/display/quad.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
+#include "platform/runtime/runtime.h"
 #include "utils/AssetManager.h"
 #include "utils/Contrast.h"
 

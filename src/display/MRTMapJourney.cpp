@@ -11,10 +11,10 @@
 #include "display/MRTMap.h"
 #include "display/MRTRoutes.h"
 #include "net/API.h"
-#include "platform/device/runtime.h"
 #include "platform/display/juggler.h"
 #include "platform/display/quad.h"
 #include "platform/display/text_field.h"
+#include "platform/runtime/runtime.h"
 
 namespace display = platform::display;
 

@@ -8,11 +8,11 @@
 #include "core/Ads.h"
 #include "core/ai/MRTLines.h"
 #include "display/MRTMap.h"
-#include "platform/device/runtime.h"
 #include "platform/display/quad.h"
 #include "platform/display/stage.h"
 #include "platform/display/touch.h"
 #include "platform/display/tween.h"
+#include "platform/runtime/runtime.h"
 
 namespace display = platform::display;
 

@@ -7,8 +7,8 @@
 #include "core/ServiceConfig.h"
 #include "platform/device/clock.h"
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
 #include "platform/net/http_client.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "net/API.h"
 #include "platform/device/clock.h"
 #include "platform/device/directories.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

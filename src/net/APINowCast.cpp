@@ -6,8 +6,8 @@
 #include "net/API.h"
 #include "platform/device/calendar.h"
 #include "platform/device/clock.h"
-#include "platform/device/runtime.h"
 #include "platform/net/http_client.h"
+#include "platform/runtime/runtime.h"
 
 bool API::sameClockHour(double fetchedMs, double nowMs) {
   // The markers -1 and 0 are moments at the start of the epoch: never today's date.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "net/ArrivalTime.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 
 std::optional<double> ArrivalPacing::secondsUntilAllowed(const nlohmann::json& entry,
                                                          double nowMs) {

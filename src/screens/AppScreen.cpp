@@ -19,7 +19,6 @@
 #include "Application.h"
 #include "Root.h"
 #include "platform/device/clock.h"
-#include "platform/device/runtime.h"
 #include "platform/display/bitmap_font.h"
 #include "platform/display/event.h"
 #include "platform/display/font_registry.h"
@@ -32,6 +31,7 @@
 #include "platform/display/text_field.h"
 #include "platform/display/touch.h"
 #include "platform/display/tween.h"
+#include "platform/runtime/runtime.h"
 #include "screens/ScreenTiming.h"
 #include "utils/AssetManager.h"
 

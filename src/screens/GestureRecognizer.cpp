@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/device/clock.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace display = platform::display;
 using display::TouchPhase;

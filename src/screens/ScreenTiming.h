@@ -4,8 +4,8 @@
 // tweens and delayed calls.
 
 #include "platform/device/clock.h"
-#include "platform/device/runtime.h"
 #include "platform/display/juggler.h"
+#include "platform/runtime/runtime.h"
 
 namespace screen_timing {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "platform/codec/bitmap.h"
-#include "platform/device/runtime.h"
 #include "platform/device/whole_file.h"
 #include "platform/display/bitmap_font.h"
 #include "platform/display/font_registry.h"
@@ -18,6 +17,7 @@
 #include "platform/display/texture.h"
 #include "platform/display/texture_atlas.h"
 #include "platform/display/xml_descriptor.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/ai/GraphReader.h"
 #include "platform/codec/object_encoding.h"
 #include "platform/device/directories.h"
-#include "platform/device/runtime.h"
 #include "platform/device/whole_file.h"
+#include "platform/runtime/runtime.h"
 #include "platform/sql/sql_database.h"
 
 namespace trip_tables {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/paths.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device/runtime.h"
 #include "platform/display/font_registry.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/display_fixtures.h"
 
 namespace {

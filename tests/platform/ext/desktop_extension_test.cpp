@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
 #include "platform/display/juggler.h"
 #include "platform/display/quad.h"
 #include "platform/display/stage.h"
 #include "platform/net/http_client.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/http_server.h"
 #include "tests/support/main_queue_pump.h"
 

@@ -1,12 +1,12 @@
 // A toast as the rider sees it: drawn by the real renderer, headless.
 #include <gtest/gtest.h>
 
-#include "platform/device/runtime.h"
 #include "platform/display/font_registry.h"
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
 #include "platform/ext/toast_overlay.h"
 #include "platform/render/headless_renderer.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/display_fixtures.h"
 
 namespace {

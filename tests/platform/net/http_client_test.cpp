@@ -10,7 +10,7 @@
 
 #include "platform/codec/bitmap.h"
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/child_process.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/http_server.h"

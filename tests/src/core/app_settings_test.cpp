@@ -12,7 +12,7 @@
 #include "platform/codec/zlib_stream.h"
 #include "platform/device/directories.h"
 #include "platform/device/local_store.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/files.h"
 #include "tests/support/paths.h"
 

@@ -14,7 +14,7 @@
 #include "core/Bookmarks.h"
 #include "platform/device/directories.h"
 #include "platform/device/local_store.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/child_process.h"
 #include "tests/support/paths.h"
 

@@ -8,7 +8,7 @@
 #include "platform/device/atomic_file.h"
 #include "platform/device/directories.h"
 #include "platform/device/local_store.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/files.h"
 #include "tests/support/paths.h"
 

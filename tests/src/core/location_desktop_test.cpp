@@ -7,9 +7,9 @@
 #include "com/quorvane/googleplay/AppExtension.h"
 #include "core/Location.h"
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
 #include "platform/display/juggler.h"
 #include "platform/ext/desktop_extension.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "com/quorvane/googleplay/AppExtension.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/fake_extension_host.h"
 
 namespace {

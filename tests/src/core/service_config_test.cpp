@@ -11,7 +11,7 @@
 #include "platform/codec/zlib_stream.h"
 #include "platform/crypto/sealed_box.h"
 #include "platform/device/directories.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/fake_extension_host.h"
 #include "tests/support/paths.h"
 

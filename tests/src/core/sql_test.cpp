@@ -9,7 +9,7 @@
 #include "platform/codec/zlib_stream.h"
 #include "platform/device/directories.h"
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "platform/sql/sqlite_db.h"
 #include "tests/support/app_database.h"
 #include "tests/support/files.h"

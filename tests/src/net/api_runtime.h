@@ -12,9 +12,9 @@
 #include "platform/device/clock.h"
 #include "platform/device/directories.h"
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
 #include "platform/display/juggler.h"
 #include "platform/net/http_client.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/main_queue_pump.h"
 #include "tests/support/paths.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/device/clock.h"
-#include "platform/device/runtime.h"
 #include "platform/display/juggler.h"
+#include "platform/runtime/runtime.h"
 #include "screens/GestureRecognizer.h"
 
 namespace gesture_recognizer_test {

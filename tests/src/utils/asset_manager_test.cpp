@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/codec/bitmap.h"
-#include "platform/device/runtime.h"
 #include "platform/display/font_registry.h"
 #include "platform/display/juggler.h"
 #include "platform/display/texture.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/paths.h"
 #include "utils/AssetManager.h"
 

@@ -1,7 +1,7 @@
 #include "com/quorvane/googleplay/AppExtension.h"
 
-#include "platform/device/runtime.h"
 #include "platform/ext/extension_host.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/trip/TripPlan.h"
 #include "platform/device/directories.h"
 #include "platform/device/main_queue.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/app_database.h"
 #include "tests/support/main_queue_pump.h"
 #include "tests/support/paths.h"

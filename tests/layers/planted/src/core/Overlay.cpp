@@ -1,2 +1,2 @@
-// A service that reaches up into the screens.
+// A data file that reaches up into the screens.
 #include "screens/AppScreen.h"

@@ -1,2 +1,2 @@
-// A foundation that reaches up into the services.
+// A foundation that reaches up into the features.
 #include "core/Maps.h"

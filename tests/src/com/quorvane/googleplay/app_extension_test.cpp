@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Ads.h"
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 #include "tests/support/fake_extension_host.h"
 
 namespace {

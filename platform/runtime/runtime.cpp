@@ -1,4 +1,4 @@
-#include "platform/device/runtime.h"
+#include "platform/runtime/runtime.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +66,14 @@ ext::ExtensionHost& Runtime::extension() {
   return require(current().extension, "extension host");
 }
 
-RuntimeScope::RuntimeScope(const Services& services) : previous_(gInstalled), services_(services) {
+RuntimeScope::RuntimeScope(const Services& services)
+    : previous_(gInstalled),
+      services_(services),
+      queue_(services_.queue),
+      fonts_(services_.fonts),
+      juggler_(services_.juggler),
+      stage_(services_.stage),
+      http_(services_.http) {
   gInstalled = &services_;
 }
 

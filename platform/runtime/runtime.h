@@ -3,6 +3,13 @@
 // gathered in one place. The process (or a test) builds the services, installs them with a
 // RuntimeScope, and the app reaches them through Runtime::current(). Nothing here is owned;
 // the installer keeps the objects alive for as long as the scope lasts.
+//
+// It names services of every tier of platform/, so it stands at the top with host/, and no
+// file of a lower tier includes it: the few services such a file looks up when it runs (the
+// main queue, the fonts, the frame clock, the stage, the HTTP client) the scope also installs
+// one by one in platform::Installed (platform/device/installed.h).
+
+#include "platform/device/installed.h"
 
 namespace platform {
 
@@ -69,6 +76,13 @@ public:
 private:
   Services* previous_;
   Services services_;
+  // What the tiers below look up: services_'s own fields, so a service set into the installed
+  // set later is the one they find.
+  Installed<MainQueue>::Scope queue_;
+  Installed<display::FontRegistry>::Scope fonts_;
+  Installed<display::Juggler>::Scope juggler_;
+  Installed<display::Stage>::Scope stage_;
+  Installed<HttpClient>::Scope http_;
 };
 
 }  // namespace platform

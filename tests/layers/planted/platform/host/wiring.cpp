@@ -1,0 +1,2 @@
+// The desktop wiring may install the services into the runtime beside it.
+#include "platform/runtime/runtime.h"

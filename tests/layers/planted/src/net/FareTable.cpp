@@ -1,0 +1,2 @@
+// A client that reaches up into the rail map.
+#include "display/MRTMap.h"
