@@ -2,7 +2,7 @@
 //
 //   BM_ColdStartToNearbyList  process start until the Nearby list by Dhoby Ghaut is drawn
 //                             (a scripted run that waits for the station's row, then ends),
-//                             median of five.
+//                             median of eleven, with the process's user and system CPU time.
 //   BM_TourPeakMemory         peak resident memory of the headless tour (scenarios/tour.txt)
 //                             against velombar-sim, with a configuration sealed for the run.
 //
@@ -38,8 +38,14 @@ const fs::path kSource = VELOMBAR_SOURCE_DIR;
 struct Finished {
   int status = -1;
   double seconds = 0;
+  double userSeconds = 0;
+  double systemSeconds = 0;
   long peakKb = 0;
 };
+
+double secondsOf(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 class TempFolder {
 public:
@@ -87,6 +93,8 @@ std::optional<Finished> runToEnd(std::vector<std::string> args, std::vector<std:
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   finished.peakKb = usage.ru_maxrss;
+  finished.userSeconds = secondsOf(usage.ru_utime);
+  finished.systemSeconds = secondsOf(usage.ru_stime);
   return finished;
 }
 
@@ -107,12 +115,16 @@ void BM_ColdStartToNearbyList(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(finished->seconds);
+    // The process's own CPU time: what the machine's load leaves out of the wall time.
+    state.counters["user_ms"] = finished->userSeconds * 1e3;
+    state.counters["system_ms"] = finished->systemSeconds * 1e3;
+    state.counters["peak_rss_MiB"] = static_cast<double>(finished->peakKb) / 1024.0;
   }
 }
 BENCHMARK(BM_ColdStartToNearbyList)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(11)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 

@@ -219,13 +219,13 @@ bool ScenarioRunner::runStep(const Step& step, std::string& error, RunOutcome& o
       return true;
     case StepKind::kShot: {
       const fs::path file = outDir_ / (step.text + ".png");
-      const auto picture = frameLoop_.screenshot();
-      if (!picture) {
+      if (frameLoop_.renderer() == nullptr) {
         error = "no renderer to draw the frame with";
         return false;
       }
-      const std::vector<std::uint8_t> png = encodePng(*picture);
-      const FileStatus status = writeFileAtomically(file, png);
+      const std::vector<std::uint8_t> png = frameLoop_.screenshotPng();
+      // A shot is the run's output, made again by the next run: whole or absent, not synced.
+      const FileStatus status = writeFileAtomically(file, png, Durability::kUnsynced);
       if (png.empty() || !status) {
         error = "cannot write " + file.string() + (status ? "" : ": " + status.error);
         return false;
@@ -240,7 +240,8 @@ bool ScenarioRunner::runStep(const Step& step, std::string& error, RunOutcome& o
         error = "this run cannot dump the screen";
         return false;
       }
-      const FileStatus status = writeTextAtomically(file, hooks_.dump().dump(2) + "\n");
+      const FileStatus status =
+          writeTextAtomically(file, hooks_.dump().dump(2) + "\n", Durability::kUnsynced);
       if (!status) {
         error = "cannot write " + file.string() + ": " + status.error;
         return false;

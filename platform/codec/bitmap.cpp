@@ -1,7 +1,6 @@
 #include "platform/codec/bitmap.h"
 
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,22 +46,8 @@ std::optional<Bitmap> loadImageFile(const std::string& path) {
   return decodeImage(*bytes, kImageFileLimits);
 }
 
-namespace {
-
-void appendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-  auto* begin = static_cast<std::uint8_t*>(data);
-  out->insert(out->end(), begin, begin + size);
-}
-
-}  // namespace
-
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
-  std::vector<std::uint8_t> out;
-  if (bitmap.empty()) return out;
-  stbi_write_png_to_func(appendBytes, &out, bitmap.width, bitmap.height, 4, bitmap.rgba.data(),
-                         bitmap.width * 4);
-  return out;
+  return writePng(bitmap.view());
 }
 
 bool writePngFile(const Bitmap& bitmap, const std::string& path) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/codec/png_bounds.h"
+#include "platform/codec/png_writer.h"
 
 namespace platform {
 
@@ -19,6 +20,7 @@ struct Bitmap {
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
 
   bool empty() const { return width <= 0 || height <= 0; }
+  BitmapView view() const { return {width, height, rgba}; }
   std::uint32_t pixel(int x, int y) const;  // 0xRRGGBBAA
 };
 

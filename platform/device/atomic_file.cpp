@@ -58,8 +58,8 @@ void removeStaleTemporaries(const std::filesystem::path& target) {
   }
 }
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path target)
-    : target_(std::move(target)), temporary_(temporaryPathFor(target_)) {
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, Durability durability)
+    : target_(std::move(target)), temporary_(temporaryPathFor(target_)), durability_(durability) {
   if (target_.filename().empty()) {
     fail("no file name in " + target_.string());
     return;
@@ -99,7 +99,8 @@ bool AtomicFileWriter::append(std::span<const std::uint8_t> bytes) {
 
 FileStatus AtomicFileWriter::commit() {
   if (committed_) return FileStatus::failure("already committed: " + target_.string());
-  if (error_.empty() && ::fsync(fd_) != 0) fail(describeErrno("cannot sync", temporary_));
+  if (error_.empty() && durability_ == Durability::kSynced && ::fsync(fd_) != 0)
+    fail(describeErrno("cannot sync", temporary_));
   if (fd_ >= 0) {
     if (::close(fd_) != 0) fail(describeErrno("cannot close", temporary_));
     fd_ = -1;
@@ -120,20 +121,21 @@ FileStatus AtomicFileWriter::commit() {
     return FileStatus::failure(describeErrno("cannot rename into place", target_));
   }
   committed_ = true;
-  syncFolderOf(target_);
+  if (durability_ == Durability::kSynced) syncFolderOf(target_);
   return FileStatus::success();
 }
 
 FileStatus writeFileAtomically(const std::filesystem::path& target,
-                               std::span<const std::uint8_t> bytes) {
-  AtomicFileWriter writer(target);
+                               std::span<const std::uint8_t> bytes, Durability durability) {
+  AtomicFileWriter writer(target, durability);
   writer.append(bytes);
   return writer.commit();
 }
 
-FileStatus writeTextAtomically(const std::filesystem::path& target, std::string_view text) {
+FileStatus writeTextAtomically(const std::filesystem::path& target, std::string_view text,
+                               Durability durability) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  return writeFileAtomically(target, std::span<const std::uint8_t>(bytes, text.size()));
+  return writeFileAtomically(target, std::span<const std::uint8_t>(bytes, text.size()), durability);
 }
 
 SaveFaultScope::SaveFaultScope(SaveFault fault) : previous_(gSaveFault.exchange(fault)) {}

@@ -30,18 +30,25 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 // Removes the temporary files of target left by processes that are no longer running.
 void removeStaleTemporaries(const std::filesystem::path& target);
 
+// How much of a save must survive a power cut. kSynced: the file and the rename both (the
+// rider's data). kUnsynced: renamed into place unsynced, so a crash of the process still
+// leaves the old or the new file, but a power cut may lose the save or leave the file empty;
+// only for files whose loss costs work, never data (markers, records of a check).
+enum class Durability { kSynced, kUnsynced };
+
 // Builds the new contents of one file piece by piece; nothing is visible at the target
 // until commit() succeeds. Destroying an uncommitted writer removes its temporary file.
 class AtomicFileWriter {
 public:
-  explicit AtomicFileWriter(std::filesystem::path target);
+  explicit AtomicFileWriter(std::filesystem::path target,
+                            Durability durability = Durability::kSynced);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   // False once any write failed (the failure is kept for commit()).
   bool append(std::span<const std::uint8_t> bytes);
-  // Syncs, closes and renames the temporary file over the target.
+  // Syncs (when kSynced), closes and renames the temporary file over the target.
   FileStatus commit();
 
 private:
@@ -50,6 +57,7 @@ private:
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   int fd_ = -1;
+  Durability durability_;
   std::string error_;
   bool committed_ = false;
   bool leaveTemporary_ = false;  // an injected crash keeps the temporary file
@@ -57,9 +65,11 @@ private:
 
 // Replaces target with bytes atomically.
 FileStatus writeFileAtomically(const std::filesystem::path& target,
-                               std::span<const std::uint8_t> bytes);
+                               std::span<const std::uint8_t> bytes,
+                               Durability durability = Durability::kSynced);
 // The same for a text, written as its bytes.
-FileStatus writeTextAtomically(const std::filesystem::path& target, std::string_view text);
+FileStatus writeTextAtomically(const std::filesystem::path& target, std::string_view text,
+                               Durability durability = Durability::kSynced);
 
 // Test-only fault injection. While a SaveFaultScope lives, every atomic save (a key-value
 // store's flush, Directories::writeFile and copyFile) stops after the temporary file has

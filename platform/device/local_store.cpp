@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "platform/codec/cbor_bounds.h"
@@ -147,14 +148,26 @@ LocalStore LocalStore::open(const std::filesystem::path& dir, std::string_view n
   removeStaleTemporaries(file);
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(file, ec);
-  if (ec || status.type() == std::filesystem::file_type::not_found)
-    return LocalStore(std::move(file), Entries{});
+  if (ec || status.type() == std::filesystem::file_type::not_found) {
+    const bool missing = status.type() == std::filesystem::file_type::not_found;
+    LocalStore store(std::move(file), Entries{});
+    if (missing) store.remember(std::nullopt, {});
+    return store;
+  }
 
   std::optional<Entries> entries;
+  // Taken before the read: a file changed while it is read shows another stamp at the flush.
+  const std::optional<FileStamp> stamp = stampOf(file);
+  std::optional<std::vector<std::uint8_t>> bytes;
   if (status.type() == std::filesystem::file_type::regular) {
-    if (auto bytes = readCapped(file)) entries = decode(*bytes);
+    bytes = readCapped(file);
+    if (bytes) entries = decode(*bytes);
   }
-  if (entries) return LocalStore(std::move(file), std::move(*entries));
+  if (entries) {
+    LocalStore store(std::move(file), std::move(*entries));
+    if (stamp) store.remember(stamp, std::move(*bytes));
+    return store;
+  }
 
   // Unreadable: kept for the rider, never written over. The store works on empty.
   LocalStore store(file, Entries{});
@@ -222,9 +235,35 @@ bool LocalStore::flush() {
     return false;
   }
   if (readOnly_) return false;
-  FileStatus status = writeFileAtomically(file_, encode(entries_));
+  std::vector<std::uint8_t> bytes = encode(entries_);
+  if (seen_ && stampOf(file_) == seenStamp_ &&
+      (seenStamp_ ? seenBytes_ == bytes : entries_.empty())) {
+    lastError_.clear();
+    return true;
+  }
+  FileStatus status = writeFileAtomically(file_, bytes);
   lastError_ = status.error;
+  if (status.ok()) {
+    remember(stampOf(file_), std::move(bytes));
+  } else {
+    seen_ = false;
+  }
   return status.ok();
+}
+
+std::optional<LocalStore::FileStamp> LocalStore::stampOf(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::uint64_t>(info.st_size),
+                   static_cast<std::int64_t>(info.st_ctim.tv_sec),
+                   static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
+}
+
+void LocalStore::remember(std::optional<FileStamp> stamp, std::vector<std::uint8_t> bytes) {
+  seen_ = true;
+  seenStamp_ = stamp;
+  seenBytes_ = std::move(bytes);
 }
 
 void LocalStore::setExcludedFromBackup(bool excluded) {

@@ -64,7 +64,9 @@ public:
   std::vector<std::string> keys() const;
 
   // Writes the store to its file atomically; false when it could not (the file then keeps
-  // its previous contents) with the reason in lastError().
+  // its previous contents) with the reason in lastError(). Writes (and syncs) nothing when
+  // the file, untouched since this store last read or wrote it, already holds these entries,
+  // or when there is no file and no entry to put in one.
   bool flush();
   const std::string& lastError() const { return lastError_; }
   const std::filesystem::path& file() const { return file_; }
@@ -90,14 +92,29 @@ public:
   static std::optional<Entries> decode(std::span<const std::uint8_t> bytes);
 
 private:
+  // Which file a path names, and its size and time of change: a file replaced or changed
+  // since shows another stamp.
+  struct FileStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t changedSeconds = 0, changedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  static std::optional<FileStamp> stampOf(const std::filesystem::path& file);
+
   LocalStore(std::filesystem::path file, Entries entries)
       : file_(std::move(file)), entries_(std::move(entries)) {}
+  void remember(std::optional<FileStamp> stamp, std::vector<std::uint8_t> bytes);
 
   std::filesystem::path file_;
   Entries entries_;
   std::string lastError_;
   std::filesystem::path setAside_;
   bool readOnly_ = false;  // unreadable and still in place: never written over
+  // What this store last saw at its file: whether it knows, the file's stamp (none: there
+  // was no file) and the bytes it held.
+  bool seen_ = false;
+  std::optional<FileStamp> seenStamp_;
+  std::vector<std::uint8_t> seenBytes_;
 };
 
 }  // namespace platform

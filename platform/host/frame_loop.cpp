@@ -214,6 +214,14 @@ std::optional<Bitmap> FrameLoop::screenshot() {
   return renderer_->readPixels();
 }
 
+std::vector<std::uint8_t> FrameLoop::screenshotPng() {
+  if (!renderer_) return {};
+  stage_.draw(*renderer_);
+  if (const std::optional<BitmapView> frame = renderer_->framePixels()) return writePng(*frame);
+  const std::optional<Bitmap> frame = renderer_->readPixels();
+  return frame ? encodePng(*frame) : std::vector<std::uint8_t>{};
+}
+
 bool FrameLoop::writeScreenshot(const std::string& pngPath) {
   auto frame = screenshot();
   return frame && writePngFile(*frame, pngPath);

@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/codec/bitmap.h"
 #include "platform/display/event_dispatcher.h"
@@ -139,6 +140,9 @@ public:
 
   // Draws the scene as it is now and returns the frame.
   std::optional<Bitmap> screenshot();
+  // The same frame as a PNG, encoded from the renderer's own pixels where it keeps them (no
+  // copy of the frame); empty when there is no renderer or the frame cannot be read.
+  std::vector<std::uint8_t> screenshotPng();
   bool writeScreenshot(const std::string& pngPath);
   render::Renderer* renderer() const { return renderer_.get(); }
   display::Stage& stage() const { return stage_; }

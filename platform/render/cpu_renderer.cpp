@@ -479,6 +479,10 @@ std::optional<Bitmap> CpuRenderer::readPixels() {
   return bitmap;
 }
 
+std::optional<BitmapView> CpuRenderer::framePixels() const {
+  return BitmapView{width_, height_, frame_};
+}
+
 std::unique_ptr<CpuRenderer> createCpuRenderer(int width, int height) {
   return std::make_unique<CpuRenderer>(width, height);
 }

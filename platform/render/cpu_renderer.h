@@ -36,6 +36,7 @@ public:
                      std::span<const int> indices) override;
   void endFrame() override;
   std::optional<Bitmap> readPixels() override;
+  std::optional<BitmapView> framePixels() const override;
   void resize(int width, int height) override;
 
 private:

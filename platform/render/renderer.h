@@ -83,6 +83,10 @@ public:
   virtual void endFrame() = 0;
   // The last finished frame, top row first; nullopt when the backend cannot read it back.
   virtual std::optional<Bitmap> readPixels() = 0;
+  // The last finished frame where it lies, for a backend that draws into memory, so that a
+  // shot is written without a copy of it; nullopt for the others (use readPixels). Valid
+  // until the next frame begins or the drawable changes size.
+  virtual std::optional<BitmapView> framePixels() const { return std::nullopt; }
   // Waits until the graphics hardware (or Mesa's threads) has drawn everything submitted,
   // so that a measurement includes the drawing itself.
   virtual void finish() {}

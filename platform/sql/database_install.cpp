@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/device/c_file.h"
 #include "platform/sql/sqlite_db.h"
@@ -78,20 +79,23 @@ bool copyInto(std::FILE* in, AtomicFileWriter& out, std::string& error) {
 
 }  // namespace
 
-FileStatus installDatabase(const std::filesystem::path& shipped,
-                           const std::filesystem::path& target) {
+InstallOutcome installDatabase(const std::filesystem::path& shipped,
+                               const std::filesystem::path& target) {
   File in(std::fopen(shipped.c_str(), "rbe"));
-  if (!in) return FileStatus::failure("no shipped database at " + shipped.string());
+  if (!in) return {FileStatus::failure("no shipped database at " + shipped.string())};
   std::uint8_t head[2] = {0, 0};
   const std::size_t got = std::fread(head, 1, sizeof head, in.get());
   std::rewind(in.get());
 
   AtomicFileWriter out(target);
   std::string error;
-  const bool ok =
-      looksLikeZlib(head, got) ? inflateInto(in.get(), out, error) : copyInto(in.get(), out, error);
-  if (!ok) return FileStatus::failure(error);
-  return out.commit();
+  const bool zlib = looksLikeZlib(head, got);
+  // inflate reports the stream's end only once the Adler-32 trailer matched what it inflated.
+  const bool ok = zlib ? inflateInto(in.get(), out, error) : copyInto(in.get(), out, error);
+  if (!ok) return {FileStatus::failure(error)};
+  FileStatus committed = out.commit();
+  const bool checksummed = zlib && committed.ok();
+  return {std::move(committed), checksummed};
 }
 
 bool databaseLooksSound(const std::filesystem::path& file,

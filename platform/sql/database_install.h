@@ -10,10 +10,17 @@
 
 namespace platform {
 
+struct InstallOutcome {
+  FileStatus status;
+  // The copy was inflated from a zlib stream whose checksum (Adler-32 of every inflated byte)
+  // matched: its bytes are exactly the ones the stream was made from.
+  bool checksummed = false;
+};
+
 // Writes target from shipped in one atomic write: inflated on the way when shipped is a zlib
 // stream (RFC 1950), copied as it is otherwise. A failure leaves target as it was.
-FileStatus installDatabase(const std::filesystem::path& shipped,
-                           const std::filesystem::path& target);
+InstallOutcome installDatabase(const std::filesystem::path& shipped,
+                               const std::filesystem::path& target);
 
 // Whether file is an SQLite database that is whole (its header's page count fits the file's
 // size), holds at least one table and every table named in `tables`. Opens it read-only;

@@ -50,9 +50,9 @@ bool present(const fs::path& file) {
 }
 
 void writeMarker(const fs::path& file, const std::string& text) {
-  // A marker that cannot be written costs a check, never the rider's data.
-  (void)platform::writeFileAtomically(
-      file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  // A marker that cannot be written, or that a power cut takes, costs a check or a fresh
+  // copy, never the rider's data: so it is not synced.
+  (void)platform::writeTextAtomically(file, text, platform::Durability::kUnsynced);
 }
 
 // The stamp of the last clean quick check; none when no check was recorded.
@@ -109,11 +109,16 @@ std::optional<platform::SqlError> putInPlace(const fs::path& shipped, const fs::
       aside += ".unreadable-" + std::to_string(static_cast<long long>(std::time(nullptr)));
       fs::rename(target, aside, ec);
     }
-    if (platform::FileStatus status = platform::installDatabase(shipped, target); !status)
-      return platform::SqlError{platform::SqlError::kCantOpen, status.error};
+    const platform::InstallOutcome installed = platform::installDatabase(shipped, target);
+    if (!installed.status)
+      return platform::SqlError{platform::SqlError::kCantOpen, installed.status.error};
+    // A copy inflated from the shipped stream to its checksum holds exactly the bytes the
+    // build checked before it shipped them (import-data runs the same quick check): checking
+    // them again on every fresh storage would read every page for nothing. A plain shipped
+    // file carries no checksum, so its copy is checked.
     if (!platform::databaseLooksSound(target, {}) ||
         !platform::databaseHasTables(target, kTables) ||
-        !platform::databasePassesQuickCheck(target))
+        (!installed.checksummed && !platform::databasePassesQuickCheck(target)))
       return platform::SqlError{platform::SqlError::kCorrupt, "the database copy is damaged"};
     recordCheck(target, platform::databaseReleaseStamp(target));
     fs::remove(replaceMarkerFor(target), ec);

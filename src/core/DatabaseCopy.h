@@ -10,9 +10,12 @@
 //
 // A copy is replaced from the install folder when it is missing or cut short, lacks a table
 // or column the app reads, carries another release stamp than the shipped file, is marked
-// for replacement, or fails its quick check. The quick check runs once per release, after a
-// run that ended uncleanly, and at the start after a damaged page was met; not on writes (the
-// app writes the postal codes it looks up into its copy).
+// for replacement, or fails its quick check. The quick check of a copy found in place runs
+// once per release, after a run that ended uncleanly, and at the start after a damaged page
+// was met; not on writes (the app writes the postal codes it looks up into its copy). A copy
+// this start inflates from the shipped stream is not checked again: the stream's checksum
+// shows its bytes are the ones the build checked. A copy of a plain shipped file is.
+// The markers and the record are not synced: a power cut that takes one costs a check.
 
 #include <filesystem>
 #include <optional>

@@ -134,6 +134,12 @@ TEST_F(AppCommandLine, SettingsMoveOnceFromTheDataFolderToTheConfigFolder) {
   fs::create_directories(oldFolder);
   const nlohmann::json saved = {{"NO_REFRESH", true}, {"HIDE_RAIN", true}};
   ASSERT_TRUE(AppSettings::save(oldFolder, saved));
+  // The bookmarks live in the data folder and stay there.
+  {
+    auto bookmarks = platform::LocalStore::open(oldFolder, "bookmarks");
+    bookmarks.setObject("bus_stops", nlohmann::json::array({"01012"}));
+    ASSERT_TRUE(bookmarks.flush()) << bookmarks.lastError();
+  }
   const std::map<std::string, std::string> env{{"SDL_VIDEODRIVER", "offscreen"},
                                                {"XDG_DATA_HOME", dataHome.string()},
                                                {"XDG_CONFIG_HOME", configHome.string()}};
@@ -142,7 +148,9 @@ TEST_F(AppCommandLine, SettingsMoveOnceFromTheDataFolderToTheConfigFolder) {
     ASSERT_EQ(started.exitCode, 0) << started.output;
     EXPECT_EQ(AppSettings::load(newFolder), saved) << "run " << run;
     EXPECT_FALSE(fs::exists(platform::LocalStore::fileFor(oldFolder, "app"))) << "run " << run;
-    EXPECT_TRUE(fs::exists(oldFolder / "bookmarks.store")) << "the rider's data stays";
+    EXPECT_EQ(platform::LocalStore::open(oldFolder, "bookmarks").getObject("bus_stops"),
+              nlohmann::json::array({"01012"}))
+        << "the rider's data stays";
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/device/atomic_file.h"
 #include "platform/device/whole_file.h"
+#include "platform/sql/database_check.h"
 #include "platform/sql/sqlite_db.h"
 #include "tools/import-data/schema_sql.h"
 
@@ -159,6 +160,10 @@ std::optional<ImportError> writeDatabase(const fs::path& target, const Tables& t
 }
 
 std::optional<ImportError> writeCompressedCopy(const fs::path& plain, const fs::path& shipped) {
+  // The app trusts a copy inflated from this stream without checking it again, so nothing
+  // that fails the check is shipped.
+  if (!platform::databasePassesQuickCheck(plain))
+    return ImportError{plain.string() + ": fails its quick check; not shipped"};
   auto bytes = readFile(plain);
   if (!bytes) return ImportError{bytes.error()};
   uLongf size = compressBound(static_cast<uLong>(bytes->size()));

@@ -13,7 +13,8 @@ namespace import_data {
 
 std::optional<ImportError> writeDatabase(const std::filesystem::path& target, const Tables& tables);
 
-// Compresses `plain` as one zlib stream (RFC 1950) into `shipped`.
+// Compresses `plain` as one zlib stream (RFC 1950) into `shipped`, once it passes the
+// engine's quick check.
 std::optional<ImportError> writeCompressedCopy(const std::filesystem::path& plain,
                                                const std::filesystem::path& shipped);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -356,6 +357,58 @@ TEST(LocalStore, RemnantsOfDeadProcessesAreCleared) {
   EXPECT_FALSE(std::filesystem::exists(remnant));
   EXPECT_TRUE(std::filesystem::exists(living));
   (void)file;
+}
+
+}  // namespace
+
+namespace {
+
+ino_t inodeOf(const std::filesystem::path& file) {
+  struct stat info {};
+  return ::lstat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A flush with nothing new for the file writes (and syncs) nothing; one whose file changed
+// or went away since this store saw it, or that holds other entries, writes.
+TEST(LocalStore, AFlushWritesOnlyWhatTheFileDoesNotHold) {
+  testing_support::TempDir dir;
+  {
+    auto empty = LocalStore::open(dir.path(), "app");
+    ASSERT_TRUE(empty.flush()) << empty.lastError();
+    EXPECT_FALSE(std::filesystem::exists(empty.file())) << "no entries: nothing to keep";
+  }
+  saveOne(dir.path(), json{{"a", 1}});
+  const auto file = LocalStore::fileFor(dir.path(), "bookmarks");
+  const ino_t first = inodeOf(file);
+  ASSERT_NE(first, 0u);
+
+  auto store = LocalStore::open(dir.path(), "bookmarks");
+  ASSERT_TRUE(store.flush()) << store.lastError();
+  EXPECT_EQ(inodeOf(file), first) << "the same entries: not rewritten";
+  store.setObject("k", json{{"a", 1}});
+  ASSERT_TRUE(store.flush());
+  EXPECT_EQ(inodeOf(file), first) << "set to what it held: not rewritten";
+
+  store.setObject("k", json{{"a", 2}});
+  ASSERT_TRUE(store.flush());
+  const ino_t second = inodeOf(file);
+  EXPECT_NE(second, first) << "a change is written";
+  ASSERT_TRUE(store.flush());
+  EXPECT_EQ(inodeOf(file), second) << "and only once";
+
+  // Another writer's file is not the one this store saw: this store's entries go in again.
+  saveOne(dir.path(), json{{"b", 3}});
+  ASSERT_TRUE(store.flush());
+  EXPECT_EQ(LocalStore::open(dir.path(), "bookmarks").getObject("k"), json({{"a", 2}}));
+
+  // A file gone is written again, entries or none once there were some.
+  std::filesystem::remove(file);
+  ASSERT_TRUE(store.flush());
+  EXPECT_EQ(LocalStore::open(dir.path(), "bookmarks").getObject("k"), json({{"a", 2}}));
+  store.remove("k");
+  ASSERT_TRUE(store.flush());
+  ASSERT_TRUE(std::filesystem::exists(file)) << "the file held an entry: now it holds none";
+  EXPECT_TRUE(LocalStore::open(dir.path(), "bookmarks").keys().empty());
 }
 
 }  // namespace

@@ -300,6 +300,20 @@ TEST_F(FrameLoopTest, ScreenshotOfTheDrawableAndRunUntilQuit) {
   EXPECT_EQ(frame->width, 160);
   EXPECT_EQ(frame->height, 240);
   EXPECT_EQ(frame->pixel(80, 120), 0x336699FFu);
+
+  // The PNG of a shot, written from the renderer's own frame, holds the same pixels.
+  auto quad = std::make_shared<display::Quad>(30, 50, 0xFF8800);
+  quad->setPosition(10, 20);
+  stage_.addChild(quad);
+  const std::vector<std::uint8_t> png = loop_.screenshotPng();
+  const auto decoded = platform::decodeImage(png);
+  ASSERT_TRUE(decoded);
+  const auto drawn = loop_.screenshot();
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(decoded->width, 160);
+  EXPECT_EQ(decoded->height, 240);
+  EXPECT_EQ(decoded->rgba, drawn->rgba);
+  EXPECT_NE(decoded->pixel(80, 120), decoded->pixel(15, 30)) << "the quad is in the shot";
 }
 
 }  // namespace

@@ -41,14 +41,19 @@ protected:
   testing_support::TempDir dir_;
 };
 
-TEST_F(AppSettingsTest, FirstRunGivesAnEmptyMapAndWritesTheStore) {
+// Defaults are nothing to keep: no file (and no sync) at start, until a save.
+TEST_F(AppSettingsTest, FirstRunGivesAnEmptyMapAndWritesTheStoreAtTheFirstSave) {
   platform::LocalStore::setExcludedFromBackup(false);
   json appData = AppSettings::load(dir_.path());
   EXPECT_EQ(appData, json::object());
   for (const char* flag : {"NO_REFRESH", "HIDE_OFF_SERVICE", "HIDE_RAIN", "HIDE_SUBSEQUENT"})
     EXPECT_FALSE(AppSettings::flag(appData, flag)) << flag;
   EXPECT_TRUE(platform::LocalStore::excludedFromBackup());
-  EXPECT_TRUE(std::filesystem::exists(platform::LocalStore::fileFor(dir_.path(), "app")));
+  const auto file = platform::LocalStore::fileFor(dir_.path(), "app");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_TRUE(AppSettings::save(dir_.path(), json{{"NO_REFRESH", true}}));
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(AppSettings::load(dir_.path()), json({{"NO_REFRESH", true}}));
 }
 
 TEST_F(AppSettingsTest, SavedSettingsComeBack) {

@@ -53,13 +53,17 @@ protected:
   platform::RuntimeScope scope_;
 };
 
-TEST_F(BookmarksTest, FirstUseStartsEmptyExcludesBackupsAndWritesTheStore) {
+// An empty store has nothing to keep: no file (and no sync) until the first change.
+TEST_F(BookmarksTest, FirstUseStartsEmptyExcludesBackupsAndWritesAtTheFirstChange) {
   platform::LocalStore::setExcludedFromBackup(false);
   auto& bookmarks = Bookmarks::instance();
   EXPECT_EQ(bookmarks.getBusStops(), json::array());
   EXPECT_EQ(*bookmarks.getBusServices(), json::array());
   EXPECT_TRUE(platform::LocalStore::excludedFromBackup());
-  EXPECT_TRUE(std::filesystem::exists(storeFile()));
+  EXPECT_FALSE(std::filesystem::exists(storeFile()));
+  bookmarks.addBusStop("01012");
+  ASSERT_TRUE(std::filesystem::exists(storeFile()));
+  EXPECT_EQ(stored().getObject("bus_stops"), json::array({"01012"}));
 }
 
 TEST_F(BookmarksTest, AddingAStopTwiceKeepsOneCopyAndStillWrites) {

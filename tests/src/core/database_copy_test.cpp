@@ -174,6 +174,52 @@ TEST_F(DatabaseCopyTest, ADamagedShippedFileIsAnErrorAndNeverOpened) {
   EXPECT_FALSE(fs::exists(database_copy::inUseMarkerFor(copy())));
 }
 
+// A copy this start inflates from the shipped stream holds exactly the bytes the stream's
+// checksum covers, which the build checked before shipping: it is put in place without a
+// second check. A stream that is cut short or fails its checksum gives no copy at all.
+TEST_F(DatabaseCopyTest, AStreamThatInflatesToItsChecksumIsTrustedAndNoOtherIs) {
+  // Damage only the quick check would find, shipped as a sound stream: trusted, as the
+  // build's own stream is (the build does not ship a file that fails the check).
+  const fs::path plainDamaged = scratch_.path() / "damaged.db";
+  writeBytes(plainDamaged, shippedPlain_);
+  scribbleInTheMiddle(plainDamaged, 64 * 1024);
+  ASSERT_FALSE(platform::databasePassesQuickCheck(plainDamaged));
+  const auto damaged = readBytes(plainDamaged);
+  writeBytes(shipped(), platform::codec::deflateZlib(damaged));
+  ASSERT_FALSE(database_copy::putInPlace(shipped(), copy()));
+  EXPECT_EQ(readBytes(copy()), damaged);
+  EXPECT_EQ(testing_support::readText(database_copy::checkedRecordFor(copy())),
+            std::to_string(kRelease) + "\n");
+  // Found again by a start after a run that did not close it: checked, and replaced.
+  writeBytes(shipped(), platform::codec::deflateZlib(shippedPlain_));
+  ASSERT_FALSE(database_copy::putInPlace(shipped(), copy()));
+  EXPECT_EQ(readBytes(copy()), shippedPlain_);
+  database_copy::closedCleanly(copy());
+
+  const std::vector<std::uint8_t> stream = platform::codec::deflateZlib(shippedPlain_);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  };
+  auto wrongSum = stream;
+  wrongSum.back() ^= 0x01;  // the last byte of the Adler-32 trailer
+  const Case cases[] = {
+      {"cut short",
+       {stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2)}},
+      {"a wrong checksum", wrongSum},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(copy());
+    writeBytes(shipped(), c.bytes);
+    const auto error = database_copy::putInPlace(shipped(), copy());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, platform::SqlError::kCantOpen);
+    EXPECT_FALSE(fs::exists(copy()));
+    EXPECT_FALSE(fs::exists(database_copy::inUseMarkerFor(copy())));
+  }
+}
+
 TEST(DatabaseCopyDamage, OnlyDamageCodesMarkTheCopy) {
   struct Case {
     int code;
