@@ -1,7 +1,8 @@
 #pragma once
 // The refresh pacing that the arrival screens share through a stop's arrival entry: at most
 // one timed update pending per screen, pulled nearer by later requests, and never a timed
-// query sooner than a minute after the entry's "__TIMESTAMP__", whichever screen set it.
+// query sooner than a minute after the entry's timestamp ("__TIMESTAMP__"), whichever screen
+// set it.
 
 #include <functional>
 #include <optional>
