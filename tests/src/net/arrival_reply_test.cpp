@@ -132,6 +132,39 @@ TEST(ArrivalReply, HugeAndDeepBodiesAreRefusedWithoutParsing) {
   EXPECT_EQ(intake.servicesStored, 1u);
 }
 
+// A bus's estimate is stored in one of three states, which the screens read apart: left out
+// (no value: the headway shows), empty or without a date (0: the bus has passed), a date.
+TEST(ArrivalReply, EachBusKeepsWhetherItsEstimateWasLeftOutEmptyOrDated) {
+  net_test::ZoneGuard zone("Asia/Singapore");
+  records::ArrivalInfo cache;
+  const std::string body = R"({"BusStopID": "83139", "Services": [
+    {"ServiceNo": "1", "NextBus": {"Load": "Seats Available"}, "SubsequentBus": {"EstimatedArrival": ""}},
+    {"ServiceNo": "2", "NextBus": {"EstimatedArrival": "soon"},
+     "SubsequentBus": {"EstimatedArrival": "2015-06-27T14:08:00+08:00", "Feature": "WAB"}}]})";
+  const ArrivalReply::Intake intake = ArrivalReply::take(body, kHeaders, cache, kReceipt);
+  ASSERT_EQ(intake.servicesStored, 2u);
+  EXPECT_EQ(intake.smallestDelta, 180'000);
+  EXPECT_FALSE(intake.due);
+
+  const records::ServiceArrival& first = *cache["83139"].service("1");
+  ASSERT_TRUE(first.NextBus && first.SubsequentBus);
+  EXPECT_EQ(first.NextBus->EstimatedArrival, std::nullopt);
+  EXPECT_EQ(first.NextBus->Load, "Seats Available");
+  EXPECT_EQ(first.NextBus->Feature, std::nullopt);
+  EXPECT_TRUE(std::isnan(ArrivalTime::minutesToArrival(first, *first.NextBus, kReceipt)));
+  EXPECT_EQ(first.SubsequentBus->EstimatedArrival, 0);
+  EXPECT_LT(ArrivalTime::minutesToArrival(first, *first.SubsequentBus, kReceipt), -1e6);
+
+  const records::ServiceArrival& second = *cache["83139"].service("2");
+  ASSERT_TRUE(second.NextBus && second.SubsequentBus);
+  EXPECT_EQ(second.NextBus->EstimatedArrival, 0);
+  EXPECT_EQ(second.SubsequentBus->Feature, "WAB");
+  EXPECT_DOUBLE_EQ(ArrivalTime::minutesToArrival(second, *second.SubsequentBus, kReceipt), 3.0);
+  // The cache's JSON form writes them as the service did: left out, or the empty text.
+  EXPECT_EQ(first.toJson()["NextBus"], json({{"Load", "Seats Available"}}));
+  EXPECT_EQ(second.toJson()["NextBus"], json({{"EstimatedArrival", ""}}));
+}
+
 TEST(ArrivalReplyServerTime, TakesTheLastDateHeader) {
   net_test::ZoneGuard zone("Asia/Singapore");
   const double first = 1435385100000.0;
