@@ -76,9 +76,9 @@ struct FlungStop {
                             ScreenParams{.DATA = records::Stop{.BS_CODE = stop}}));
     if (!screen || !app.runUntil(
                        [&] {
-                         const json& info = API::instance().BUS_ARRIVAL_INFO;
-                         return info.contains(stop) &&
-                                info[stop].value("__STATUS__", "") == "SUCCESS";
+                         const records::ArrivalInfo& info = API::instance().BUS_ARRIVAL_INFO;
+                         auto entry = info.find(stop);
+                         return entry != info.end() && entry->second.status == "SUCCESS";
                        },
                        20)) {
       error = "no arrivals";

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/ArrivalRecords.h"
 #include "net/ArrivalReply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,10 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     headers.push_back({"Date", std::string(input.substr(0, newline))});
     body = input.substr(newline + 1);
   }
-  nlohmann::json cache = nlohmann::json::object();
+  records::ArrivalInfo cache;
   ArrivalReply::take(body, headers, cache, 1.4353947e12);
   // A second reply over the first, as a stop's entry is refreshed.
   ArrivalReply::take(body, headers, cache, 1.4353948e12);
-  (void)cache.dump();
+  // The cache's JSON form, as the tests read it.
+  (void)records::toJson(cache).dump();
   return 0;
 }

@@ -13,8 +13,6 @@
 #include "platform/host/frame_loop.h"
 #include "platform/runtime/runtime.h"
 
-using nlohmann::json;
-
 namespace {
 
 // A bus whose estimate lies this far behind is taken as gone by (as on the arrival screens).
@@ -34,13 +32,12 @@ void toast(const std::string& text) {
 }
 
 // Minutes until the first bus of a stored record not yet gone by; none without an estimate.
-std::optional<double> minutesAway(const json& record, double nowMs) {
-  for (const char* key : {"NextBus", "SubsequentBus"}) {
-    auto bus = record.find(key);
-    if (bus == record.end() || !bus->is_object()) continue;
-    const double value = ArrivalTime::estimateValue(*bus);
+std::optional<double> minutesAway(const records::ServiceArrival& record, double nowMs) {
+  for (const std::optional<records::ArrivingBus>* bus : {&record.NextBus, &record.SubsequentBus}) {
+    if (!*bus) continue;
+    const double value = ArrivalTime::estimateValue(**bus);
     if (std::isnan(value) || value == 0) continue;
-    const double minutes = ArrivalTime::minutesToArrival(record, *bus, nowMs);
+    const double minutes = ArrivalTime::minutesToArrival(record, **bus, nowMs);
     if (std::isnan(minutes) || minutes <= kPassedMinutes) continue;
     return minutes;
   }
@@ -195,14 +192,12 @@ void ArrivalAlerts::tick() {
 }
 
 bool ArrivalAlerts::look(Alert& alert, double nowMs) {
-  const json& info = API::instance().BUS_ARRIVAL_INFO;
+  const records::ArrivalInfo& info = API::instance().BUS_ARRIVAL_INFO;
   auto entry = info.find(alert.stop);
-  if (entry == info.end() || !entry->is_object()) return false;
-  auto record = entry->find(alert.service);
-  if (record == entry->end() || !record->is_object()) return false;
-  auto stamp = record->find("TimeStamp");
-  if (stamp == record->end() || !stamp->is_number()) return false;
-  const double taken = stamp->get<double>();
+  if (entry == info.end()) return false;
+  const records::ServiceArrival* record = entry->second.service(alert.service);
+  if (!record || !record->TimeStamp) return false;
+  const double taken = *record->TimeStamp;
   // Only an estimate taken since the alert was armed or last looked at counts.
   if (taken <= alert.seenStamp || taken < alert.armedAtMs - ArrivalTime::MINUTE_MS) return false;
   alert.seenStamp = taken;
@@ -233,8 +228,7 @@ void ArrivalAlerts::fire(const Alert& alert, int minutes) {
 
 void ArrivalAlerts::send(Alert& alert) {
   API& api = API::instance();
-  json& entry = api.BUS_ARRIVAL_INFO[alert.stop];
-  if (!entry.is_object()) entry = json::object();
+  records::StopArrivals& entry = api.BUS_ARRIVAL_INFO[alert.stop];
   const double nowMs = now();
   if (std::optional<double> wait = ArrivalPacing::secondsUntilAllowed(entry, nowMs)) {
     alert.nextQueryMs = nowMs + *wait * 1000;
@@ -260,7 +254,7 @@ void ArrivalAlerts::onReply(unsigned long long id, const std::string& body,
   API& api = API::instance();
   const ArrivalReply::Intake intake = api.takeArrivalReply(body, headers);
   if (intake.hadBody && intake.parsed && intake.hasServices && intake.busStopId)
-    api.BUS_ARRIVAL_INFO[*intake.busStopId]["__TIMESTAMP__"] = intake.receiptTime;
+    api.BUS_ARRIVAL_INFO[*intake.busStopId].timestamp = intake.receiptTime;
   Alert* alert = byId(id);
   if (!alert) return;  // cancelled meanwhile: the reply only fills the cache
   alert->inFlight = false;
@@ -273,9 +267,7 @@ void ArrivalAlerts::onError(unsigned long long id, const std::string& error) {
   if (!alert) return;
   if (error != API::RATE_LIMITED) {
     // The rows of the stop say so ("No live times"), as after a screen's own failed query.
-    json& entry = API::instance().BUS_ARRIVAL_INFO[alert->stop];
-    if (!entry.is_object()) entry = json::object();
-    entry["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
+    API::instance().BUS_ARRIVAL_INFO[alert->stop].status = std::string(API::BUS_ARRIVAL_ERROR);
   }
   alert->inFlight = false;
   // A refused query is answered at once; the next try waits for the next clock minute.

@@ -87,9 +87,7 @@ void API::queryBusArrivalInfo(const std::string& code, const std::optional<std::
 void API::arrivalQuery(const std::string& code, const std::optional<std::string>& bus,
                        SuccessCallback success, ErrorCallback error,
                        platform::display::AnimationId firing) {
-  json& entry = BUS_ARRIVAL_INFO[code];
-  if (!entry.is_object()) entry = json::object();
-  entry["__STATUS__"] = BUS_ARRIVAL_PENDING;
+  BUS_ARRIVAL_INFO[code].status = std::string(BUS_ARRIVAL_PENDING);
 
   const std::string key = ArrivalRateLimit::key(code, bus);
   const double minute = ArrivalTime::minuteStamp(platform::Runtime::clock().nowMs());

@@ -23,6 +23,7 @@
 
 #include "core/Records.h"
 #include "net/ArrivalRateLimit.h"
+#include "net/ArrivalRecords.h"
 #include "net/ArrivalReply.h"
 #include "net/ArrivalRequest.h"
 #include "net/ArrivalTime.h"
@@ -74,9 +75,9 @@ public:
   void setServiceConfig(const nlohmann::json& config);
   bool hasArrivalService();
 
-  // Stop code -> stop arrival entry: "__STATUS__", "__TIMESTAMP__" and one stored service
-  // record per "ServiceNo". Entries are created on demand and never dropped.
-  nlohmann::json BUS_ARRIVAL_INFO = nlohmann::json::object();
+  // Stop code -> stop arrival entry: its status, timestamp and one stored service record per
+  // "ServiceNo" (net/ArrivalRecords.h). Entries are created on demand and never dropped.
+  records::ArrivalInfo BUS_ARRIVAL_INFO;
   // Stop code -> bus stop record, read from its row once it arrives.
   std::map<std::string, records::Stop, std::less<>> BUS_STOP_INFO;
   // Stop code -> the services calling there.

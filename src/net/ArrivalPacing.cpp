@@ -5,18 +5,16 @@
 #include "net/ArrivalTime.h"
 #include "platform/runtime/runtime.h"
 
-std::optional<double> ArrivalPacing::secondsUntilAllowed(const nlohmann::json& entry,
+std::optional<double> ArrivalPacing::secondsUntilAllowed(const records::StopArrivals& entry,
                                                          double nowMs) {
-  if (!entry.is_object()) return std::nullopt;
-  auto stamp = entry.find("__TIMESTAMP__");
-  if (stamp == entry.end() || !stamp->is_number()) return std::nullopt;
-  const double last = stamp->get<double>();
+  if (!entry.timestamp) return std::nullopt;
+  const double last = *entry.timestamp;
   if (nowMs - last >= MIN_QUERY_GAP_MS) return std::nullopt;
   return (last + MIN_QUERY_GAP_MS - nowMs) / 1000;
 }
 
-void ArrivalPacing::stampTimedQuery(nlohmann::json& entry, double nowMs) {
-  entry["__TIMESTAMP__"] = ArrivalTime::minuteStamp(nowMs);
+void ArrivalPacing::stampTimedQuery(records::StopArrivals& entry, double nowMs) {
+  entry.timestamp = ArrivalTime::minuteStamp(nowMs);
 }
 
 void ArrivalPacing::pullUpdate(platform::display::AnimationId& pending, double delay,

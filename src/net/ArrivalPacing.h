@@ -1,13 +1,13 @@
 #pragma once
 // The refresh pacing that the arrival screens share through a stop's arrival entry: at most
 // one timed update pending per screen, pulled nearer by later requests, and never a timed
-// query sooner than a minute after the entry's "__TIMESTAMP__", whichever screen set it.
+// query sooner than a minute after the entry's timestamp ("__TIMESTAMP__"), whichever screen
+// set it.
 
 #include <functional>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
+#include "net/ArrivalRecords.h"
 #include "net/ArrivalReply.h"
 #include "platform/display/juggler.h"
 
@@ -17,9 +17,10 @@ public:
 
   // Seconds a timed query must still wait after the entry's "__TIMESTAMP__"; none when it
   // may go now.
-  static std::optional<double> secondsUntilAllowed(const nlohmann::json& entry, double nowMs);
+  static std::optional<double> secondsUntilAllowed(const records::StopArrivals& entry,
+                                                   double nowMs);
   // Marks a timed query sent at `nowMs`: "__TIMESTAMP__" becomes its minute stamp.
-  static void stampTimedQuery(nlohmann::json& entry, double nowMs);
+  static void stampTimedQuery(records::StopArrivals& entry, double nowMs);
 
   // Schedules a call on the frame clock for the screen, so that leaving it cancels the call.
   using Schedule =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "net/ArrivalTime.h"
 #include "platform/net/http_date.h"
@@ -52,6 +53,13 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// A text member of a well-formed part; none when it is absent.
+std::optional<std::string> textOf(const json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
 bool isTextOrAbsent(const json& object, const char* key) {
   auto it = object.find(key);
   return it == object.end() || it->is_string();
@@ -91,13 +99,13 @@ bool ArrivalReply::isWellFormedService(const json& service) {
 }
 
 ArrivalReply::Intake ArrivalReply::take(std::string_view body, const platform::HttpHeaders& headers,
-                                        json& arrivalInfo, double receiptTime) {
+                                        records::ArrivalInfo& arrivalInfo, double receiptTime) {
   Intake intake;
   intake.receiptTime = receiptTime;
   if (body.empty()) return intake;
   intake.hadBody = true;
   if (body.size() > MAX_BODY_BYTES || nestingDepth(body, MAX_NESTING) > MAX_NESTING) return intake;
-  json reply = json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const json reply = json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (reply.is_discarded() || !reply.is_object()) return intake;
   intake.parsed = true;
 
@@ -105,47 +113,51 @@ ArrivalReply::Intake ArrivalReply::take(std::string_view body, const platform::H
   intake.serverTimeFromHeader = server.has_value();
   intake.serverTime = server ? *server : ArrivalTime::fromInstant(receiptTime);
 
-  if (!arrivalInfo.is_object()) arrivalInfo = json::object();
-  json* entry = nullptr;
+  records::StopArrivals* entry = nullptr;
   if (auto id = reply.find("BusStopID");
       id != reply.end() && id->is_string() && !id->get_ref<const std::string&>().empty()) {
     intake.busStopId = id->get<std::string>();
     entry = &arrivalInfo[*intake.busStopId];
-    if (!entry->is_object()) *entry = json::object();
-    (*entry)["__STATUS__"] = "SUCCESS";
+    entry->status = "SUCCESS";
   }
 
   auto services = reply.find("Services");
   if (services == reply.end() || !services->is_array()) return intake;
   intake.hasServices = true;
 
-  for (json& service : *services) {
+  for (const json& service : *services) {
     if (!isWellFormedService(service)) continue;
-    for (const char* key : {"NextBus", "SubsequentBus"}) {
+    records::ServiceArrival record;
+    record.ServiceNo = textOf(service, "ServiceNo").value_or("");
+    record.Status = textOf(service, "Status");
+    record.Operator = textOf(service, "Operator");
+    for (auto [key, slot] : {std::pair{"NextBus", &record.NextBus},
+                             std::pair{"SubsequentBus", &record.SubsequentBus}}) {
       auto bus = service.find(key);
       if (bus == service.end()) continue;
+      records::ArrivingBus& stored = slot->emplace();
+      stored.Load = textOf(*bus, "Load");
+      stored.Feature = textOf(*bus, "Feature");
       auto estimate = bus->find("EstimatedArrival");
-      if (estimate == bus->end() || estimate->get_ref<const std::string&>().empty()) continue;
-      std::optional<double> value = ArrivalTime::parseDate(estimate->get_ref<const std::string&>());
-      if (!value) {
-        // A text without a date is no estimate: the bus counts as passed, like an empty one.
-        *estimate = "";
-        continue;
-      }
-      *estimate = *value;
-      double delta = *value - intake.serverTime;
+      if (estimate == bus->end()) continue;
+      const std::string& text = estimate->get_ref<const std::string&>();
+      const std::optional<double> value =
+          text.empty() ? std::nullopt : ArrivalTime::parseDate(text);
+      // A text without a date is no estimate: the bus counts as passed, like an empty one.
+      stored.EstimatedArrival = value.value_or(0);
+      if (!value) continue;
+      const double delta = *value - intake.serverTime;
       if (delta > 0) {
         if (!intake.smallestDelta || delta < *intake.smallestDelta) intake.smallestDelta = delta;
       } else if (key == std::string_view("NextBus")) {
         intake.due = true;
       }
     }
-    service["TimeStamp"] = receiptTime;
-    service["ServerTime"] = intake.serverTime;
-    auto number = service.find("ServiceNo");
-    if (entry && number != service.end()) {
-      std::string key = number->get<std::string>();
-      (*entry)[key] = std::move(service);
+    record.TimeStamp = receiptTime;
+    record.ServerTime = intake.serverTime;
+    if (entry && service.contains("ServiceNo")) {
+      std::string key = record.ServiceNo;
+      entry->services.insert_or_assign(std::move(key), std::move(record));
       ++intake.servicesStored;
     }
   }

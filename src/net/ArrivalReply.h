@@ -7,8 +7,9 @@
 // The body is outside input. Only well-formed parts are taken: a body that is not a JSON
 // object, too large or nested too deep changes nothing; a service that is not an object, or
 // whose "ServiceNo", "Status", "NextBus", "SubsequentBus" or bus fields have the wrong type,
-// is left out and keeps its earlier record. So every stored record has the types the screens
-// read, and no reply can overwrite the entry's own "__STATUS__" or "__TIMESTAMP__".
+// is left out and keeps its earlier record. The reply's JSON is read into the cache's records
+// (net/ArrivalRecords.h) here, once; a service number starting "__" is refused, so that the
+// cache's JSON form keeps the entry's own "__STATUS__" and "__TIMESTAMP__" apart.
 
 #include <cstddef>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/ArrivalRecords.h"
 #include "platform/net/http_request.h"
 
 class ArrivalReply {
@@ -39,10 +41,10 @@ public:
     std::size_t servicesStored = 0;
   };
 
-  // Takes `body` into `arrivalInfo` (stop code -> stop arrival entry) at device time
-  // `receiptTime`. `headers` are the response headers in the order received.
+  // Takes `body` into `arrivalInfo` at device time `receiptTime`. `headers` are the response
+  // headers in the order received.
   static Intake take(std::string_view body, const platform::HttpHeaders& headers,
-                     nlohmann::json& arrivalInfo, double receiptTime);
+                     records::ArrivalInfo& arrivalInfo, double receiptTime);
 
   // The server's clock of a reply as an arrival time value: the last "Date" header (the name
   // in any case, as HTTP allows), none when there is none or it is not an HTTP date.

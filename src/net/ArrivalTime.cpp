@@ -10,12 +10,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-double numberOr(const nlohmann::json& object, const char* key, double fallback) {
-  if (!object.is_object()) return fallback;
-  auto it = object.find(key);
-  return it != object.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
 }  // namespace
 
 std::optional<double> ArrivalTime::parseDate(std::optional<std::string_view> str) {
@@ -44,18 +38,13 @@ double ArrivalTime::minuteStamp(double ms) {
   return std::floor(ms / MINUTE_MS) * MINUTE_MS;
 }
 
-double ArrivalTime::estimateValue(const nlohmann::json& bus) {
-  if (!bus.is_object()) return kNaN;
-  auto it = bus.find("EstimatedArrival");
-  if (it == bus.end()) return kNaN;
-  if (it->is_number()) return it->get<double>();
-  if (it->is_string() && it->get_ref<const std::string&>().empty()) return 0;
-  return kNaN;
+double ArrivalTime::estimateValue(const records::ArrivingBus& bus) {
+  return bus.EstimatedArrival.value_or(kNaN);
 }
 
-double ArrivalTime::minutesToArrival(const nlohmann::json& record, const nlohmann::json& bus,
-                                     double nowMs) {
-  double serverTime = numberOr(record, "ServerTime", kNaN);
-  double timeStamp = numberOr(record, "TimeStamp", kNaN);
+double ArrivalTime::minutesToArrival(const records::ServiceArrival& record,
+                                     const records::ArrivingBus& bus, double nowMs) {
+  const double serverTime = record.ServerTime.value_or(kNaN);
+  const double timeStamp = record.TimeStamp.value_or(kNaN);
   return (estimateValue(bus) - serverTime - (nowMs - timeStamp)) / MINUTE_MS;
 }

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "net/ArrivalRecords.h"
 
 class ArrivalTime {
 public:
@@ -36,13 +36,13 @@ public:
   // The device clock cut down to a whole multiple of a minute.
   static double minuteStamp(double ms);
 
-  // The time value of a stored bus record's "EstimatedArrival": the number itself, 0 for the
-  // empty text (no estimate), NaN when the key is missing or holds anything else.
-  static double estimateValue(const nlohmann::json& bus);
+  // The time value of a stored bus's "EstimatedArrival": the value itself, 0 for no estimate,
+  // NaN when the reply left it out.
+  static double estimateValue(const records::ArrivingBus& bus);
 
   // Minutes until bus `bus` of stored service record `record` arrives, at frame time `nowMs`:
   // the service's clock at the reply is the reference, and only the device time passed since
   // the reply comes from the device clock. NaN when a value is missing.
-  static double minutesToArrival(const nlohmann::json& record, const nlohmann::json& bus,
-                                 double nowMs);
+  static double minutesToArrival(const records::ServiceArrival& record,
+                                 const records::ArrivingBus& bus, double nowMs);
 };

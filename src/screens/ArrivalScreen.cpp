@@ -26,7 +26,6 @@
 #include "platform/display/text_format.h"
 #include "platform/host/frame_loop.h"
 #include "platform/runtime/runtime.h"
-#include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
 #include "screens/ScreenTiming.h"
 #include "screens/ScreenVisit.h"
@@ -34,7 +33,6 @@
 #include "utils/Contrast.h"
 
 namespace display = platform::display;
-using nlohmann::json;
 
 namespace {
 
@@ -98,7 +96,7 @@ void ArrivalScreen::flagForUpdate(double delay) {
 
 void ArrivalScreen::timedUpdate() {
   mUpdatePending = display::kNoAnimation;
-  json& entry = arrivalEntry();
+  records::StopArrivals& entry = arrivalEntry();
   const double now = screen_timing::nowMs();
   // Both arrival screens' replies and timed queries stamp the same entry of a stop.
   if (std::optional<double> wait = ArrivalPacing::secondsUntilAllowed(entry, now)) {
@@ -165,8 +163,8 @@ int ArrivalScreen::leadingInteger(const std::string& text) {
   return value;
 }
 
-std::uint32_t ArrivalScreen::loadColor(const json& bus) {
-  const std::string load = row_fields::text(bus, "Load");
+std::uint32_t ArrivalScreen::loadColor(const records::ArrivingBus& bus) {
+  const std::string load = bus.Load.value_or("");
   if (load == "Limited Standing") return 0x961C00;
   if (load == "Standing Available") return 0xB87B00;
   return 0x608B32;
@@ -217,7 +215,7 @@ double ArrivalScreen::drawLine(std::string_view text, const display::Rectangle& 
                   alpha);
 }
 
-void ArrivalScreen::drawBus(const json& bus, double minutes, double slotX,
+void ArrivalScreen::drawBus(const records::ArrivingBus& bus, double minutes, double slotX,
                             const display::Rectangle& rect, const display::Rectangle& background,
                             bool stale) {
   const std::uint32_t load = loadColor(bus);
@@ -249,7 +247,7 @@ void ArrivalScreen::drawBus(const json& bus, double minutes, double slotX,
                {slotX + kMinutesMargin, rect.y + 1, kSlotWidth - 2 * kMinutesMargin, 40},
                mMinutesFontSize, color, display::HAlign::kCenter, minutesAlpha);
   }
-  if (row_fields::text(bus, "Feature") == "WAB") {
+  if (bus.Feature == "WAB") {
     std::shared_ptr<display::Texture> texture =
         Root::assets ? Root::assets->getTexture("ICON_ACCESSIBLE") : nullptr;
     if (texture && texture->width() > 0) {
@@ -309,17 +307,14 @@ void ArrivalScreen::drawRowNote(std::string_view text, const display::Rectangle&
   drawFitted(text, box, STYLES::FONTSIZE_TINY, kSubtitleColor, display::HAlign::kRight);
 }
 
-bool ArrivalScreen::stale(const json& record, double deviceNowMs) {
-  auto stamp = record.find("TimeStamp");
-  return stamp != record.end() && stamp->is_number() &&
-         deviceNowMs - stamp->get<double>() > STALE_MS;
+bool ArrivalScreen::stale(const records::ServiceArrival& record, double deviceNowMs) {
+  return record.TimeStamp && deviceNowMs - *record.TimeStamp > STALE_MS;
 }
 
-bool ArrivalScreen::noLiveTimes(const json* entry, const std::string& service) {
-  if (!entry || !entry->is_object()) return false;
-  const std::string status = row_fields::text(*entry, "__STATUS__");
+bool ArrivalScreen::noLiveTimes(const records::StopArrivals* entry, const std::string& service) {
+  if (!entry) return false;
+  const std::string status = entry->status.value_or("");
   if (status == API::BUS_ARRIVAL_ERROR) return true;
   if (status != API::BUS_ARRIVAL_SUCCESS) return false;
-  auto record = entry->find(service);
-  return record == entry->end() || !record->is_object();
+  return entry->service(service) == nullptr;
 }

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/ArrivalRecords.h"
 #include "platform/display/juggler.h"
 #include "screens/AppScreen.h"
 #include "screens/ScreenVisit.h"
@@ -48,7 +49,7 @@ protected:
   // Sends the arrival query; `pulled` when the rider pulled down for it.
   virtual void requestArrivals(bool pulled) = 0;
   // The stop's entry in the shared arrival cache, created when missing.
-  virtual nlohmann::json& arrivalEntry() = 0;
+  virtual records::StopArrivals& arrivalEntry() = 0;
 
   // The parts both arrival screens open with, after AppScreen::createScreen: the minute
   // counts' size, the pull-down hint and arrow under the rows, the header's mark.
@@ -80,7 +81,7 @@ protected:
   // Draws one bus into a slot of the row starting at `slotX`: its load colour over
   // `background`, its mark or minute count, and the accessible mark.
   // A stale bus (stale()) keeps its mark and colour with its minutes dimmed.
-  void drawBus(const nlohmann::json& bus, double minutes, double slotX,
+  void drawBus(const records::ArrivingBus& bus, double minutes, double slotX,
                const platform::display::Rectangle& rect,
                const platform::display::Rectangle& background, bool stale = false);
   // A headway ("8-12") on the dark row of a service without prediction: its bounds above and
@@ -96,17 +97,17 @@ protected:
   void drawRowNote(std::string_view text, const platform::display::Rectangle& box);
 
   // Whether a stored service record came in a reply older than STALE_MS by the device clock.
-  static bool stale(const nlohmann::json& record, double deviceNowMs);
+  static bool stale(const records::ServiceArrival& record, double deviceNowMs);
   // Whether a stop's arrival entry says plainly that service `service` has no live times: the
   // last query failed, or a reply came and did not carry the service.
-  static bool noLiveTimes(const nlohmann::json* entry, const std::string& service);
+  static bool noLiveTimes(const records::StopArrivals* entry, const std::string& service);
 
   static constexpr double STALE_MS = 120'000;
 
   // The integer value of a headway part: its leading digits, 0 when it has none.
   static int leadingInteger(const std::string& text);
   // The colour of a bus's load ("Load": seats, standing, limited standing).
-  static std::uint32_t loadColor(const nlohmann::json& bus);
+  static std::uint32_t loadColor(const records::ArrivingBus& bus);
   // Every minute count at one size: the largest up to FONTSIZE_NORMAL at which two digits fit
   // their slot within its margins.
   static double minutesFontSize();

@@ -339,10 +339,8 @@ std::optional<int> BusRouteScreen::dataSequence() const {
   return data().SVC_SEQ;
 }
 
-json& BusRouteScreen::arrivalEntry() {
-  json& entry = API::instance().BUS_ARRIVAL_INFO[originCode()];
-  if (!entry.is_object()) entry = json::object();
-  return entry;
+records::StopArrivals& BusRouteScreen::arrivalEntry() {
+  return API::instance().BUS_ARRIVAL_INFO[originCode()];
 }
 
 // ---------------------------------------------------------------------------------------
@@ -466,27 +464,26 @@ void BusRouteScreen::onQueryBusArrivalError(const std::string& error) {
     return;
   }
   hideBusy();
-  if (!originCode().empty()) arrivalEntry()["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
+  if (!originCode().empty()) arrivalEntry().status = std::string(API::BUS_ARRIVAL_ERROR);
 }
 
 void BusRouteScreen::resumeFromSleep() {
   mRedrawRequired = true;
   const std::string code = originCode();
   if (code.empty()) return;
-  const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
+  const records::ArrivalInfo& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(code);
-  if (entry == arrivals.end() || !entry->is_object() ||
-      row_fields::text(*entry, "__STATUS__") == API::BUS_ARRIVAL_ERROR) {
+  if (entry == arrivals.end() || entry->second.status == API::BUS_ARRIVAL_ERROR) {
     flagForUpdate(0);
     return;
   }
-  auto record = entry->find(data().SVC_NUM);
-  if (record == entry->end() || !record->is_object()) {
+  const records::ServiceArrival* record = entry->second.service(data().SVC_NUM);
+  if (!record) {
     flagForUpdate(0);
     return;
   }
-  const double stamp = realOf(*record, "TimeStamp");
-  if (row_fields::text(*record, "Status") != "Not Operating" &&
+  const double stamp = record->TimeStamp.value_or(std::numeric_limits<double>::quiet_NaN());
+  if (record->Status.value_or("") != "Not Operating" &&
       (std::isnan(stamp) || nowMs() - stamp > kStaleRecordMs))
     flagForUpdate(1);
 }
@@ -521,24 +518,24 @@ void BusRouteScreen::redraw() {
   renderList();
 }
 
-void BusRouteScreen::drawBus(const json& bus, double minutes, double slotX,
+void BusRouteScreen::drawBus(const records::ArrivingBus& bus, double minutes, double slotX,
                              const display::Rectangle& rect, bool stale) {
   ArrivalScreen::drawBus(bus, minutes, slotX, rect, {slotX, rect.y, kSlotWidth, kRowHeight}, stale);
 }
 
 bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectangle& rect) {
   if (intOf(item, "SR_ROUT_SEQ") == 1) return true;
-  json& arrivals = API::instance().BUS_ARRIVAL_INFO;
+  records::ArrivalInfo& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(row_fields::text(item, "SR_BS_CODE"));
-  if (entry == arrivals.end() || !entry->is_object()) {
+  if (entry == arrivals.end()) {
     drawRectangle(rect, kDarkRowColor);
     return false;
   }
   const std::string service = row_fields::text(item, "SR_SVC_NUM");
-  auto found = entry->find(service);
-  if (found == entry->end() || !found->is_object()) return true;
-  const json& record = *found;
-  if (row_fields::text(record, "Status") != "In Operation") {
+  const records::ServiceArrival* found = entry->second.service(service);
+  if (!found) return true;
+  const records::ServiceArrival& record = *found;
+  if (record.Status != "In Operation") {
     drawRectangle(rect, kDarkRowColor);
     std::shared_ptr<display::Texture> alert =
         Root::assets ? Root::assets->getTexture("ICON_ALERT") : nullptr;
@@ -552,12 +549,8 @@ bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectang
   }
 
   const double now = frameNow();
-  auto busOf = [&](const char* key) -> const json* {
-    auto bus = record.find(key);
-    return bus != record.end() && bus->is_object() ? &*bus : nullptr;
-  };
-  const json* next = busOf("NextBus");
-  const json* subsequent = busOf("SubsequentBus");
+  const records::ArrivingBus* next = record.NextBus ? &*record.NextBus : nullptr;
+  const records::ArrivingBus* subsequent = record.SubsequentBus ? &*record.SubsequentBus : nullptr;
   const double m1 = next ? ArrivalTime::minutesToArrival(record, *next, now) : 0;
   const double m2 = subsequent ? ArrivalTime::minutesToArrival(record, *subsequent, now) : 0;
   // A reply without a usable time for the next bus says nothing about it: the headway shows.
@@ -580,7 +573,7 @@ bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectang
   }
   if (m1 < kPassedMinutes && (std::isnan(m2) || m2 < kPassedMinutes)) {
     // Both buses have gone by: the record says nothing any more.
-    entry->erase(service);
+    entry->second.services.erase(service);
     return true;
   }
   return false;
@@ -592,14 +585,11 @@ bool BusRouteScreen::drawOriginHours(const json& item, const display::Rectangle&
   const json* hours = api.serviceHoursOf(item);
   const ServiceDay day = api.serviceDayNow();
   const std::string service = row_fields::text(item, "SR_SVC_NUM");
-  const json& arrivals = api.BUS_ARRIVAL_INFO;
+  const records::ArrivalInfo& arrivals = api.BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(row_fields::text(item, "SR_BS_CODE"));
-  const json* stopEntry = entry != arrivals.end() && entry->is_object() ? &*entry : nullptr;
-  const json* record = nullptr;
-  if (stopEntry) {
-    if (auto r = stopEntry->find(service); r != stopEntry->end() && r->is_object()) record = &*r;
-  }
-  const bool running = record && row_fields::text(*record, "Status") == "In Operation";
+  const records::StopArrivals* stopEntry = entry != arrivals.end() ? &entry->second : nullptr;
+  const records::ServiceArrival* record = stopEntry ? stopEntry->service(service) : nullptr;
+  const bool running = record && record->Status == "In Operation";
 
   std::optional<std::string> note;
   std::optional<std::string> hoursText;

@@ -114,7 +114,7 @@ protected:
   std::string arrivalStopCode() const override { return originCode(); }
   bool refreshesArrivals() const override;
   void requestArrivals(bool pulled) override;
-  nlohmann::json& arrivalEntry() override;
+  records::StopArrivals& arrivalEntry() override;
 
 private:
   void onRoute(const nlohmann::json& result);
@@ -132,7 +132,7 @@ private:
   bool drawOriginHours(const nlohmann::json& item, const platform::display::Rectangle& rect,
                        bool lacksPrediction);
   // Draws one bus into a slot of the row, its colour over the row's whole height.
-  void drawBus(const nlohmann::json& bus, double minutes, double slotX,
+  void drawBus(const records::ArrivingBus& bus, double minutes, double slotX,
                const platform::display::Rectangle& rect, bool stale = false);
   void drawFrequency(const nlohmann::json& item, const platform::display::Rectangle& rect);
   void drawDestination(const nlohmann::json& item, const platform::display::Rectangle& rect);

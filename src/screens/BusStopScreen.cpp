@@ -89,9 +89,9 @@ std::string lowerCase(std::string text) {
 }
 
 // Minutes to a bus of a stored record; a missing bus or estimate counts as passed.
-double minutesOf(const json& record, const char* key, double now) {
-  auto bus = record.find(key);
-  if (bus == record.end() || !bus->is_object()) return -std::numeric_limits<double>::infinity();
+double minutesOf(const records::ServiceArrival& record,
+                 const std::optional<records::ArrivingBus>& bus, double now) {
+  if (!bus) return -std::numeric_limits<double>::infinity();
   const double minutes = ArrivalTime::minutesToArrival(record, *bus, now);
   return std::isnan(minutes) ? -std::numeric_limits<double>::infinity() : minutes;
 }
@@ -207,10 +207,8 @@ std::string BusStopScreen::stopCode() const {
   return std::string();
 }
 
-json& BusStopScreen::arrivalEntry() {
-  json& entry = API::instance().BUS_ARRIVAL_INFO[stopCode()];
-  if (!entry.is_object()) entry = json::object();
-  return entry;
+records::StopArrivals& BusStopScreen::arrivalEntry() {
+  return API::instance().BUS_ARRIVAL_INFO[stopCode()];
 }
 
 void BusStopScreen::fillHeader() {
@@ -248,13 +246,13 @@ void BusStopScreen::sortList() {
     mListData.clear();
     for (const records::StopService& service : *services) mListData.push_back(service.toRow());
   }
-  const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
+  const records::ArrivalInfo& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(stopCode());
-  if (setting("HIDE_OFF_SERVICE") && entry != arrivals.end() && entry->is_object()) {
+  if (setting("HIDE_OFF_SERVICE") && entry != arrivals.end()) {
     std::erase_if(mListData, [&](const json& row) {
-      auto record = entry->find(row_fields::text(row, "SVC_NUM"));
-      return record != entry->end() && record->is_object() &&
-             lowerCase(row_fields::text(*record, "Status")) == "not in operation";
+      const records::ServiceArrival* record =
+          entry->second.service(row_fields::text(row, "SVC_NUM"));
+      return record && lowerCase(record->Status.value_or("")) == "not in operation";
     });
   }
   std::stable_partition(mListData.begin(), mListData.end(),
@@ -291,9 +289,7 @@ void BusStopScreen::queryArrivals(const std::optional<std::string>& service) {
         if (visit.alive()) {
           onQueryBusArrivalError(error);
         } else if (error != API::RATE_LIMITED) {
-          json& entry = API::instance().BUS_ARRIVAL_INFO[code];
-          if (!entry.is_object()) entry = json::object();
-          entry["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
+          API::instance().BUS_ARRIVAL_INFO[code].status = std::string(API::BUS_ARRIVAL_ERROR);
         }
       });
 }
@@ -303,7 +299,7 @@ ArrivalReply::Intake BusStopScreen::takeIntoCache(const std::string& data,
   API& api = API::instance();
   ArrivalReply::Intake intake = api.takeArrivalReply(data, responseHeaders);
   if (intake.hadBody && intake.parsed && intake.hasServices && intake.busStopId)
-    api.BUS_ARRIVAL_INFO[*intake.busStopId]["__TIMESTAMP__"] = intake.receiptTime;
+    api.BUS_ARRIVAL_INFO[*intake.busStopId].timestamp = intake.receiptTime;
   return intake;
 }
 
@@ -334,22 +330,19 @@ void BusStopScreen::onQueryBusArrivalError(const std::string& error) {
     return;
   }
   hideBusy();
-  arrivalEntry()["__STATUS__"] = API::BUS_ARRIVAL_ERROR;
+  arrivalEntry().status = std::string(API::BUS_ARRIVAL_ERROR);
 }
 
 void BusStopScreen::resumeFromSleep() {
   mRedrawRequired = true;
-  const json& arrivals = API::instance().BUS_ARRIVAL_INFO;
+  const records::ArrivalInfo& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(stopCode());
-  if (entry == arrivals.end() || !entry->is_object() ||
-      row_fields::text(*entry, "__STATUS__") == API::BUS_ARRIVAL_ERROR) {
+  if (entry == arrivals.end() || entry->second.status == API::BUS_ARRIVAL_ERROR) {
     flagForUpdate(0);
     return;
   }
-  auto stamp = entry->find("__TIMESTAMP__");
-  const double age = stamp != entry->end() && stamp->is_number()
-                         ? nowMs() - stamp->get<double>()
-                         : std::numeric_limits<double>::quiet_NaN();
+  const std::optional<double>& stamp = entry->second.timestamp;
+  const double age = stamp ? nowMs() - *stamp : std::numeric_limits<double>::quiet_NaN();
   if (std::isnan(age) || age > kStaleMs) flagForUpdate(1);
 }
 
@@ -400,7 +393,7 @@ void BusStopScreen::redraw() {
   renderList();
 }
 
-void BusStopScreen::drawBus(const json& bus, double minutes, double slotX,
+void BusStopScreen::drawBus(const records::ArrivingBus& bus, double minutes, double slotX,
                             const display::Rectangle& rect, bool stale) {
   ArrivalScreen::drawBus(bus, minutes, slotX, rect, {slotX, rect.y + 1, kSlotWidth, kRowHeight - 2},
                          stale);
@@ -428,21 +421,19 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   const double middle = rect.y + kRowHeight / 2;
 
   // The arrival part.
-  json& arrivals = API::instance().BUS_ARRIVAL_INFO;
+  records::ArrivalInfo& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(stopCode());
-  const json* record = nullptr;
-  if (entry != arrivals.end() && entry->is_object()) {
-    if (auto r = entry->find(service); r != entry->end() && r->is_object()) record = &*r;
-  }
+  records::StopArrivals* stopEntry = entry != arrivals.end() ? &entry->second : nullptr;
+  const records::ServiceArrival* record = stopEntry ? stopEntry->service(service) : nullptr;
   bool lacksPrediction = record == nullptr;
-  const bool noLive = noLiveTimes(entry != arrivals.end() ? &*entry : nullptr, service);
+  const bool noLive = noLiveTimes(stopEntry, service);
   bool dimmed = false;
   const json* hours = API::instance().serviceHoursOf(item);
   const ServiceDay day = API::instance().serviceDayNow();
   // The note at the right of the label line: "No live times", or the last bus when near.
   std::optional<std::string> note;
   if (record) {
-    const bool inOperation = row_fields::text(*record, "Status") == "In Operation";
+    const bool inOperation = record->Status == "In Operation";
     if (inOperation && intOf(item, "SVC_SEQ") == 1) {
       lacksPrediction = true;
     } else if (!inOperation) {
@@ -451,33 +442,32 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   }
   if (record && !lacksPrediction && !dimmed) {
     const double now = frameNow();
-    const char* firstKey = "NextBus";
-    double minutes = minutesOf(*record, "NextBus", now);
+    const std::optional<records::ArrivingBus>* first = &record->NextBus;
+    double minutes = minutesOf(*record, record->NextBus, now);
     if (minutes <= kPassedMinutes) {
-      firstKey = "SubsequentBus";
-      minutes = minutesOf(*record, "SubsequentBus", now);
+      first = &record->SubsequentBus;
+      minutes = minutesOf(*record, record->SubsequentBus, now);
     }
     double last = minutes;
     const bool old = stale(*record, now);
     if (hours) note = day.lastBusSoon(*hours);
     if (minutes >= kPassedMinutes) {
-      const json* second = nullptr;
-      if (firstKey == std::string_view("NextBus") && (!setting("HIDE_SUBSEQUENT") || minutes < 1)) {
-        auto bus = record->find("SubsequentBus");
-        if (bus != record->end() && bus->is_object() &&
-            !ArrivalTime::isBeforeDeviceClock(ArrivalTime::estimateValue(*bus), now))
+      const records::ArrivingBus* second = nullptr;
+      if (first == &record->NextBus && (!setting("HIDE_SUBSEQUENT") || minutes < 1)) {
+        const std::optional<records::ArrivingBus>& bus = record->SubsequentBus;
+        if (bus && !ArrivalTime::isBeforeDeviceClock(ArrivalTime::estimateValue(*bus), now))
           second = &*bus;
       }
-      drawBus((*record)[firstKey], minutes, second ? slotB : slotA, rect, old);
+      drawBus(**first, minutes, second ? slotB : slotA, rect, old);
       if (second) {
-        last = minutesOf(*record, "SubsequentBus", now);
+        last = minutesOf(*record, record->SubsequentBus, now);
         if (last >= kPassedMinutes) drawBus(*second, last, slotA, rect, old);
       }
     }
     if (last < kPassedMinutes) {
       // Both buses have gone by: the record says nothing any more.
-      entry->erase(service);
       record = nullptr;
+      stopEntry->services.erase(service);
       lacksPrediction = true;
       note.reset();
     }

@@ -70,7 +70,7 @@ protected:
   // asks for that service.
   std::string arrivalStopCode() const override { return stopCode(); }
   void requestArrivals(bool pulled) override;
-  nlohmann::json& arrivalEntry() override;
+  records::StopArrivals& arrivalEntry() override;
 
 private:
   // The code of the stop in DATA; empty when there is none.
@@ -83,7 +83,7 @@ private:
   bool isBookmarked(const nlohmann::json& row) const;
 
   // Draws one bus into a slot of the row, its colour inset by a point at top and bottom.
-  void drawBus(const nlohmann::json& bus, double minutes, double slotX,
+  void drawBus(const records::ArrivingBus& bus, double minutes, double slotX,
                const platform::display::Rectangle& rect, bool stale = false);
   // The headway part of a row without prediction; true when the headway says the service
   // does not run now (the row is dimmed).

@@ -164,7 +164,7 @@ TEST_F(ClientTest, FailuresReachTheErrorCallbackWithWhateverBodyCame) {
   ASSERT_TRUE(runtime_.pumpUntil([&] { return refused.done; }));
   EXPECT_FALSE(refused.body);
   EXPECT_EQ(refused.error, "");
-  EXPECT_EQ(API::instance().BUS_ARRIVAL_INFO["11111"]["__STATUS__"], "PENDING");
+  EXPECT_EQ(API::instance().BUS_ARRIVAL_INFO["11111"].status, "PENDING");
 }
 
 TEST_F(ClientTest, WithoutAUsableDataMallRequestEveryQueryFailsLater) {
@@ -195,7 +195,7 @@ TEST_F(ClientTest, WithoutAUsableDataMallRequestEveryQueryFailsLater) {
     EXPECT_FALSE(reply.done);  // answered like a failed request: later, on the main queue
     ASSERT_TRUE(runtime_.pumpUntil([&] { return reply.done; }));
     EXPECT_EQ(reply.error, "");
-    EXPECT_EQ(API::instance().BUS_ARRIVAL_INFO[code]["__STATUS__"], "PENDING");
+    EXPECT_EQ(API::instance().BUS_ARRIVAL_INFO[code].status, "PENDING");
   }
   EXPECT_TRUE(requests().empty());
 
@@ -280,20 +280,23 @@ TEST(ClientAgainstSimulator, RepliesAreStoredWithTheirClocksAndMinutesAgreeInEve
     ASSERT_TRUE(intake.serverTimeFromHeader);
     EXPECT_DOUBLE_EQ(intake.serverTime, *ArrivalTime::parseDate(kSimTime));
 
-    const json& entry = api.BUS_ARRIVAL_INFO["83139"];
-    EXPECT_EQ(entry["__STATUS__"], "SUCCESS");
+    const records::StopArrivals& entry = api.BUS_ARRIVAL_INFO["83139"];
+    EXPECT_EQ(entry.status, "SUCCESS");
     ASSERT_FALSE(raw["Services"].empty());
     EXPECT_EQ(intake.servicesStored, raw["Services"].size());
 
     const double later = receipt + 45'000;  // a redraw 45 s after the reply
     for (const json& service : raw["Services"]) {
       const std::string number = service["ServiceNo"];
-      const json& record = entry[number];
-      EXPECT_EQ(record["TimeStamp"], receipt);
-      EXPECT_EQ(record["ServerTime"], intake.serverTime);
-      for (const char* bus : {"NextBus", "SubsequentBus"}) {
+      ASSERT_NE(entry.service(number), nullptr) << number;
+      const records::ServiceArrival& record = *entry.service(number);
+      EXPECT_EQ(record.TimeStamp, receipt);
+      EXPECT_EQ(record.ServerTime, intake.serverTime);
+      for (auto [bus, stored] : {std::pair{"NextBus", &record.NextBus},
+                                 std::pair{"SubsequentBus", &record.SubsequentBus}}) {
         const std::string text = service[bus]["EstimatedArrival"];
-        double minutes = ArrivalTime::minutesToArrival(record, record[bus], later);
+        ASSERT_TRUE(stored->has_value()) << number << " " << bus;
+        double minutes = ArrivalTime::minutesToArrival(record, **stored, later);
         if (text.empty()) {
           EXPECT_LT(minutes, -0.167);
           continue;
@@ -316,7 +319,7 @@ TEST(ClientAgainstSimulator, WithoutTheAccountKeyTheServiceAnswers401) {
       simProgram(), {"--time", kSimTime, "--frozen-clock", "--account-key", "sim-key"});
   ASSERT_GT(sim.port(), 0);
   net_test::ApiRuntime runtime;
-  const json before = API::instance().BUS_ARRIVAL_INFO;
+  const records::ArrivalInfo before = API::instance().BUS_ARRIVAL_INFO;
 
   using Headers = std::vector<std::pair<std::string, std::string>>;
   for (const Headers& headers : {Headers{}, Headers{{"AccountKey", "wrong-key"}}}) {
@@ -331,8 +334,9 @@ TEST(ClientAgainstSimulator, WithoutTheAccountKeyTheServiceAnswers401) {
     // The service's own 401 body, handed over as it came.
     json fault = json::parse(*reply.error, nullptr, false);
     EXPECT_EQ(fault["fault"]["faultstring"], "Invalid or missing AccountKey") << *reply.error;
-    EXPECT_EQ(API::instance().BUS_ARRIVAL_INFO["83139"]["__STATUS__"], "PENDING");
-    EXPECT_EQ(API::instance().BUS_ARRIVAL_INFO["83139"].size(), 1u);
+    // The entry holds its status and nothing else.
+    EXPECT_EQ(API::instance().BUS_ARRIVAL_INFO["83139"].toJson(),
+              json({{"__STATUS__", "PENDING"}}));
   }
 }
 
@@ -352,11 +356,11 @@ TEST(ClientAgainstSimulator, CutRepliesChangeNothingAndDatelessOnesAreStillTaken
   ask("83139", "", cut);
   ASSERT_TRUE(runtime.pumpUntil([&] { return cut.done; }));
   ASSERT_TRUE(cut.body) << cut.error.value_or("");
-  const json before = api.BUS_ARRIVAL_INFO;
+  const records::ArrivalInfo before = api.BUS_ARRIVAL_INFO;
   ArrivalReply::Intake intake = api.takeArrivalReply(*cut.body, cut.headers);
   EXPECT_TRUE(intake.hadBody);
   EXPECT_FALSE(intake.parsed);
-  EXPECT_EQ(api.BUS_ARRIVAL_INFO, before);
+  EXPECT_EQ(records::toJson(api.BUS_ARRIVAL_INFO), records::toJson(before));
 
   ASSERT_TRUE(controls.Post("/__sim/stop/83139", R"({"mode": "normal", "noDate": true})",
                             "application/json"));
@@ -370,7 +374,7 @@ TEST(ClientAgainstSimulator, CutRepliesChangeNothingAndDatelessOnesAreStillTaken
   EXPECT_FALSE(intake.serverTimeFromHeader);
   EXPECT_DOUBLE_EQ(intake.serverTime, kSimMs + 60'000);
   EXPECT_GT(intake.servicesStored, 0u);
-  EXPECT_EQ(api.BUS_ARRIVAL_INFO["83139"]["__STATUS__"], "SUCCESS");
+  EXPECT_EQ(api.BUS_ARRIVAL_INFO["83139"].status, "SUCCESS");
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ fs::path fixtures() {
   return testing_support::testDataDir() / "arrivals";
 }
 
+// The cache of before.json.
+records::ArrivalInfo beforeCache() {
+  return records::arrivalInfoFromJson(
+      json::parse(testing_support::readText(fixtures() / "before.json")));
+}
+
 json summary(const ArrivalReply::Intake& in) {
   return {{"hadBody", in.hadBody},
           {"parsed", in.parsed},
@@ -72,13 +78,14 @@ class ArrivalReplyFixture : public ::testing::TestWithParam<std::string> {};
 TEST_P(ArrivalReplyFixture, ChangesExactlyWhatItShould) {
   net_test::ZoneGuard zone("Asia/Singapore");
   const json before = json::parse(testing_support::readText(fixtures() / "before.json"));
-  json cache = before;
+  records::ArrivalInfo cache = records::arrivalInfoFromJson(before);
   ArrivalReply::Intake intake = ArrivalReply::take(
       testing_support::readText(fixtures() / (GetParam() + ".in.json")), kHeaders, cache, kReceipt);
-  const json got = {{"intake", summary(intake)}, {"changes", changes(before, cache)}};
+  const json after = records::toJson(cache);
+  const json got = {{"intake", summary(intake)}, {"changes", changes(before, after)}};
   EXPECT_TRUE(testing_support::matchesGoldenJson(fixtures() / (GetParam() + ".out.json"), got));
   // The changes read back give the whole cache: no stop vanished from it.
-  EXPECT_EQ(applied(before, got["changes"]), cache);
+  EXPECT_EQ(applied(before, got["changes"]), after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, ArrivalReplyFixture,
@@ -90,17 +97,17 @@ TEST(ArrivalReplyFixtures, TheTableIsThere) {
 }
 
 TEST(ArrivalReply, AnEmptyBodyEndsTheIntake) {
-  json cache = json::parse(testing_support::readText(fixtures() / "before.json"));
-  const json before = cache;
+  records::ArrivalInfo cache = beforeCache();
+  const records::ArrivalInfo before = cache;
   ArrivalReply::Intake intake = ArrivalReply::take("", kHeaders, cache, kReceipt);
   EXPECT_FALSE(intake.hadBody);
   EXPECT_FALSE(intake.parsed);
-  EXPECT_EQ(cache, before);
+  EXPECT_EQ(records::toJson(cache), records::toJson(before));
 }
 
 TEST(ArrivalReply, HugeAndDeepBodiesAreRefusedWithoutParsing) {
-  json cache = json::parse(testing_support::readText(fixtures() / "before.json"));
-  const json before = cache;
+  records::ArrivalInfo cache = beforeCache();
+  const records::ArrivalInfo before = cache;
 
   // Well-formed, but far larger than any stop's reply.
   std::string huge = R"({"BusStopID":"83139","Services":[)";
@@ -118,11 +125,44 @@ TEST(ArrivalReply, HugeAndDeepBodiesAreRefusedWithoutParsing) {
     ArrivalReply::Intake intake = ArrivalReply::take(*body, kHeaders, cache, kReceipt);
     EXPECT_TRUE(intake.hadBody);
     EXPECT_FALSE(intake.parsed);
-    EXPECT_EQ(cache, before);
+    EXPECT_EQ(records::toJson(cache), records::toJson(before));
   }
   ArrivalReply::Intake intake = ArrivalReply::take(bracketsInText, kHeaders, cache, kReceipt);
   EXPECT_TRUE(intake.parsed);
   EXPECT_EQ(intake.servicesStored, 1u);
+}
+
+// A bus's estimate is stored in one of three states, which the screens read apart: left out
+// (no value: the headway shows), empty or without a date (0: the bus has passed), a date.
+TEST(ArrivalReply, EachBusKeepsWhetherItsEstimateWasLeftOutEmptyOrDated) {
+  net_test::ZoneGuard zone("Asia/Singapore");
+  records::ArrivalInfo cache;
+  const std::string body = R"({"BusStopID": "83139", "Services": [
+    {"ServiceNo": "1", "NextBus": {"Load": "Seats Available"}, "SubsequentBus": {"EstimatedArrival": ""}},
+    {"ServiceNo": "2", "NextBus": {"EstimatedArrival": "soon"},
+     "SubsequentBus": {"EstimatedArrival": "2015-06-27T14:08:00+08:00", "Feature": "WAB"}}]})";
+  const ArrivalReply::Intake intake = ArrivalReply::take(body, kHeaders, cache, kReceipt);
+  ASSERT_EQ(intake.servicesStored, 2u);
+  EXPECT_EQ(intake.smallestDelta, 180'000);
+  EXPECT_FALSE(intake.due);
+
+  const records::ServiceArrival& first = *cache["83139"].service("1");
+  ASSERT_TRUE(first.NextBus && first.SubsequentBus);
+  EXPECT_EQ(first.NextBus->EstimatedArrival, std::nullopt);
+  EXPECT_EQ(first.NextBus->Load, "Seats Available");
+  EXPECT_EQ(first.NextBus->Feature, std::nullopt);
+  EXPECT_TRUE(std::isnan(ArrivalTime::minutesToArrival(first, *first.NextBus, kReceipt)));
+  EXPECT_EQ(first.SubsequentBus->EstimatedArrival, 0);
+  EXPECT_LT(ArrivalTime::minutesToArrival(first, *first.SubsequentBus, kReceipt), -1e6);
+
+  const records::ServiceArrival& second = *cache["83139"].service("2");
+  ASSERT_TRUE(second.NextBus && second.SubsequentBus);
+  EXPECT_EQ(second.NextBus->EstimatedArrival, 0);
+  EXPECT_EQ(second.SubsequentBus->Feature, "WAB");
+  EXPECT_DOUBLE_EQ(ArrivalTime::minutesToArrival(second, *second.SubsequentBus, kReceipt), 3.0);
+  // The cache's JSON form writes them as the service did: left out, or the empty text.
+  EXPECT_EQ(first.toJson()["NextBus"], json({{"Load", "Seats Available"}}));
+  EXPECT_EQ(second.toJson()["NextBus"], json({{"EstimatedArrival", ""}}));
 }
 
 TEST(ArrivalReplyServerTime, TakesTheLastDateHeader) {
@@ -144,15 +184,16 @@ TEST(ArrivalReplyServerTime, TakesTheLastDateHeader) {
 TEST(ArrivalReplyServerTime, TheDeviceClockStandsInForAMissingDate) {
   for (const char* zoneName : {"Asia/Singapore", "UTC"}) {
     net_test::ZoneGuard zone(zoneName);
-    json cache = json::object();
+    records::ArrivalInfo cache;
     std::string body = testing_support::readText(fixtures() / "other_stop.in.json");
     // The device reads 14:05:00 Singapore time (06:05:00Z) when the reply comes in.
     const double deviceNow = 1435385100000.0;
     ArrivalReply::Intake intake = ArrivalReply::take(body, {}, cache, deviceNow);
     ASSERT_TRUE(intake.parsed);
     EXPECT_FALSE(intake.serverTimeFromHeader);
-    const json& record = cache["96049"]["2"];
-    EXPECT_DOUBLE_EQ(ArrivalTime::minutesToArrival(record, record["NextBus"], deviceNow), 10.5)
+    const records::ServiceArrival* record = cache["96049"].service("2");
+    ASSERT_TRUE(record && record->NextBus) << zoneName;
+    EXPECT_DOUBLE_EQ(ArrivalTime::minutesToArrival(*record, *record->NextBus, deviceNow), 10.5)
         << zoneName;
   }
 }
@@ -165,28 +206,30 @@ TEST(ArrivalReplySamples, TheOldFormatIsTakenWhole) {
   ASSERT_TRUE(fs::exists(file)) << file;
   std::string body = testing_support::readText(file);
   json reply = json::parse(body);
-  json cache = json::object();
+  records::ArrivalInfo cache;
   ArrivalReply::Intake intake =
       ArrivalReply::take(body, {{"Date", "Sat, 20 May 2017 06:55:00 GMT"}}, cache, kReceipt);
   ASSERT_TRUE(intake.parsed);
   ASSERT_EQ(intake.busStopId, "96049");
   EXPECT_TRUE(intake.hasServices);
   EXPECT_EQ(intake.servicesStored, reply["Services"].size());
-  const json& entry = cache["96049"];
-  EXPECT_EQ(entry["__STATUS__"], "SUCCESS");
+  const records::StopArrivals& entry = cache["96049"];
+  EXPECT_EQ(entry.status, "SUCCESS");
   for (const json& service : reply["Services"]) {
-    const json& stored = entry[service["ServiceNo"].get<std::string>()];
-    EXPECT_EQ(stored["Status"], service["Status"]);
-    for (const char* bus : {"NextBus", "SubsequentBus"}) {
+    const std::string number = service["ServiceNo"].get<std::string>();
+    ASSERT_NE(entry.service(number), nullptr) << number;
+    const records::ServiceArrival& stored = *entry.service(number);
+    EXPECT_EQ(stored.Status, service["Status"].get<std::string>());
+    for (auto [bus, kept] : {std::pair{"NextBus", &stored.NextBus},
+                             std::pair{"SubsequentBus", &stored.SubsequentBus}}) {
+      ASSERT_TRUE(kept->has_value()) << number << " " << bus;
       const std::string& text = service[bus]["EstimatedArrival"].get_ref<const std::string&>();
-      if (text.empty())
-        EXPECT_EQ(stored[bus]["EstimatedArrival"], "");
-      else
-        EXPECT_EQ(stored[bus]["EstimatedArrival"], ArrivalTime::parseDate(text).value());
-      EXPECT_EQ(stored[bus]["Load"], service[bus]["Load"]);
+      // No estimate is the value 0 (the empty text in the cache's JSON form).
+      EXPECT_EQ((*kept)->EstimatedArrival, text.empty() ? 0 : ArrivalTime::parseDate(text).value());
+      EXPECT_EQ((*kept)->Load, service[bus]["Load"].get<std::string>());
     }
-    EXPECT_EQ(stored["TimeStamp"], kReceipt);
-    EXPECT_TRUE(stored["ServerTime"].is_number());
+    EXPECT_EQ(stored.TimeStamp, kReceipt);
+    EXPECT_TRUE(stored.ServerTime.has_value());
   }
 }
 
@@ -197,13 +240,13 @@ TEST(ArrivalReplySamples, NewerFormatsChangeNothing) {
        {"busarrival_v2_2017-08-02_stop96049.json", "busarrival_v3_2024-08-14_stop83139.json"}) {
     fs::path file = testing_support::sharedDataDir() / "samples" / name;
     ASSERT_TRUE(fs::exists(file)) << file;
-    json cache = json::parse(testing_support::readText(fixtures() / "before.json"));
-    const json before = cache;
+    records::ArrivalInfo cache = beforeCache();
+    const records::ArrivalInfo before = cache;
     ArrivalReply::Intake intake =
         ArrivalReply::take(testing_support::readText(file), kHeaders, cache, kReceipt);
     EXPECT_TRUE(intake.parsed) << name;
     EXPECT_FALSE(intake.busStopId) << name;
-    EXPECT_EQ(cache, before) << name;
+    EXPECT_EQ(records::toJson(cache), records::toJson(before)) << name;
   }
 }
 

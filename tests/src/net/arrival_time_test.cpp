@@ -102,24 +102,27 @@ TEST(MinuteStamp, CutsDownToTheClockMinute) {
 TEST(MinutesToArrival, CountsFromTheServerClockAndTheDeviceTimeSinceTheReply) {
   const double server = kMoment;
   const double receipt = 1'000'000.0;  // a device clock far off the server's
-  nlohmann::json record = {{"ServerTime", server}, {"TimeStamp", receipt}};
-  nlohmann::json bus = {{"EstimatedArrival", server + 5 * 60'000.0}};
+  const records::ServiceArrival record{.TimeStamp = receipt, .ServerTime = server};
+  const records::ArrivingBus bus{.EstimatedArrival = server + 5 * 60'000.0};
 
   EXPECT_DOUBLE_EQ(ArrivalTime::minutesToArrival(record, bus, receipt), 5.0);
   EXPECT_DOUBLE_EQ(ArrivalTime::minutesToArrival(record, bus, receipt + 90'000), 3.5);
   EXPECT_DOUBLE_EQ(ArrivalTime::minutesToArrival(record, bus, receipt + 310'000), -1.0 / 6);
 
-  // No estimate: the value 0, far in the past.
-  nlohmann::json none = {{"EstimatedArrival", ""}};
+  // No estimate: the value 0, far in the past; the cache's JSON form writes it as the empty text.
+  const records::ArrivingBus none{.EstimatedArrival = 0};
   EXPECT_LT(ArrivalTime::minutesToArrival(record, none, receipt), -1e6);
+  EXPECT_EQ(records::ArrivingBus::fromJson({{"EstimatedArrival", ""}}), none);
 
-  // Nothing to count from.
-  EXPECT_TRUE(std::isnan(ArrivalTime::minutesToArrival(record, nlohmann::json::object(), receipt)));
-  EXPECT_TRUE(std::isnan(ArrivalTime::minutesToArrival(record, nlohmann::json(), receipt)));
-  EXPECT_TRUE(std::isnan(ArrivalTime::minutesToArrival(
-      record, nlohmann::json{{"EstimatedArrival", "2015-06-27T14:05:30"}}, receipt)));
+  // Nothing to count from: a bus without an estimate, or whose stored estimate is no time value.
+  EXPECT_TRUE(std::isnan(ArrivalTime::minutesToArrival(record, records::ArrivingBus{}, receipt)));
+  for (const nlohmann::json& stored : {nlohmann::json::object(), nlohmann::json(),
+                                       nlohmann::json{{"EstimatedArrival", "2015-06-27T14:05:30"}}})
+    EXPECT_TRUE(std::isnan(
+        ArrivalTime::minutesToArrival(record, records::ArrivingBus::fromJson(stored), receipt)))
+        << stored;
   EXPECT_TRUE(std::isnan(
-      ArrivalTime::minutesToArrival(nlohmann::json{{"TimeStamp", receipt}}, bus, receipt)));
+      ArrivalTime::minutesToArrival(records::ServiceArrival{.TimeStamp = receipt}, bus, receipt)));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ protected:
   }
 
   const std::string& status(const std::string& code) {
-    return api().BUS_ARRIVAL_INFO[code]["__STATUS__"].get_ref<const std::string&>();
+    return api().BUS_ARRIVAL_INFO[code].status.value();
   }
 
   // Destroyed in reverse: the client closes its connections before the server stops, and the
@@ -193,10 +193,10 @@ TEST_F(RateLimitTest, CancellingDropsEveryReplayOfThatStopOnly) {
 
 TEST_F(RateLimitTest, EveryCallMarksTheStopPending) {
   Calls calls;
-  api().BUS_ARRIVAL_INFO["83139"]["__STATUS__"] = "SUCCESS";
+  api().BUS_ARRIVAL_INFO["83139"].status = "SUCCESS";
   ask("83139", "", calls);
   EXPECT_EQ(status("83139"), "PENDING");
-  api().BUS_ARRIVAL_INFO["83139"]["__STATUS__"] = "ERROR";
+  api().BUS_ARRIVAL_INFO["83139"].status = "ERROR";
   ask("83139", "", calls);  // refused, still marked
   EXPECT_EQ(status("83139"), "PENDING");
   EXPECT_EQ(calls.errors, kRefused);

@@ -148,10 +148,10 @@ public:
   }
 
   std::string status(const std::string& stop = kStop) {
-    const json& info = API::instance().BUS_ARRIVAL_INFO;
+    const records::ArrivalInfo& info = API::instance().BUS_ARRIVAL_INFO;
     auto entry = info.find(stop);
-    if (entry == info.end() || !entry->contains("__STATUS__")) return "";
-    return (*entry)["__STATUS__"].get<std::string>();
+    if (entry == info.end()) return "";
+    return entry->second.status.value_or("");
   }
   static bool busy(const BusStopScreen& screen) {
     return screen.mBusyIndicator && screen.mBusyIndicator->visible();

@@ -106,7 +106,7 @@ TEST(BusStopScreen, PassedBusesLeaveTheRowAndDropTheRecord) {
   row = app.rowOf("33");
   ASSERT_TRUE(row);
   EXPECT_EQ(app.slotA(*row), Texts{});
-  EXPECT_TRUE(API::instance().BUS_ARRIVAL_INFO[kStop].contains("33"));
+  EXPECT_TRUE(API::instance().BUS_ARRIVAL_INFO[kStop].service("33"));
   std::optional<platform::Bitmap> picture = app.screenshot();
   ASSERT_TRUE(picture);
   EXPECT_EQ(app.colourAt(*picture, app.stageWidth() - 15, row->y + 80), 0x608B32u);
@@ -116,7 +116,7 @@ TEST(BusStopScreen, PassedBusesLeaveTheRowAndDropTheRecord) {
   app.passTime(12 + screen_timing::kRedrawSeconds);
   ASSERT_TRUE(app.awaitReplies());
   app.frame();
-  EXPECT_FALSE(API::instance().BUS_ARRIVAL_INFO[kStop].contains("33"));
+  EXPECT_FALSE(API::instance().BUS_ARRIVAL_INFO[kStop].service("33"));
   std::optional<double> pending = app.pendingSeconds(screen);
   ASSERT_TRUE(pending);
   EXPECT_LE(*pending, 60.0);
@@ -180,7 +180,7 @@ TEST(BusStopScreen, RepliesWithoutUsableTimes) {
   std::optional<Rectangle> row = app.rowOf("2");
   ASSERT_TRUE(row);
   // The headway: a number of minutes above the timer, no arrival minutes.
-  EXPECT_FALSE(API::instance().BUS_ARRIVAL_INFO[kStop].contains("2"));
+  EXPECT_FALSE(API::instance().BUS_ARRIVAL_INFO[kStop].service("2"));
   std::optional<platform::Bitmap> picture = app.screenshot();
   ASSERT_TRUE(picture);
   EXPECT_EQ(app.colourAt(*picture, app.stageWidth() - 45, row->y + 80), 0x191919u);
@@ -225,8 +225,8 @@ TEST(BusStopScreen, MalformedRepliesLeaveTheScreenUsable) {
     ASSERT_TRUE(app.runUntil([&] { return !BusStopApp::busy(screen); }, 20));
     EXPECT_GT(app.arrivalRequests(), requests);
     requests = app.arrivalRequests();
-    const json& entry = API::instance().BUS_ARRIVAL_INFO[kStop];
-    for (const std::string& number : kStopServices) EXPECT_FALSE(entry.contains(number));
+    const records::StopArrivals& entry = API::instance().BUS_ARRIVAL_INFO[kStop];
+    for (const std::string& number : kStopServices) EXPECT_FALSE(entry.service(number)) << number;
     ASSERT_TRUE(app.rowOf("12"));
   }
   EXPECT_EQ(app.status(), "ERROR");  // the server error

@@ -66,7 +66,7 @@ TEST(BusStopScreen, FirstReplyAfterRowsWithoutPredictionRetimesToAMinute) {
   BusStopApp app;
   app.reply(kStop, servicesWith(app, 1200, "33", 600));
   BusStopScreen& screen = app.openAndLoadRowsFirst();
-  const double receipt = API::instance().BUS_ARRIVAL_INFO[kStop]["__TIMESTAMP__"].get<double>();
+  const double receipt = API::instance().BUS_ARRIVAL_INFO[kStop].timestamp.value();
   std::optional<double> pending = app.pendingSeconds(screen);
   ASSERT_TRUE(pending);
   EXPECT_NEAR(*pending, (receipt + 60'000 - app.clock().nowMs()) / 1000, 0.05);
@@ -79,7 +79,7 @@ TEST(BusStopScreen, PendingUpdateWithLessTimeFiresAtOnce) {
   app.reply(kStop, servicesWith(app, 1200, "33", 240));
   BusStopScreen& screen = app.openAndLoadRowsFirst();
   app.awaitNextTimedReply(screen);
-  const double receipt = API::instance().BUS_ARRIVAL_INFO[kStop]["__TIMESTAMP__"].get<double>();
+  const double receipt = API::instance().BUS_ARRIVAL_INFO[kStop].timestamp.value();
   ASSERT_NEAR(*app.pendingSeconds(screen), 120, 1);
   const int requests = app.arrivalRequests();
 
