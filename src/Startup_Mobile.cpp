@@ -6,7 +6,6 @@
 
 #include "Application.h"
 #include "Root.h"
-#include "core/SQL.h"
 #include "platform/codec/bitmap.h"
 #include "platform/device/directories.h"
 #include "platform/display/event.h"
@@ -81,9 +80,6 @@ Startup_Mobile::Startup_Mobile(Options options) {
   platform::FrameLoop& frameLoop = platform::Runtime::frameLoop();
   display::Stage& stage = platform::Runtime::stage();
   platform::Directories& directories = platform::Runtime::directories();
-  // The database worker puts the copy in place while the start picture and the artwork load
-  // here; statements wait for the open as before (startApp asks for it too, which is a no-op).
-  SQL::instance().openAsync(std::string(Application::DB_FILE));
 
   // On the desktop the window's drawable is the device screen.
   const display::Rectangle visible = frameLoop.visibleBounds();
