@@ -1,5 +1,6 @@
 // The frame loop in a real window on the X server of DISPLAY (the tests run under Xvfb),
-// drawn by the CPU renderer: what the server shows is the headless shot of the same scene,
+// drawn by the CPU renderer: what the server holds for the window (read through the
+// Composite extension, whatever other windows cover it) is the headless shot of the same scene,
 // at the first size and after a resize; a frame like the last is not presented again; and no
 // OpenGL library is loaded on the way.
 
@@ -7,6 +8,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/codec/bitmap.h"
 #include "platform/device/main_queue.h"
@@ -115,6 +118,14 @@ protected:
         layOut(stage_, static_cast<int>(size->width), static_cast<int>(size->height));
     });
     veil_ = buildScene(stage_);
+    // Tests run side by side on one server, their windows over each other: each window is
+    // kept in a picture of its own, read whatever lies on top of it.
+    int event = 0, error = 0;
+    if (XCompositeQueryExtension(x_, &event, &error) == 0)
+      GTEST_SKIP() << "the X server has no Composite extension";
+    ASSERT_NE(xWindow(), 0u);
+    XCompositeRedirectWindow(x_, xWindow(), CompositeRedirectAutomatic);
+    XSync(x_, False);
   }
   void TearDown() override {
     loop_.reset();
@@ -130,16 +141,30 @@ protected:
     return renderer != nullptr ? renderer->window() : nullptr;
   }
 
-  // What the X server shows in the window, as RGBA.
-  std::optional<Bitmap> shown() {
+  ::Window xWindow() const {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-      return std::nullopt;
+      return 0;
+    return info.info.x11.window;
+  }
+
+  // The window's size as the X server has it now.
+  std::pair<int, int> serverSize() const {
     XWindowAttributes attributes{};
-    XGetWindowAttributes(x_, info.info.x11.window, &attributes);
-    XImage* image = XGetImage(x_, info.info.x11.window, 0, 0, attributes.width, attributes.height,
-                              AllPlanes, ZPixmap);
+    if (xWindow() == 0 || XGetWindowAttributes(x_, xWindow(), &attributes) == 0) return {0, 0};
+    return {attributes.width, attributes.height};
+  }
+
+  // What the X server shows in the window, as RGBA.
+  std::optional<Bitmap> shown() {
+    const ::Window id = xWindow();
+    XWindowAttributes attributes{};
+    if (id == 0 || XGetWindowAttributes(x_, id, &attributes) == 0) return std::nullopt;
+    const Pixmap picture = XCompositeNameWindowPixmap(x_, id);
+    XImage* image =
+        XGetImage(x_, picture, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XFreePixmap(x_, picture);
     if (image == nullptr) return std::nullopt;
     Bitmap bitmap;
     bitmap.width = attributes.width;
@@ -152,9 +177,9 @@ protected:
       for (int x = 0; x < bitmap.width; ++x) {
         const unsigned long pixel = XGetPixel(image, x, y);
         std::uint8_t* out = &bitmap.rgba[(static_cast<std::size_t>(y) * bitmap.width + x) * 4];
-        out[0] = channel(pixel, image->red_mask);
-        out[1] = channel(pixel, image->green_mask);
-        out[2] = channel(pixel, image->blue_mask);
+        out[0] = channel(pixel, attributes.visual->red_mask);
+        out[1] = channel(pixel, attributes.visual->green_mask);
+        out[2] = channel(pixel, attributes.visual->blue_mask);
         out[3] = 255;
       }
     }
@@ -204,14 +229,18 @@ TEST_F(WindowTest, TheServerShowsTheHeadlessShotAndNoOpenGlIsLoaded) {
 TEST_F(WindowTest, AResizedWindowShowsTheSceneAtItsNewSize) {
   loop_->step(1.0 / 30);
   SDL_SetWindowSize(window(), 320, 560);
-  // The server's answer comes as an event; the loop takes it at a frame.
+  // The loop takes the new size from SDL's event; the server clears the window when it applies
+  // the size, which may come after that (an expose then asks for the frame again).
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (loop_->screenWidth() != 320 && std::chrono::steady_clock::now() < deadline) {
+  while ((loop_->screenWidth() != 320 || serverSize() != std::pair{320, 560}) &&
+         std::chrono::steady_clock::now() < deadline) {
     SDL_WaitEventTimeout(nullptr, 50);
     loop_->step(1.0 / 30);
   }
   ASSERT_EQ(loop_->screenWidth(), 320);
   ASSERT_EQ(loop_->screenHeight(), 560);
+  ASSERT_EQ(serverSize(), (std::pair{320, 560}));
+  loop_->forceRedraw();
   loop_->step(1.0 / 30);
   EXPECT_EQ(loop_->renderer()->describe(), "cpu, 320x560, window");
   expectShownIsHeadlessShot(320, 560);
