@@ -1,7 +1,8 @@
 // The app in a real window with nothing moving: the Nearby list by Dhoby Ghaut, 6 s after
 // start-up, for 10 s. Reports the process's CPU share over those 10 s and how many frames
-// the frame loop drew and presented in them (at 30 frames a second it steps 300). Needs an X
-// server: run it under xvfb-run.
+// the frame loop drew and presented in them (at 30 frames a second it steps 300). The window's
+// backend is VELOMBAR_RENDERER's (auto, gpu or cpu; auto when unset). Needs an X server: run
+// it under xvfb-run.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include "Startup_Mobile.h"
 #include "platform/device/clock.h"
 #include "platform/host/desktop_services.h"
+#include "platform/render/renderer_choice.h"
 
 namespace {
 
@@ -35,6 +37,15 @@ void BM_IdleWindow(benchmark::State& state) {
     state.SkipWithError("no DISPLAY: run under xvfb-run");
     return;
   }
+  platform::render::RendererChoice choice = platform::render::RendererChoice::kAuto;
+  if (const char* asked = std::getenv("VELOMBAR_RENDERER"); asked != nullptr) {
+    auto parsed = platform::render::parseRendererChoice(asked);
+    if (!parsed) {
+      state.SkipWithError("VELOMBAR_RENDERER takes auto, gpu or cpu");
+      return;
+    }
+    choice = *parsed;
+  }
   for (auto _ : state) {
     fs::path storage = fs::temp_directory_path() / "velombar-idle-bench";
     fs::remove_all(storage);
@@ -45,6 +56,7 @@ void BM_IdleWindow(benchmark::State& state) {
     options.frames.headless = false;
     options.frames.width = 480;
     options.frames.height = 800;
+    options.frames.renderer = choice;
     platform::DesktopServices services(clock, std::move(options));
     if (!services.frameLoop().ok()) {
       state.SkipWithError(services.frameLoop().error().c_str());

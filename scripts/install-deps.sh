@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format clang clang-tidy lld
-  libsdl2-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
+  libsdl2-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth libx11-dev libxcomposite-dev
   libsqlite3-dev zlib1g-dev libssl-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   nlohmann-json3-dev libpugixml-dev libstb-dev libfreetype-dev libpng-dev

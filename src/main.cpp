@@ -24,6 +24,7 @@
 #include "platform/ext/desktop_options.h"
 #include "platform/host/desktop_services.h"
 #include "platform/host/start_checks.h"
+#include "platform/render/renderer_choice.h"
 #include "scripted/ScriptedRun.h"
 
 namespace {
@@ -40,6 +41,10 @@ Display:
   --window WxH                window (or headless drawable) size in pixels, each side
                               160 to 8192; default 480x800
   --headless                  no window: draw offscreen (no display server needed)
+  --renderer auto|gpu|cpu     what draws the window: SDL's GPU renderer, or the app's own
+                              CPU renderer shown through the window's surface (no OpenGL
+                              loaded); auto takes the GPU where there is one (a DRI render
+                              node). Default $VELOMBAR_RENDERER, else auto
   --frames N                  headless: run N frames of 1/30 s, then exit; default 90
   --screenshot FILE           headless: write the last frame to FILE (PNG)
   --verbose                   log every step of the asset loader
@@ -88,6 +93,7 @@ struct LaunchOptions {
   int width = 480;
   int height = 800;
   bool headless = false;
+  platform::render::RendererChoice renderer = platform::render::RendererChoice::kAuto;
   int frames = 90;
   fs::path screenshot;
   bool verbose = false;
@@ -166,7 +172,7 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& er
   app.allow_extras();
   // An option given twice takes its last value, as a later word overrides an earlier one.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  std::string window, frames, screenshot, dataDir, installDir, script, outDir;
+  std::string window, frames, screenshot, dataDir, installDir, script, outDir, renderer;
   app.add_flag("-h,--help", options.help)->disable_flag_override();
   app.add_flag("-V,--version", options.version)->disable_flag_override();
   app.add_flag("--headless", options.headless)->disable_flag_override();
@@ -175,6 +181,7 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& er
   app.add_flag("--text-boxes", options.textBoxes)->disable_flag_override();
   app.add_option("--window", window);
   app.add_option("--frames", frames);
+  app.add_option("--renderer", renderer);
   app.add_option("--screenshot", screenshot);
   app.add_option("--data-dir", dataDir);
   app.add_option("--install-dir", installDir);
@@ -211,6 +218,23 @@ std::optional<LaunchOptions> parseOptions(int argc, char** argv, std::string& er
   if (!window.empty() && !parseSize(window, options.width, options.height)) {
     error = "--window takes WIDTHxHEIGHT in pixels, e.g. 480x800";
     return std::nullopt;
+  }
+  // The option, else the environment's choice, else auto.
+  const char* rendererEnvironment = std::getenv("VELOMBAR_RENDERER");
+  if (app.count("--renderer") > 0) {
+    auto choice = platform::render::parseRendererChoice(renderer);
+    if (!choice) {
+      error = "--renderer takes auto, gpu or cpu";
+      return std::nullopt;
+    }
+    options.renderer = *choice;
+  } else if (rendererEnvironment != nullptr && rendererEnvironment[0] != '\0') {
+    auto choice = platform::render::parseRendererChoice(rendererEnvironment);
+    if (!choice) {
+      error = "VELOMBAR_RENDERER takes auto, gpu or cpu";
+      return std::nullopt;
+    }
+    options.renderer = *choice;
   }
   if (app.count("--frames") > 0) {
     options.framesGiven = true;
@@ -312,6 +336,7 @@ int main(int argc, char** argv) {
     run.width = options.width;
     run.height = options.height;
     run.headless = options.headless;
+    run.renderer = options.renderer;
     run.realTime = options.realTime;
     run.textBoxes = options.textBoxes;
     run.dataDir = options.dataDir;
@@ -330,6 +355,7 @@ int main(int argc, char** argv) {
   if (options.dataDir.empty())
     serviceOptions.settingsDir = platform::Directories::defaultSettingsDir();
   serviceOptions.frames.headless = options.headless;
+  serviceOptions.frames.renderer = options.renderer;
   serviceOptions.frames.width = options.width;
   serviceOptions.frames.height = options.height;
   // Headless frames are seen only through the screenshot, which draws its own.

@@ -10,6 +10,7 @@
 #include "platform/display/juggler.h"
 #include "platform/display/stage.h"
 #include "platform/host/sdl_event_pump.h"
+#include "platform/render/cpu_window_renderer.h"
 #include "platform/render/headless_renderer.h"
 #include "platform/render/sdl_renderer.h"
 #include "platform/render/sdl_video.h"
@@ -26,16 +27,33 @@ FrameLoop::FrameLoop(const Options& options, MainQueue& queue, display::Juggler&
     // No window: only what SDL itself posts (a quit on Ctrl+C) or a test pushes.
     pump_ = std::make_unique<SdlEventPump>(*this, stage_, nullptr);
   } else {
-    render::SdlRenderer::Options o;
-    o.title = options_.title;
-    o.iconFile = options_.iconFile;
-    o.width = options_.width;
-    o.height = options_.height;
-    o.software = options_.softwareRenderer;
-    auto windowed = render::SdlRenderer::createWindowed(o, &error_);
-    if (windowed) {
-      pump_ = std::make_unique<SdlEventPump>(*this, stage_, windowed->window());
-      renderer_ = std::move(windowed);
+    const render::RendererChoice backend = render::resolveRendererChoice(options_.renderer);
+    if (backend == render::RendererChoice::kCpu) {
+      auto windowed = render::CpuWindowRenderer::createWindowed({.title = options_.title,
+                                                                 .iconFile = options_.iconFile,
+                                                                 .width = options_.width,
+                                                                 .height = options_.height},
+                                                                &error_);
+      if (windowed) {
+        pump_ = std::make_unique<SdlEventPump>(*this, stage_, windowed->window());
+        renderer_ = std::move(windowed);
+      } else if (options_.renderer == render::RendererChoice::kAuto) {
+        error_.clear();  // a window the GPU renderer can still draw is not a failure
+      }
+    }
+    if (!renderer_ && (backend == render::RendererChoice::kGpu ||
+                       options_.renderer == render::RendererChoice::kAuto)) {
+      render::SdlRenderer::Options o;
+      o.title = options_.title;
+      o.iconFile = options_.iconFile;
+      o.width = options_.width;
+      o.height = options_.height;
+      o.software = options_.softwareRenderer;
+      auto windowed = render::SdlRenderer::createWindowed(o, &error_);
+      if (windowed) {
+        pump_ = std::make_unique<SdlEventPump>(*this, stage_, windowed->window());
+        renderer_ = std::move(windowed);
+      }
     }
   }
   // Until the app lays the stage out, it fills the drawable.

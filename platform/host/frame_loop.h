@@ -42,6 +42,7 @@
 #include "platform/display/event_dispatcher.h"
 #include "platform/display/geometry.h"
 #include "platform/display/touch.h"
+#include "platform/render/renderer_choice.h"
 
 namespace platform {
 
@@ -68,6 +69,9 @@ public:
     std::string title = "Velombar";
     std::string iconFile;           // windowed: the window's icon (PNG); none when empty
     bool softwareRenderer = false;  // windowed: SDL's software renderer instead of the GPU
+    // Windowed: SDL's GPU renderer, or the CPU rasteriser shown through the window's surface
+    // (no OpenGL loaded); auto takes the GPU only where there is one (renderer_choice.h).
+    render::RendererChoice renderer = render::RendererChoice::kAuto;
     // Headless: render at every step, or only for screenshots (scripted runs go faster).
     bool renderEveryStep = true;
   };

@@ -38,6 +38,9 @@ public:
   std::optional<Bitmap> readPixels() override;
   std::optional<BitmapView> framePixels() const override;
   void resize(int width, int height) override;
+  // The frame as drawn so far (the last one once it ended), RGBA, top row first: read in
+  // place by a backend that shows it.
+  std::span<const std::uint8_t> pixels() const { return frame_; }
 
 private:
   struct Bounds {

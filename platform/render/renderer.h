@@ -4,8 +4,9 @@
 // device pixels with the origin top left. Colours of a texture are multiplied by the vertex
 // colour and blended over what lies beneath by their alpha (straight, not premultiplied).
 //
-// Backends: sdl_renderer.h (a window, SDL's GPU renderer) and cpu_renderer.h (headless, into
-// memory; headless_renderer.h makes one).
+// Backends: sdl_renderer.h (a window, SDL's GPU renderer), cpu_renderer.h (headless, into
+// memory; headless_renderer.h makes one) and cpu_window_renderer.h (a window without a GPU:
+// the CPU's frames shown through the window's surface); renderer_choice.h picks a window's.
 
 #include <cstdint>
 #include <memory>

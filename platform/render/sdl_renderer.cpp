@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/codec/bitmap.h"
+#include "platform/render/sdl_window.h"
 
 namespace platform::render {
 
@@ -46,21 +47,6 @@ SDL_Renderer* SdlRenderer::makeSdlRenderer(SDL_Window* window, bool software, st
   return renderer;
 }
 
-namespace {
-
-void setWindowIcon(SDL_Window* window, const std::string& iconFile) {
-  if (iconFile.empty()) return;
-  std::optional<Bitmap> icon = loadImageFile(iconFile);
-  if (!icon || icon->empty()) return;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      icon->rgba.data(), icon->width, icon->height, 32, icon->width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (surface == nullptr) return;
-  SDL_SetWindowIcon(window, surface);  // SDL keeps its own copy
-  SDL_FreeSurface(surface);
-}
-
-}  // namespace
-
 std::unique_ptr<SdlRenderer> SdlRenderer::createWindowed(const Options& options,
                                                          std::string* error) {
   auto video = std::make_unique<SdlVideo>(SdlVideo::Mode::kWindowed);
@@ -68,14 +54,12 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createWindowed(const Options& options,
     if (error != nullptr) *error = video->error();
     return nullptr;
   }
-  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                                        SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
-  if (window == nullptr) {
-    if (error != nullptr) *error = std::string("SDL window: ") + SDL_GetError();
-    return nullptr;
-  }
-  setWindowIcon(window, options.iconFile);
+  SDL_Window* window = createSdlWindow({.title = options.title,
+                                        .iconFile = options.iconFile,
+                                        .width = options.width,
+                                        .height = options.height},
+                                       error);
+  if (window == nullptr) return nullptr;
   SDL_Renderer* renderer = makeSdlRenderer(window, options.software, error);
   if (renderer == nullptr) {
     SDL_DestroyWindow(window);

@@ -116,6 +116,7 @@ int ScriptedRun::run(ScriptedRunOptions options) {
   serviceOptions.installDir = options.installDir;
   serviceOptions.storageDir = dataDir;
   serviceOptions.frames.headless = options.headless;
+  serviceOptions.frames.renderer = options.renderer;
   serviceOptions.frames.width = options.width;
   serviceOptions.frames.height = options.height;
   // Headless frames are drawn only for shots.

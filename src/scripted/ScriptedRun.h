@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/ext/desktop_options.h"
+#include "platform/render/renderer_choice.h"
 
 struct ScriptedRunOptions {
   std::filesystem::path script;
@@ -21,6 +22,8 @@ struct ScriptedRunOptions {
   int width = 480;
   int height = 800;
   bool headless = false;
+  // A window's backend (headless runs always draw on the CPU).
+  platform::render::RendererChoice renderer = platform::render::RendererChoice::kAuto;
   // Pace frames with the real clock even headless (a windowed run always does).
   bool realTime = false;
   // Empty: a fresh temporary folder, removed at the end, so every run starts alike.

@@ -63,6 +63,10 @@ TEST_F(AppCommandLine, EachBadStartSaysWhyInOneLineAndExitsTwo) {
       {{"--frames"}, "--frames"},
       {{"--frames", "0", "--headless"}, "--frames takes a positive whole number"},
       {{"--position", "1,2,3"}, "--position needs LAT,LNG"},
+      {{"--headless", "--renderer", "opengl"}, "--renderer takes auto, gpu or cpu"},
+      {{"--headless"},
+       "VELOMBAR_RENDERER takes auto, gpu or cpu",
+       {{"SDL_VIDEODRIVER", "offscreen"}, {"VELOMBAR_RENDERER", "GPU"}}},
       // No display and no --headless: said at once instead of waiting for one.
       {{"--data-dir", "DATA"},
        "no display",
