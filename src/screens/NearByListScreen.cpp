@@ -540,7 +540,7 @@ void NearByListScreen::renderListItem(int index, const json& item, const display
   if (isStop(item)) {
     drawStopRow(item, rect);
   } else if (isStation(item)) {
-    drawStationRow(item, rect);
+    drawStationRow(records::Station::fromRow(item), rect);
   }
 }
 

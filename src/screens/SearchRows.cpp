@@ -75,7 +75,7 @@ void SearchScreen::renderListItem(int index, const json& item, const display::Re
     drawTripMark(rect);
   } else if (has(item, "STN_CODE")) {
     drawItemBackground(index, rect);
-    drawStationRow(item, rect);
+    drawStationRow(records::Station::fromRow(item), rect);
     drawDistance(item, rect);
     drawTripMark(rect);
   } else {

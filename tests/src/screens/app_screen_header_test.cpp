@@ -62,7 +62,7 @@ TEST_P(AppScreenHeader, APullDownStartedWhileTheHeaderIsHiddenBringsItBack) {
   app_.step(0.5);
   hideHeader();
   ASSERT_EQ(headerY(), -48) << "the header hid";
-  const std::vector<json> before = rail->rows();
+  const std::vector<MRTScreen::Row> before = rail->rows();
   // Far and long enough to count as a pull-down, and the screen handles it; on its own pane
   // where a wide window has two.
   const double x = rail->x() + 160;
