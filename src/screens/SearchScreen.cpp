@@ -264,7 +264,7 @@ void SearchScreen::showBusy(bool shown) {
 }
 
 void SearchScreen::updateTripButton() {
-  const bool shown = _searchAddress && !_showingLandmarks && !mListData.empty() && !panelShown();
+  const bool shown = _searchAddress && !_showingLandmarks && !mRows.empty() && !panelShown();
   mTripButton->setVisible(shown);
   // The title and subtitle keep clear of the button while it shows.
   const double width = Application::STAGE_WIDTH - 36 - 30 - (shown ? kTripButtonWidth : 0);
@@ -288,7 +288,7 @@ void SearchScreen::restart() {
       mVisit.guard([this](display::Event& event) { onKeyDown(event); }));
   clampScroll(rowsScrollLimit(), false);
   setScrollX(0);
-  if (!mListData.empty()) {
+  if (!mRows.empty()) {
     hideSearchPanel();
     setScrollY(kReturnScrollY);
   } else {
@@ -424,7 +424,7 @@ bool SearchScreen::panelShown() const {
 }
 
 void SearchScreen::emptyList() {
-  mListData.clear();
+  mRows.clear();
   mRedrawRequired = true;
 }
 

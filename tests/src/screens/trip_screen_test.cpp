@@ -127,9 +127,9 @@ protected:
   // Lets the stop records and the services of every listed stop arrive.
   void waitForStops() {
     ASSERT_TRUE(app_.runUntil([&] {
-      for (const json& row : app_.rows()) {
-        if (row.contains("BS_CODE") && !API::instance().BUS_STOP_INFO.contains(row["BS_CODE"]))
-          return false;
+      for (const search_test::Row& row : app_.rows()) {
+        const records::Stop* stop = search_test::stopOf(row);
+        if (stop && !API::instance().BUS_STOP_INFO.contains(stop->BS_CODE)) return false;
       }
       return true;
     }));
@@ -145,7 +145,8 @@ TEST_F(TripFromSearch, AStopRowsTripMarkPlansFromTheDeviceToThatStop) {
   app_.searchFor("0805");
   ASSERT_FALSE(app_.rows().empty());
   waitForStops();
-  const std::string code = app_.rows()[0]["BS_CODE"];
+  ASSERT_TRUE(search_test::stopOf(app_.rows()[0]));
+  const std::string code = search_test::stopOf(app_.rows()[0])->BS_CODE;
   // The mark at the row's right end, between its name and its service boxes.
   app_.tap({320 - 24, 48 + 42});
   app_.settleAll(0.5);
