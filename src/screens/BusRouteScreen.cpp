@@ -890,12 +890,8 @@ void BusRouteScreen::onMapsButton() {
   if (mDestination) end = row_fields::text(mListData[*mDestination], "SR_BS_CODE");
   const std::string route = record.SVC_NUM + "-" + std::to_string(record.SVC_DIR.value_or(1));
   API& api = API::instance();
-  // The map takes its end markers as rows.
-  std::optional<json> startStop, endStop;
-  if (std::optional<records::Stop> stop = api.getBusStopInfo(start)) startStop = stop->toRow();
-  if (std::optional<records::Stop> stop = api.getBusStopInfo(end)) endStop = stop->toRow();
   setMapsPicture("ICON_NO");
-  Maps::showRoute(route, startStop, endStop,
+  Maps::showRoute(route, api.getBusStopInfo(start), api.getBusStopInfo(end),
                   mVisit.guardScreen([this] { setMapsPicture("ICON_MAP"); }));
 }
 
