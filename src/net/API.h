@@ -130,6 +130,9 @@ public:
   const nlohmann::json* serviceHoursOf(const records::StopService& service) const {
     return serviceHoursOf(service.toRow());
   }
+  const nlohmann::json* serviceHoursOf(const records::RouteStop& stop) const {
+    return serviceHoursOf(stop.toRow());
+  }
   // The service day now, by the device clock.
   ServiceDay serviceDayNow() const;
   // Loads the public holidays once; `callback` runs when they are stored (at once when they
