@@ -242,13 +242,7 @@ bool AppScreen::renderList() {
 }
 
 void AppScreen::renderRow(int index, const display::Rectangle& rect) {
-  renderListItem(index, mListData[static_cast<std::size_t>(index)], rect);
-}
-
-void AppScreen::renderListItem(int index, const nlohmann::json& item,
-                               const display::Rectangle& rect) {
   (void)index;
-  (void)item;
   (void)rect;
 }
 

@@ -97,15 +97,16 @@ public:
   // The rows, as the screen keeps them: how many there are (none here), and whether row
   // `index` (within the count) holds something; one that does not is a gap, drawn as
   // nothing, under no point and no focus.
-  virtual int rowCount() const { return static_cast<int>(mListData.size()); }
+  virtual int rowCount() const { return 0; }
   virtual bool rowHolds(int index) const {
-    const auto at = static_cast<std::size_t>(index);
-    return at >= mListData.size() || !mListData[at].is_null();
+    (void)index;
+    return true;
   }
   // Row `index` as the screen dump writes it: the record the row is drawn from, as the
   // database or the store gave it (keys by column name); null for a gap.
   virtual nlohmann::json dumpRow(int index) const {
-    return mListData[static_cast<std::size_t>(index)];
+    (void)index;
+    return nullptr;
   }
 
   // Brings row itemIndex to the top: just below the header when it is shown, at the very top
@@ -187,8 +188,6 @@ protected:
   // Draws row `index` (one that exists) into its rectangle (row layer space) with the
   // helpers below.
   virtual void renderRow(int index, const platform::display::Rectangle& rect);
-  virtual void renderListItem(int index, const nlohmann::json& item,
-                              const platform::display::Rectangle& rect);
 
   // Drawing into the row layer, in its space. Rectangles use the atlas's "QUAD", so the
   // layer stays one texture and one draw call.
@@ -216,7 +215,6 @@ protected:
   double drawText(std::string_view text, const platform::display::Rectangle& box,
                   const platform::display::TextFormat& format, double alpha = 1.0);
 
-  std::vector<nlohmann::json> mListData;
   double mScrollY = STYLES::HEADER_HEIGHT;
   double mScrollX = 0;
   bool mRedrawRequired = true;

@@ -44,7 +44,8 @@ std::string clockText(double ms) {
 
 }  // namespace
 
-void TripScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+void TripScreen::renderRow(int index, const display::Rectangle& rect) {
+  const json& item = mRows[static_cast<std::size_t>(index)];
   if (item.contains("LEGS")) {
     drawOptionRow(index, item, rect);
   } else {
@@ -251,7 +252,7 @@ void TripScreen::openLeg(const json& leg) {
 bool TripScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   (void)tapY;
   if (!rowExists(itemIndex)) return false;
-  const json row = mListData[static_cast<std::size_t>(itemIndex)];
+  const json row = mRows[static_cast<std::size_t>(itemIndex)];
   if (!mShownOption) {
     showLegs(static_cast<std::size_t>(itemIndex));
     return true;

@@ -197,7 +197,7 @@ void TripScreen::restart() {
   mPlanned = false;
   mOptions.clear();
   mShownOption.reset();
-  mListData.clear();
+  mRows.clear();
   mFrom.reset();
   mTo.reset();
   mFromDevice = false;
@@ -380,7 +380,7 @@ void TripScreen::plan() {
 
 void TripScreen::showOptions() {
   mShownOption.reset();
-  mListData = mOptions;
+  mRows = mOptions;
   setTitles();
   juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
@@ -391,10 +391,10 @@ void TripScreen::showOptions() {
 void TripScreen::showLegs(std::size_t option) {
   if (option >= mOptions.size()) return;
   mShownOption = option;
-  mListData.clear();
+  mRows.clear();
   const json& legs = mOptions[option]["LEGS"];
   if (legs.is_array()) {
-    for (const json& leg : legs) mListData.push_back(leg);
+    for (const json& leg : legs) mRows.push_back(leg);
   }
   setTitles();
   juggler().removeTweens(mHeader.get());

@@ -72,7 +72,11 @@ public:
   void usePlanner(Planner planner);
 
   // For those who look from outside (tests, scripted runs).
-  const std::vector<nlohmann::json>& rows() const { return mListData; }
+  const std::vector<nlohmann::json>& rows() const { return mRows; }
+  int rowCount() const override { return static_cast<int>(mRows.size()); }
+  nlohmann::json dumpRow(int index) const override {
+    return mRows[static_cast<std::size_t>(index)];
+  }
   // Every option of the trip shown, as records; empty before a plan or without options.
   const std::vector<nlohmann::json>& options() const { return mOptions; }
   // The option whose legs are listed; none while the options are.
@@ -85,8 +89,7 @@ public:
   double plannedAt() const { return mPlannedAt; }
 
 protected:
-  void renderListItem(int index, const nlohmann::json& item,
-                      const platform::display::Rectangle& rect) override;
+  void renderRow(int index, const platform::display::Rectangle& rect) override;
 
 private:
   // What the rider sees for a trip's end: its name, or "your position".
@@ -141,6 +144,8 @@ private:
   std::optional<TripPlace> mTo;
   bool mFromDevice = false;
   std::vector<nlohmann::json> mOptions;
+  // The rows: the options (records with LEGS), or the legs of the option shown.
+  std::vector<nlohmann::json> mRows;
   std::optional<std::size_t> mShownOption;
   double mPlannedAt = 0;
   // When the trip was asked for: the moment it is planned from.
