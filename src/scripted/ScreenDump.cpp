@@ -96,7 +96,7 @@ nlohmann::json ScreenDump::capture(display::Stage& stage, bool withTextBoxes) {
   if (auto* trip = dynamic_cast<TripScreen*>(screen)) {
     // Every option with its legs, whichever list is shown, and which option's legs are.
     nlohmann::json options = nlohmann::json::array();
-    for (const nlohmann::json& option : trip->options()) options.push_back(option);
+    for (const trip_records::Option& option : trip->options()) options.push_back(option.toRow());
     const std::optional<std::size_t> shown = trip->shownOption();
     dump["trip"] = {{"options", std::move(options)},
                     {"shown", shown ? nlohmann::json(*shown) : nlohmann::json(nullptr)}};
