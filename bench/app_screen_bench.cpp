@@ -41,12 +41,12 @@ public:
     return kClass;
   }
   void setRows(int count) {
-    mListData.clear();
+    mStops.clear();
     for (int i = 0; i < count; ++i) {
       // Texts of one length whatever the list's size, so that both lists draw alike.
       const std::string number = std::to_string(10000 + i % 90000);
-      mListData.push_back(
-          {{"BS_CODE", number}, {"BS_NAME", "Opp Blk " + number}, {"BS_ROAD", "Ang Mo Kio Ave 3"}});
+      mStops.push_back(
+          {.BS_CODE = number, .BS_ROAD = "Ang Mo Kio Ave 3", .BS_NAME = "Opp Blk " + number});
     }
     setScrollY(topFor(count));
   }
@@ -60,18 +60,22 @@ public:
   double quads() const {
     return static_cast<double>(mRowLayer->numQuads() + mTextLayer->numQuads());
   }
-  void renderListItem(int index, const nlohmann::json& item,
-                      const display::Rectangle& rect) override {
+  int rowCount() const override { return static_cast<int>(mStops.size()); }
+  void renderRow(int index, const display::Rectangle& rect) override {
+    const records::Stop& item = mStops[static_cast<std::size_t>(index)];
     drawItemBackground(index, rect);
     drawIcon("ICON_BUS", 8, rect.y + 28, 32, STYLES::kMainTextColor);
     drawRectangle({48, rect.y + 12, 64, 24}, STYLES::kSbstColor);
-    drawText(item["BS_CODE"].get_ref<const std::string&>(), {48, rect.y + 12, 64, 24},
-             STYLES::FONTSIZE_TINY, STYLES::kMainTextColor, display::HAlign::kCenter);
-    drawText(item["BS_NAME"].get_ref<const std::string&>(), {120, rect.y + 8, 190, 40},
-             STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor);
-    drawText(item["BS_ROAD"].get_ref<const std::string&>(), {120, rect.y + 48, 190, 30},
-             STYLES::FONTSIZE_TINY, STYLES::kSecondaryTextColor);
+    drawText(item.BS_CODE, {48, rect.y + 12, 64, 24}, STYLES::FONTSIZE_TINY, STYLES::kMainTextColor,
+             display::HAlign::kCenter);
+    drawText(item.BS_NAME.value_or(""), {120, rect.y + 8, 190, 40}, STYLES::FONTSIZE_NORMAL,
+             STYLES::kMainTextColor);
+    drawText(item.BS_ROAD.value_or(""), {120, rect.y + 48, 190, 30}, STYLES::FONTSIZE_TINY,
+             STYLES::kSecondaryTextColor);
   }
+
+private:
+  std::vector<records::Stop> mStops;
 };
 
 // The runtime of a headless app with the shipped artwork.

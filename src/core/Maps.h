@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "core/Records.h"
 
 class ImageButton;
 
@@ -59,10 +59,10 @@ public:
   static void stageResized();
 
   // Opens the web map of a route key ("SVC_NUM-SVC_DIR") with the records of its start and
-  // end stops (BS_CODE, BS_ROAD, BS_NAME, LATITUDE, LONGITUDE; either may be absent, and then
-  // the marker an earlier opening placed stays). `closeCallBack` is called once on closing.
-  static void showRoute(const std::string& route, const std::optional<nlohmann::json>& start,
-                        const std::optional<nlohmann::json>& end,
+  // end stops (either may be absent, and then the marker an earlier opening placed stays).
+  // `closeCallBack` is called once on closing.
+  static void showRoute(const std::string& route, const std::optional<records::Stop>& start,
+                        const std::optional<records::Stop>& end,
                         std::function<void()> closeCallBack = {});
   // Runs once the map page has loaded: shows the web view and runs the route's script calls.
   static void onLocationLoaded();
@@ -71,10 +71,10 @@ public:
   // and the centre on it, the end marker (each only for a stop passed with a position), and
   // the zoom with the route.
   static std::vector<std::string> routeScriptCalls(const std::string& route,
-                                                   const std::optional<nlohmann::json>& start,
-                                                   const std::optional<nlohmann::json>& end);
+                                                   const std::optional<records::Stop>& start,
+                                                   const std::optional<records::Stop>& end);
   // A stop's info text for its marker, its texts HTML-escaped.
-  static std::string stopInfoText(const nlohmann::json& stop);
+  static std::string stopInfoText(const records::Stop& stop);
   // The map page as loaded: the resource's text with the maps script's address put in.
   static std::string mapPage(std::string_view resource, std::string_view mapsApiBase);
 
@@ -171,8 +171,8 @@ private:
   static std::unique_ptr<platform::WebView> mapWebView;
   // The last web-map request.
   static std::string sRoute;
-  static std::optional<nlohmann::json> sStart;
-  static std::optional<nlohmann::json> sEnd;
+  static std::optional<records::Stop> sStart;
+  static std::optional<records::Stop> sEnd;
 
   // Running animations (0: none), so a reopening restarts them instead of stacking them.
   static std::uint64_t sFadeTween;

@@ -29,24 +29,12 @@ constexpr std::string_view kMapsApiToken = "@MAPS_API@";
 constexpr std::string_view kNoServer = "about:blank";
 
 // A stop's position as literals, or nullopt when it has none that a marker can stand on.
-std::optional<std::pair<std::string, std::string>> position(const nlohmann::json& stop) {
-  if (!stop.is_object()) return std::nullopt;
-  const auto lat = stop.find("LATITUDE");
-  const auto lng = stop.find("LONGITUDE");
-  if (lat == stop.end() || lng == stop.end() || !lat->is_number() || !lng->is_number())
-    return std::nullopt;
-  auto latText = map_script::number(lat->get<double>());
-  auto lngText = map_script::number(lng->get<double>());
+std::optional<std::pair<std::string, std::string>> position(const records::Stop& stop) {
+  if (!stop.LATITUDE || !stop.LONGITUDE) return std::nullopt;
+  auto latText = map_script::number(*stop.LATITUDE);
+  auto lngText = map_script::number(*stop.LONGITUDE);
   if (!latText || !lngText) return std::nullopt;
   return std::pair{std::move(*latText), std::move(*lngText)};
-}
-
-std::string text(const nlohmann::json& stop, const char* key) {
-  const auto field = stop.find(key);
-  if (field == stop.end()) return "";
-  if (field->is_string()) return field->get<std::string>();
-  if (field->is_number()) return field->dump();
-  return "";
 }
 
 std::optional<std::string> configured(std::string_view key) {
@@ -74,18 +62,18 @@ bool Maps::sMapsLoading = false;
 std::shared_ptr<display::Quad> Maps::mWebMapCover;
 std::unique_ptr<platform::WebView> Maps::mapWebView;
 std::string Maps::sRoute;
-std::optional<nlohmann::json> Maps::sStart;
-std::optional<nlohmann::json> Maps::sEnd;
+std::optional<records::Stop> Maps::sStart;
+std::optional<records::Stop> Maps::sEnd;
 
-std::string Maps::stopInfoText(const nlohmann::json& stop) {
-  return "<div id='infoTitle'>" + map_script::html(text(stop, "BS_NAME")) +
-         "</div><div id='infoText'>" + map_script::html(text(stop, "BS_CODE")) + " - " +
-         map_script::html(text(stop, "BS_ROAD")) + "</div>";
+std::string Maps::stopInfoText(const records::Stop& stop) {
+  return "<div id='infoTitle'>" + map_script::html(stop.BS_NAME.value_or("")) +
+         "</div><div id='infoText'>" + map_script::html(stop.BS_CODE) + " - " +
+         map_script::html(stop.BS_ROAD.value_or("")) + "</div>";
 }
 
 std::vector<std::string> Maps::routeScriptCalls(const std::string& route,
-                                                const std::optional<nlohmann::json>& start,
-                                                const std::optional<nlohmann::json>& end) {
+                                                const std::optional<records::Stop>& start,
+                                                const std::optional<records::Stop>& end) {
   std::vector<std::string> calls;
   if (start) {
     if (const auto at = position(*start)) {
@@ -114,9 +102,8 @@ std::string Maps::mapPage(std::string_view resource, std::string_view mapsApiBas
   return page;
 }
 
-void Maps::showRoute(const std::string& route, const std::optional<nlohmann::json>& start,
-                     const std::optional<nlohmann::json>& end,
-                     std::function<void()> closeCallBack) {
+void Maps::showRoute(const std::string& route, const std::optional<records::Stop>& start,
+                     const std::optional<records::Stop>& end, std::function<void()> closeCallBack) {
   // Back closes the overlay before the screen under it sees the key.
   Application::setOverlayCloser([] { return hideMap(); });
   buildOverlay();

@@ -128,6 +128,12 @@ public:
   // The hours row of a service row record (SVC_NUM, SVC_DIR, SVC_SEQ, BS_CODE) or of a route
   // row (SR_SVC_NUM, SR_SVC_DIR, SR_ROUT_SEQ, SR_BS_CODE); null while unknown.
   const nlohmann::json* serviceHoursOf(const nlohmann::json& serviceRow) const;
+  const nlohmann::json* serviceHoursOf(const records::StopService& service) const {
+    return serviceHoursOf(service.toRow());
+  }
+  const nlohmann::json* serviceHoursOf(const records::RouteStop& stop) const {
+    return serviceHoursOf(stop.toRow());
+  }
   // The service day now, by the device clock.
   ServiceDay serviceDayNow() const;
   // Loads the public holidays once; `callback` runs when they are stored (at once when they

@@ -68,10 +68,7 @@ void AboutScreen::createScreen() {
 }
 
 void AboutScreen::fillList() {
-  mListData.clear();
-  for (const AboutEntry& entry : aboutEntries(currentDates())) {
-    mListData.push_back({{"TITLE", entry.title}, {"TEXT", entry.text}});
-  }
+  mListData = aboutEntries(currentDates());
   mRedrawRequired = true;
 }
 
@@ -108,8 +105,13 @@ void AboutScreen::redraw() {
   renderList();
 }
 
-void AboutScreen::renderListItem(int index, const nlohmann::json& item,
-                                 const display::Rectangle& rect) {
+nlohmann::json AboutScreen::dumpRow(int index) const {
+  const AboutEntry& entry = mListData[static_cast<std::size_t>(index)];
+  return {{"TITLE", entry.title}, {"TEXT", entry.text}};
+}
+
+void AboutScreen::renderRow(int index, const display::Rectangle& rect) {
+  const AboutEntry& entry = mListData[static_cast<std::size_t>(index)];
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH - 2 * kMargin;
   display::TextFormat title;
@@ -118,7 +120,7 @@ void AboutScreen::renderListItem(int index, const nlohmann::json& item,
   title.hAlign = display::HAlign::kLeft;
   title.wordWrap = false;
   title.autoScale = true;
-  drawText(item.value("TITLE", ""), {kMargin, rect.y + 4, width, kTitleHeight - 4}, title);
+  drawText(entry.title, {kMargin, rect.y + 4, width, kTitleHeight - 4}, title);
   // Two lines at the most, shrunk where even they do not hold it.
   display::TextFormat text;
   text.size = STYLES::FONTSIZE_TINY;
@@ -127,8 +129,8 @@ void AboutScreen::renderListItem(int index, const nlohmann::json& item,
   text.vAlign = display::VAlign::kTop;
   text.wordWrap = true;
   text.autoScale = true;
-  drawText(item.value("TEXT", ""),
-           {kMargin, rect.y + kTitleHeight, width, rect.height - kTitleHeight - 6}, text);
+  drawText(entry.text, {kMargin, rect.y + kTitleHeight, width, rect.height - kTitleHeight - 6},
+           text);
 }
 
 void AboutScreen::goBack() {

@@ -31,18 +31,21 @@ public:
   bool onGestureSwipeRight() override;
 
   // The entries as shown, for tests and the screen dump.
-  const std::vector<nlohmann::json>& rows() const { return mListData; }
+  const std::vector<AboutEntry>& rows() const { return mListData; }
+  int rowCount() const override { return static_cast<int>(mListData.size()); }
+  // {"TEXT", "TITLE"}.
+  nlohmann::json dumpRow(int index) const override;
   // What the page states today.
   static AboutDates currentDates();
 
 protected:
-  void renderListItem(int index, const nlohmann::json& item,
-                      const platform::display::Rectangle& rect) override;
+  void renderRow(int index, const platform::display::Rectangle& rect) override;
 
 private:
   void goBack();
   void fillList();
 
+  std::vector<AboutEntry> mListData;
   std::shared_ptr<ImageButton> mHeaderButton;
   ScreenVisit mVisit;
 };

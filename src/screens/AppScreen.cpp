@@ -208,17 +208,16 @@ double AppScreen::contentHeight() {
   if (!mBackgroundBottom) {
     mBackgroundBottom = mBackgroundLayer ? mBackgroundLayer->boundsIn(this).bottom() : 0.0;
   }
-  return std::max(static_cast<double>(mListData.size()) * kItemSize, *mBackgroundBottom);
+  return std::max(static_cast<double>(rowCount()) * kItemSize, *mBackgroundBottom);
 }
 
 bool AppScreen::rowExists(int index) const {
-  return index >= 0 && static_cast<std::size_t>(index) < mListData.size() &&
-         !mListData[static_cast<std::size_t>(index)].is_null();
+  return index >= 0 && index < rowCount() && rowHolds(index);
 }
 
 int AppScreen::rowAt(double y) const {
   const double band = std::floor((y - mScrollY) / kItemSize);
-  if (band < 0 || band >= static_cast<double>(mListData.size())) return -1;
+  if (band < 0 || band >= static_cast<double>(rowCount())) return -1;
   const int index = static_cast<int>(band);
   return rowExists(index) ? index : -1;
 }
@@ -227,7 +226,7 @@ bool AppScreen::renderList() {
   if (Application::instance().getScreen() != this || !mRowLayer) return false;
   const double bands = std::ceil(mScrollY / kItemSize);
   // Counted in reals, so that no offset can overflow an index.
-  const double count = static_cast<double>(mListData.size());
+  const double count = static_cast<double>(rowCount());
   double index = -bands;
   double top = mScrollY - bands * kItemSize;
   mRowLayer->reset();
@@ -236,18 +235,14 @@ bool AppScreen::renderList() {
   for (; top < mRenderHeight && index < count; top += kItemSize, index += 1) {
     if (index < 0) continue;
     const int row = static_cast<int>(index);
-    if (rowExists(row)) {
-      renderListItem(row, mListData[static_cast<std::size_t>(row)], {0, top, width, kItemSize});
-    }
+    if (rowExists(row)) renderRow(row, {0, top, width, kItemSize});
   }
   mRedrawRequired = false;
   return true;
 }
 
-void AppScreen::renderListItem(int index, const nlohmann::json& item,
-                               const display::Rectangle& rect) {
+void AppScreen::renderRow(int index, const display::Rectangle& rect) {
   (void)index;
-  (void)item;
   (void)rect;
 }
 
@@ -378,7 +373,7 @@ void AppScreen::showHeaderWithWholeRows() {
   juggler().removeTweens(mHeader.get());
   const double hidden = -mHeader->y();
   mHeader->setY(0);
-  if (mListData.empty()) return;
+  if (rowCount() == 0) return;
   // The rows move down with the header, and the top one, cut by the header or by the
   // stage's edge, moves down until it shows whole.
   double target = mScrollY + std::max(0.0, hidden);
@@ -392,8 +387,8 @@ void AppScreen::showHeaderWithWholeRows() {
 }
 
 void AppScreen::scrollToIndex(int itemIndex, bool animated) {
-  if (mListData.empty()) return;
-  const int last = static_cast<int>(mListData.size()) - 1;
+  if (rowCount() == 0) return;
+  const int last = rowCount() - 1;
   itemIndex = std::clamp(itemIndex, 0, last);
   cancelScrollTween();
   double target = -itemIndex * kItemSize;
@@ -412,7 +407,7 @@ void AppScreen::scrollToTop(const std::any& ignored) {
 }
 
 void AppScreen::clampScroll(bool animated) {
-  if (mListData.empty()) return;
+  if (rowCount() == 0) return;
   const double h = contentHeight();
   clampScroll({.content = h,
                .room = static_cast<double>(Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT -
@@ -441,7 +436,7 @@ void AppScreen::clampScroll(const ScrollLimit& limit, bool animated) {
 }
 
 AppScreen::ScrollLimit AppScreen::rowsScrollLimit() const {
-  return {.content = static_cast<double>(mListData.size()) * kItemSize,
+  return {.content = static_cast<double>(rowCount()) * kItemSize,
           .room = static_cast<double>(Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT),
           .underHeader = false};
 }

@@ -11,10 +11,13 @@
 // when something marked the screen (`mRedrawRequired`), at the per-frame event right before
 // drawing, and only for a screen that is shown; scrolling moves numbers until then.
 //
-// A list screen fills `mListData`, implements `redraw()` as `renderList()` (plus whatever else
-// it draws), draws one row in `renderListItem` with the drawing helpers below, answers the
-// gesture hooks, and in `restart`/`exit` calls listenForTouches()/stopListeningForTouches()
-// (and listenForKeys() when Back should return somewhere).
+// A list screen keeps its rows as its own typed records (its `mListData`) and tells the base
+// how many there are (`rowCount`), which of them hold something (`rowHolds`: a gap holds
+// nothing), how one is drawn (`renderRow`, with the drawing helpers below) and how it reads in
+// a screen dump (`dumpRow`). It implements `redraw()` as `renderList()` (plus whatever else it
+// draws), answers the gesture hooks, and in `restart`/`exit` calls
+// listenForTouches()/stopListeningForTouches() (and listenForKeys() when Back should return
+// somewhere).
 //
 // Keyboard focus (AppScreenFocus.cpp) belongs to the active screen: Tab, Shift+Tab and the
 // arrow keys move a ring over its buttons and rows, Enter or Space works the focused one as a
@@ -37,6 +40,7 @@
 #include <nlohmann/json.hpp>
 
 #include "STYLES.h"
+#include "core/Records.h"
 #include "platform/display/geometry.h"
 #include "platform/display/juggler.h"
 #include "platform/display/text_format.h"
@@ -89,6 +93,21 @@ public:
 
   // Rebuilds the rows; empty here. List screens implement it, normally with renderList().
   virtual void redraw() {}
+
+  // The rows, as the screen keeps them: how many there are (none here), and whether row
+  // `index` (within the count) holds something; one that does not is a gap, drawn as
+  // nothing, under no point and no focus.
+  virtual int rowCount() const { return 0; }
+  virtual bool rowHolds(int index) const {
+    (void)index;
+    return true;
+  }
+  // Row `index` as the screen dump writes it: the record the row is drawn from, as the
+  // database or the store gave it (keys by column name); null for a gap.
+  virtual nlohmann::json dumpRow(int index) const {
+    (void)index;
+    return nullptr;
+  }
 
   // Brings row itemIndex to the top: just below the header when it is shown, at the very top
   // when it is hidden.
@@ -157,7 +176,7 @@ protected:
   // Drops a pending tap-and-hold.
   void cancelHoldTimer() { mGestures.cancelHold(); }
 
-  // Whether row i exists: within the list and not null.
+  // Whether row i exists: within the list and not a gap.
   bool rowExists(int index) const;
   // The row whose band contains y (screen space); -1 when there is none.
   int rowAt(double y) const;
@@ -166,9 +185,9 @@ protected:
   // when this is not the active screen; otherwise empties both layers, calls renderListItem
   // for every existing row in view and clears the mark.
   bool renderList();
-  // Draws one row into its rectangle (row layer space) with the helpers below.
-  virtual void renderListItem(int index, const nlohmann::json& item,
-                              const platform::display::Rectangle& rect);
+  // Draws row `index` (one that exists) into its rectangle (row layer space) with the
+  // helpers below.
+  virtual void renderRow(int index, const platform::display::Rectangle& rect);
 
   // Drawing into the row layer, in its space. Rectangles use the atlas's "QUAD", so the
   // layer stays one texture and one draw call.
@@ -182,9 +201,9 @@ protected:
                   std::uint32_t color, double alpha = 1.0);
   double drawIcon(const std::shared_ptr<platform::display::Texture>& texture, double x, double y,
                   double width, std::uint32_t color, double alpha = 1.0);
-  // A rail station's row (STN_NAME, STN_CODE): its name, the rail mark and a box in its line's
-  // colour for each code of its full code ("NS1/EW24"), as many as fit the stage's width.
-  void drawStationRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  // A rail station's row: its name, the rail mark and a box in its line's colour for each
+  // code of its full code ("NS1/EW24"), as many as fit the stage's width.
+  void drawStationRow(const records::Station& station, const platform::display::Rectangle& rect);
   // Drawing into the text layer: a single line of `text` in `box`, aligned; returns the
   // text's width (0 without a font).
   double drawText(std::string_view text, const platform::display::Rectangle& box, double fontSize,
@@ -196,8 +215,6 @@ protected:
   double drawText(std::string_view text, const platform::display::Rectangle& box,
                   const platform::display::TextFormat& format, double alpha = 1.0);
 
-  // The data model.
-  std::vector<nlohmann::json> mListData;
   double mScrollY = STYLES::HEADER_HEIGHT;
   double mScrollX = 0;
   bool mRedrawRequired = true;

@@ -82,8 +82,7 @@ std::vector<AppScreen::FocusTarget> AppScreen::focusTargets() const {
   });
   if (rowsTakeFocus()) {
     const double width = Application::STAGE_WIDTH;
-    for (std::size_t i = 0; i < mListData.size(); ++i) {
-      const int row = static_cast<int>(i);
+    for (int row = 0; row < rowCount(); ++row) {
       if (!rowExists(row)) continue;
       targets.push_back({.box = {mScrollX, mScrollY + row * kRowHeight, width, kRowHeight},
                          .row = row,
@@ -253,7 +252,7 @@ void AppScreen::bringRowIntoView(int row) {
 }
 
 void AppScreen::scrollPage(int direction) {
-  if (mListData.empty()) return;
+  if (rowCount() == 0) return;
   const double band = focusBandBottom() - focusBandTop();
   const int rows = std::max(1, static_cast<int>(std::floor(band / kRowHeight)) - 1);
   cancelScrollTween();
@@ -262,7 +261,7 @@ void AppScreen::scrollPage(int direction) {
   clampScroll(false);
   if (mFocusRow < 0 || !Application::instance().keyboardFocus()) return;
   // The focused row moves by as many rows as the list did, to the nearest row that exists.
-  const int last = static_cast<int>(mListData.size()) - 1;
+  const int last = rowCount() - 1;
   int row = std::clamp(mFocusRow + direction * rows, 0, last);
   while (row >= 0 && row <= last && !rowExists(row)) row -= direction;
   if (rowExists(row)) {

@@ -63,14 +63,6 @@ constexpr double kServiceBoxWidth = 30;
 constexpr double kServiceBoxHeight = 18;
 constexpr double kServiceBoxStep = 32;
 
-int direction(const json& row) {
-  const auto found = row.find("SVC_DIR");
-  if (found == row.end()) return 0;
-  if (found->is_number()) return found->get<int>();
-  if (found->is_string()) return std::atoi(found->get_ref<const std::string&>().c_str());
-  return 0;
-}
-
 bool isNumber(double value) {
   return !std::isnan(value);
 }
@@ -266,10 +258,10 @@ void BookmarksScreen::updateList() {
     updateServicesList();
   }
   // The armed alerts head either list, so they can be cancelled from here.
-  std::vector<json> alerts;
+  std::vector<Row> alerts;
   for (const ArrivalAlerts::Alert& alert : ArrivalAlerts::instance().armed())
-    alerts.push_back(
-        {{"ALERT", alert.leadMinutes}, {"SVC_NUM", alert.service}, {"BS_CODE", alert.stop}});
+    alerts.emplace_back(
+        AlertRow{.ALERT = alert.leadMinutes, .SVC_NUM = alert.service, .BS_CODE = alert.stop});
   mListData.insert(mListData.begin(), alerts.begin(), alerts.end());
   if (mHeaderTitleText && mHeaderSubtitleText) {
     screen_parts::setHeaderSubtitle(*mHeaderTitleText, *mHeaderSubtitleText,
@@ -287,12 +279,12 @@ void BookmarksScreen::updateStopsList() {
   const double lng = Location::Longitude();
   const bool positionKnown = isNumber(lat) && isNumber(lng);
 
-  std::vector<json> rows;
+  std::vector<StopRow> rows;
   API& api = API::instance();
   for (const json& code : Bookmarks::instance().getBusStops()) {
     if (!code.is_string()) continue;
     const std::string stop = code.get<std::string>();
-    json row = {{"BS_CODE", stop}};
+    StopRow row{.BS_CODE = stop};
     if (!API::GetBusRoutesAtBusStop(stop)) {
       API::queryBusRoutesAtBusStop(
           stop, mVisit.guard([this](const API::StopServices&) { mRedrawRequired = true; }));
@@ -306,29 +298,26 @@ void BookmarksScreen::updateStopsList() {
           stopLat && stopLng
               ? std::trunc(Location::distanceBetweenCoordinates(lat, lng, *stopLat, *stopLng))
               : std::nan("");
-      row["distance"] = metres;
+      row.distance = metres;
     }
     rows.push_back(std::move(row));
   }
 
   if (positionKnown) {
     // Rows without a measured distance go last, by code.
-    const auto distanceOf = [](const json& row) {
-      const std::optional<double> d = number(row, "distance");
-      return d && isNumber(*d) ? *d : std::nan("");
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&](const json& a, const json& b) {
+    const auto distanceOf = [](const StopRow& row) { return row.distance.value_or(std::nan("")); };
+    std::stable_sort(rows.begin(), rows.end(), [&](const StopRow& a, const StopRow& b) {
       const double da = distanceOf(a), db = distanceOf(b);
       if (isNumber(da) != isNumber(db)) return isNumber(da);
       if (isNumber(da) && da != db) return da < db;
-      return wholeNumberKey(text(a, "BS_CODE")) < wholeNumberKey(text(b, "BS_CODE"));
+      return wholeNumberKey(a.BS_CODE) < wholeNumberKey(b.BS_CODE);
     });
   } else {
-    std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
-      return wholeNumberKey(text(a, "BS_CODE")) < wholeNumberKey(text(b, "BS_CODE"));
+    std::stable_sort(rows.begin(), rows.end(), [](const StopRow& a, const StopRow& b) {
+      return wholeNumberKey(a.BS_CODE) < wholeNumberKey(b.BS_CODE);
     });
   }
-  mListData = std::move(rows);
+  mListData.assign(rows.begin(), rows.end());
 }
 
 void BookmarksScreen::updateServicesList() {
@@ -343,7 +332,9 @@ void BookmarksScreen::updateServicesList() {
     if (nb < na) return false;
     return wholeNumberKey(text(a, "BS_CODE")) < wholeNumberKey(text(b, "BS_CODE"));
   });
-  mListData.assign(services->begin(), services->end());
+  mListData.clear();
+  for (const json& service : *services)
+    mListData.emplace_back(records::StopService::fromRow(service));
 }
 
 void BookmarksScreen::showEmptyState() {
@@ -379,22 +370,36 @@ void BookmarksScreen::drawFitted(std::string_view value, const display::Rectangl
                                  screen_parts::Overflow::kShrink));
 }
 
-void BookmarksScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+json BookmarksScreen::dumpRow(int index) const {
+  const Row& row = mListData[static_cast<std::size_t>(index)];
+  if (const auto* alert = std::get_if<AlertRow>(&row))
+    return {{"ALERT", alert->ALERT}, {"SVC_NUM", alert->SVC_NUM}, {"BS_CODE", alert->BS_CODE}};
+  if (const auto* stop = std::get_if<StopRow>(&row)) {
+    json dumped = {{"BS_CODE", stop->BS_CODE}};
+    // NaN, a stop without a position, is written as null.
+    if (stop->distance) dumped["distance"] = *stop->distance;
+    return dumped;
+  }
+  return std::get<records::StopService>(row).toRow();
+}
+
+void BookmarksScreen::renderRow(int index, const display::Rectangle& rect) {
+  const Row& item = mListData[static_cast<std::size_t>(index)];
   drawItemBackground(index, rect);
-  if (isAlertRow(item)) {
-    drawAlertRow(item, rect);
-  } else if (mShowingBusStops) {
-    drawStopRow(item, rect);
-  } else {
-    drawServiceRow(item, rect);
+  if (const auto* alert = std::get_if<AlertRow>(&item)) {
+    drawAlertRow(*alert, rect);
+  } else if (const auto* stop = std::get_if<StopRow>(&item)) {
+    drawStopRow(*stop, rect);
+  } else if (const auto* service = std::get_if<records::StopService>(&item)) {
+    drawServiceRow(*service, rect);
   }
 }
 
-void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& rect) {
+void BookmarksScreen::drawStopRow(const StopRow& item, const display::Rectangle& rect) {
   const double width = Application::STAGE_WIDTH;
   const double textWidth = width - 68;
   const double t = rect.y;
-  const std::string code = text(item, "BS_CODE");
+  const std::string& code = item.BS_CODE;
 
   drawFitted(code, {2, t, textWidth, kTiny}, kTiny, STYLES::kCodeTextColor, display::HAlign::kLeft);
   if (const std::optional<records::Stop> stop = API::instance().getBusStopInfo(code)) {
@@ -403,9 +408,8 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
     drawFitted(stop->BS_ROAD.value_or(""), {2, t + kNormal + 4, textWidth, kTiny}, kTiny,
                STYLES::kRoadTextColor, display::HAlign::kLeft);
     const bool positionKnown = isNumber(Location::Latitude()) || isNumber(Location::Longitude());
-    const auto distance = item.find("distance");
-    if (positionKnown && distance != item.end() && distance->is_number()) {
-      drawFitted(distanceText(distance->get<double>()), {width - 64, t, 60, kTiny}, kTiny,
+    if (positionKnown && item.distance) {
+      drawFitted(distanceText(*item.distance), {width - 64, t, 60, kTiny}, kTiny,
                  STYLES::kDistanceTextColor, display::HAlign::kRight);
     }
   }
@@ -433,11 +437,7 @@ void BookmarksScreen::drawStopRow(const json& item, const display::Rectangle& re
   }
 }
 
-bool BookmarksScreen::isAlertRow(const json& item) {
-  return item.is_object() && item.contains("ALERT");
-}
-
-void BookmarksScreen::drawAlertRow(const json& item, const display::Rectangle& rect) {
+void BookmarksScreen::drawAlertRow(const AlertRow& item, const display::Rectangle& rect) {
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
   const double middle = t + kItemSize / 2;
@@ -449,13 +449,13 @@ void BookmarksScreen::drawAlertRow(const json& item, const display::Rectangle& r
   number.vAlign = display::VAlign::kCenter;
   number.wordWrap = false;
   number.autoScale = true;
-  drawText(text(item, "SVC_NUM"), {0, middle - kNormal / 2, kNumberBlockWidth, kNormal}, number);
+  drawText(item.SVC_NUM, {0, middle - kNormal / 2, kNumberBlockWidth, kNormal}, number);
 
   const double textWidth = width - 68;
-  const int lead = item["ALERT"].is_number() ? item["ALERT"].get<int>() : 0;
+  const int lead = item.ALERT;
   drawFitted("Alert when " + std::to_string(lead) + " min away", {64, t + 14, textWidth, kTiny},
              kTiny, kAlertTextColor, display::HAlign::kLeft);
-  const std::string code = text(item, "BS_CODE");
+  const std::string& code = item.BS_CODE;
   const std::optional<records::Stop> stop = API::instance().getBusStopInfo(code);
   drawFitted(stop ? stop->BS_NAME.value_or("") : code, {64, t + 26, textWidth, kNormal}, kNormal,
              STYLES::kMainTextColor, display::HAlign::kLeft);
@@ -463,13 +463,14 @@ void BookmarksScreen::drawAlertRow(const json& item, const display::Rectangle& r
              STYLES::kRoadTextColor, display::HAlign::kLeft);
 }
 
-void BookmarksScreen::drawServiceRow(const json& item, const display::Rectangle& rect) {
+void BookmarksScreen::drawServiceRow(const records::StopService& item,
+                                     const display::Rectangle& rect) {
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
   const double middle = t + kItemSize / 2;
 
   drawRectangle({0, t, kNumberBlockWidth, kItemSize},
-                STYLES::operatorBoxColor(text(item, "SVC_OP")));
+                STYLES::operatorBoxColor(item.SVC_OP.value_or("")));
   display::TextFormat number;
   number.size = kNormal;
   number.color = STYLES::kMainTextColor;
@@ -477,17 +478,17 @@ void BookmarksScreen::drawServiceRow(const json& item, const display::Rectangle&
   number.vAlign = display::VAlign::kCenter;
   number.wordWrap = false;
   number.autoScale = true;
-  drawText(text(item, "SVC_NUM"), {0, middle - kNormal / 2, kNumberBlockWidth, kNormal}, number);
+  drawText(item.SVC_NUM, {0, middle - kNormal / 2, kNumberBlockWidth, kNormal}, number);
 
-  const std::string end = text(item, "SVC_BS_CODE_END");
-  if (!end.empty() && end == text(item, "SVC_BS_CODE_ST")) {
+  const std::string end = item.SVC_BS_CODE_END.value_or("");
+  if (!end.empty() && end == item.SVC_BS_CODE_ST.value_or("")) {
     drawIcon("ICON_LOOP", 22, middle + kNormal / 2 - 8, 16, STYLES::kMainTextColor);
-  } else if (direction(item) == 2) {
+  } else if (item.SVC_DIR == 2) {
     drawRectangle({22, middle + kNormal / 2, 16, 2}, STYLES::kMainTextColor);
   }
 
   if (const std::optional<records::Stop> stop =
-          API::instance().getBusStopInfo(text(item, "BS_CODE"))) {
+          API::instance().getBusStopInfo(item.BS_CODE.value_or(""))) {
     const double textWidth = width - 68;
     drawFitted(stop->BS_CODE, {64, t + 14, textWidth, kTiny}, kTiny, STYLES::kCodeTextColor,
                display::HAlign::kLeft);
@@ -505,27 +506,32 @@ bool BookmarksScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) 
   (void)tapX;
   (void)tapY;
   if (!rowExists(itemIndex)) return true;
-  const json row = mListData[static_cast<std::size_t>(itemIndex)];
+  // A copy: cancelling an alert rebuilds the rows.
+  const Row row = mListData[static_cast<std::size_t>(itemIndex)];
   Application& app = Application::instance();
-  if (isAlertRow(row)) {
-    // The change rebuilds the list.
-    ArrivalAlerts::instance().cancel(text(row, "BS_CODE"), text(row, "SVC_NUM"));
-  } else if (mShowingBusStops) {
+  if (const auto* alert = std::get_if<AlertRow>(&row)) {
+    ArrivalAlerts::instance().cancel(alert->BS_CODE, alert->SVC_NUM);
+  } else if (const auto* stop = std::get_if<StopRow>(&row)) {
     app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                  {.DATA = records::Stop{.BS_CODE = text(row, "BS_CODE")},
+                  {.DATA = records::Stop{.BS_CODE = stop->BS_CODE},
                    .HISTORY = BookmarksScreen::screenClass()});
-  } else if (API::instance().getBusStopInfo(text(row, "BS_CODE"))) {
-    app.setScreen(
-        BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {.DATA = records::StopService::fromRow(row), .HISTORY = BookmarksScreen::screenClass()});
+  } else if (const auto* service = std::get_if<records::StopService>(&row);
+             service && API::instance().getBusStopInfo(service->BS_CODE.value_or(""))) {
+    app.setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                  {.DATA = *service, .HISTORY = BookmarksScreen::screenClass()});
   }
   return true;
 }
 
 bool BookmarksScreen::onGestureTapAndHold(int itemIndex) {
   if (!rowExists(itemIndex)) return true;
-  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
-  const std::optional<records::Stop> stop = API::instance().getBusStopInfo(text(row, "BS_CODE"));
+  const Row& row = mListData[static_cast<std::size_t>(itemIndex)];
+  std::string code;
+  if (const auto* alert = std::get_if<AlertRow>(&row)) code = alert->BS_CODE;
+  if (const auto* stop = std::get_if<StopRow>(&row)) code = stop->BS_CODE;
+  if (const auto* service = std::get_if<records::StopService>(&row))
+    code = service->BS_CODE.value_or("");
+  const std::optional<records::Stop> stop = API::instance().getBusStopInfo(code);
   if (!stop) return true;
   const double lat = stop->LATITUDE.value_or(std::nan(""));
   const double lng = stop->LONGITUDE.value_or(std::nan(""));

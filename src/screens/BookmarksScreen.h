@@ -60,12 +60,30 @@ public:
 
   // Which list shows: the stops (true) or the services (false).
   bool showingBusStops() const { return mShowingBusStops; }
+  // An armed arrival alert: rows that head either list. ALERT is its lead in minutes.
+  struct AlertRow {
+    int ALERT = 0;
+    std::string SVC_NUM{};
+    std::string BS_CODE{};
+    bool operator==(const AlertRow&) const = default;
+  };
+  // A bookmarked stop, with its distance from the device once both positions are known (NaN
+  // where the stop's is not).
+  struct StopRow {
+    std::string BS_CODE{};
+    std::optional<double> distance{};
+  };
+  // A row: an alert, a stop of the stops list, a service of the services list.
+  using Row = std::variant<AlertRow, StopRow, records::StopService>;
+
   // The rows, for those who look from outside (tests, scripted runs).
-  const std::vector<nlohmann::json>& rows() const { return mListData; }
+  const std::vector<Row>& rows() const { return mListData; }
+  int rowCount() const override { return static_cast<int>(mListData.size()); }
+  // {"ALERT", "BS_CODE", "SVC_NUM"}; {"BS_CODE", "distance"}; the service's record.
+  nlohmann::json dumpRow(int index) const override;
 
 protected:
-  void renderListItem(int index, const nlohmann::json& item,
-                      const platform::display::Rectangle& rect) override;
+  void renderRow(int index, const platform::display::Rectangle& rect) override;
 
 private:
   void updateList();
@@ -75,16 +93,15 @@ private:
   // Stops what this screen scheduled: scroll and header animations, the hold timer.
   void cancelScheduled();
 
-  void drawStopRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
-  void drawServiceRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
-  // An armed arrival alert: rows that head either list.
-  static bool isAlertRow(const nlohmann::json& item);
-  void drawAlertRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  void drawStopRow(const StopRow& item, const platform::display::Rectangle& rect);
+  void drawServiceRow(const records::StopService& item, const platform::display::Rectangle& rect);
+  void drawAlertRow(const AlertRow& item, const platform::display::Rectangle& rect);
   // One line of text in its box, shrunk when wider than the box.
   void drawFitted(std::string_view text, const platform::display::Rectangle& box, double size,
                   std::uint32_t color, platform::display::HAlign align);
 
   bool mShowingBusStops = false;
+  std::vector<Row> mListData;
   std::shared_ptr<ImageButton> mHeaderButton;
   std::shared_ptr<ImageButton> mSettingsButton;
   std::shared_ptr<platform::display::TextField> mEmptyText;

@@ -105,6 +105,11 @@ int intOf(const json& record, const char* key, int fallback = 0) {
   return optionalInt(record, key).value_or(fallback);
 }
 
+// A real number; NaN for none.
+double realOf(const std::optional<double>& value) {
+  return value.value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
 // A real number; NaN when the key is missing or holds no number.
 double realOf(const json& record, const char* key) {
   auto it = record.find(key);
@@ -321,7 +326,7 @@ void BusRouteScreen::exit() {
   platform::Runtime::frameLoop().removeEventListener(display::event_type::kActivate, this);
   Ads::instance().showBanner();
   // A long route does not keep its stop records once it is left.
-  for (const json& row : mListData) api.purgeBusStopInfo(row_fields::text(row, "SR_BS_CODE"));
+  for (const records::RouteStop& row : mListData) api.purgeBusStopInfo(row.SR_BS_CODE);
   stopListeningForKeys();
   stopListeningForTouches();
 }
@@ -364,7 +369,7 @@ void BusRouteScreen::onRoute(const json& result) {
   if (auto r = result.find("result"); r != result.end() && r->is_object()) {
     if (auto rows = r->find("data"); rows != r->end() && rows->is_array()) {
       for (const json& row : *rows) {
-        if (row.is_object()) mListData.push_back(row);
+        if (row.is_object()) mListData.push_back(records::RouteStop::fromRow(row));
       }
     }
   }
@@ -372,13 +377,13 @@ void BusRouteScreen::onRoute(const json& result) {
   const std::optional<int> sequence = dataSequence();
   API& api = API::instance();
   for (std::size_t i = 0; i < mListData.size(); ++i) {
-    const json& row = mListData[i];
-    if (sequence && optionalInt(row, "SR_ROUT_SEQ") == sequence) {
+    const records::RouteStop& row = mListData[i];
+    if (sequence && row.SR_ROUT_SEQ == sequence) {
       mOrigin = i;
       scrollToOrigin(false);
       break;
     }
-    api.getBusStopInfo(row_fields::text(row, "SR_BS_CODE"));
+    api.getBusStopInfo(row.SR_BS_CODE);
   }
   if (mOrigin && !mListData.empty()) mDestination = mListData.size() - 1;
   if (!data().BS_CODE) {
@@ -411,9 +416,8 @@ void BusRouteScreen::onSQL() {
   API& api = API::instance();
   if (!end.empty() && start == end) {
     if (!mListData.empty()) {
-      const json& middle = mListData[mListData.size() / 2];
-      if (std::optional<records::Stop> stop =
-              api.getBusStopInfo(row_fields::text(middle, "SR_BS_CODE")))
+      const records::RouteStop& middle = mListData[mListData.size() / 2];
+      if (std::optional<records::Stop> stop = api.getBusStopInfo(middle.SR_BS_CODE))
         mHeaderSubtitleText->setText("Loops at " + stop->BS_ROAD.value_or(""));
     }
   } else if (std::optional<records::Stop> stop = api.getBusStopInfo(end)) {
@@ -523,15 +527,16 @@ void BusRouteScreen::drawBus(const records::ArrivingBus& bus, double minutes, do
   ArrivalScreen::drawBus(bus, minutes, slotX, rect, {slotX, rect.y, kSlotWidth, kRowHeight}, stale);
 }
 
-bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectangle& rect) {
-  if (intOf(item, "SR_ROUT_SEQ") == 1) return true;
+bool BusRouteScreen::drawOriginArrivals(const records::RouteStop& item,
+                                        const display::Rectangle& rect) {
+  if (item.SR_ROUT_SEQ.value_or(0) == 1) return true;
   records::ArrivalInfo& arrivals = API::instance().BUS_ARRIVAL_INFO;
-  auto entry = arrivals.find(row_fields::text(item, "SR_BS_CODE"));
+  auto entry = arrivals.find(item.SR_BS_CODE);
   if (entry == arrivals.end()) {
     drawRectangle(rect, kDarkRowColor);
     return false;
   }
-  const std::string service = row_fields::text(item, "SR_SVC_NUM");
+  const std::string service = item.SR_SVC_NUM;
   const records::ServiceArrival* found = entry->second.service(service);
   if (!found) return true;
   const records::ServiceArrival& record = *found;
@@ -579,14 +584,14 @@ bool BusRouteScreen::drawOriginArrivals(const json& item, const display::Rectang
   return false;
 }
 
-bool BusRouteScreen::drawOriginHours(const json& item, const display::Rectangle& rect,
+bool BusRouteScreen::drawOriginHours(const records::RouteStop& item, const display::Rectangle& rect,
                                      bool lacksPrediction) {
   API& api = API::instance();
   const json* hours = api.serviceHoursOf(item);
   const ServiceDay day = api.serviceDayNow();
-  const std::string service = row_fields::text(item, "SR_SVC_NUM");
+  const std::string service = item.SR_SVC_NUM;
   const records::ArrivalInfo& arrivals = api.BUS_ARRIVAL_INFO;
-  auto entry = arrivals.find(row_fields::text(item, "SR_BS_CODE"));
+  auto entry = arrivals.find(item.SR_BS_CODE);
   const records::StopArrivals* stopEntry = entry != arrivals.end() ? &entry->second : nullptr;
   const records::ServiceArrival* record = stopEntry ? stopEntry->service(service) : nullptr;
   const bool running = record && record->Status == "In Operation";
@@ -596,8 +601,7 @@ bool BusRouteScreen::drawOriginHours(const json& item, const display::Rectangle&
   if (hours && (lacksPrediction || (record && !running))) hoursText = day.withoutEstimate(*hours);
   if (hours && running && !lacksPrediction) note = day.lastBusSoon(*hours);
   if (!record && noLiveTimes(stopEntry, service)) note = "No live times";
-  if (const ArrivalAlerts::Alert* alert =
-          ArrivalAlerts::instance().find(row_fields::text(item, "SR_BS_CODE"), service))
+  if (const ArrivalAlerts::Alert* alert = ArrivalAlerts::instance().find(item.SR_BS_CODE, service))
     note = ArrivalAlerts::withNote(note, *alert);
   if (hoursText) drawHours(*hoursText, rect);
   if (note) {
@@ -607,9 +611,9 @@ bool BusRouteScreen::drawOriginHours(const json& item, const display::Rectangle&
   return hoursText.has_value();
 }
 
-void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& rect) {
-  const std::string service = row_fields::text(item, "SR_SVC_NUM");
-  const int direction = intOf(item, "SR_SVC_DIR", 1);
+void BusRouteScreen::drawFrequency(const records::RouteStop& item, const display::Rectangle& rect) {
+  const std::string service = item.SR_SVC_NUM;
+  const int direction = item.SR_SVC_DIR.value_or(1);
   if (!bus_freq || row_fields::text(*bus_freq, "SI_SVC_NUM") != service ||
       intOf(*bus_freq, "SI_SVC_DIR", -1) != direction) {
     getBusFrequency(service, direction);
@@ -619,14 +623,15 @@ void BusRouteScreen::drawFrequency(const json& item, const display::Rectangle& r
   drawHeadway(text, rect);
 }
 
-void BusRouteScreen::drawDestination(const json& item, const display::Rectangle& rect) {
+void BusRouteScreen::drawDestination(const records::RouteStop& item,
+                                     const display::Rectangle& rect) {
   DestinationShown shown;
-  drawRectangle(rect, STYLES::operatorColor(row_fields::text(item, "SVC_OP")));
-  mRowFill = STYLES::operatorColor(row_fields::text(item, "SVC_OP"));
+  drawRectangle(rect, STYLES::operatorColor(item.SVC_OP.value_or("")));
+  mRowFill = STYLES::operatorColor(item.SVC_OP.value_or(""));
 
-  const double distance = mOrigin ? routeDistance(realOf(mListData[*mOrigin], "SR_DISTANCE"),
-                                                  realOf(item, "SR_DISTANCE"))
-                                  : std::numeric_limits<double>::quiet_NaN();
+  const double distance =
+      mOrigin ? routeDistance(realOf(mListData[*mOrigin].SR_DISTANCE), realOf(item.SR_DISTANCE))
+              : std::numeric_limits<double>::quiet_NaN();
   // Without a distance there is no band to take a fare from: the panel stays away.
   if (!std::isnan(distance)) {
     const double panelX = rect.right() - kFarePanelWidth;
@@ -651,8 +656,7 @@ void BusRouteScreen::drawDestination(const json& item, const display::Rectangle&
   }
 
   if (!setting("HIDE_RAIN")) {
-    if (std::optional<records::Stop> stop =
-            API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"))) {
+    if (std::optional<records::Stop> stop = API::instance().getBusStopInfo(item.SR_BS_CODE)) {
       if (API::instance().getRain(stop->LATITUDE.value_or(std::nan("")),
                                   stop->LONGITUDE.value_or(std::nan("")))) {
         std::shared_ptr<display::Texture> rain =
@@ -705,18 +709,23 @@ void BusRouteScreen::drawArrow(const display::Rectangle& rect) {
   mArrowScratch->setTexture(nullptr);
 }
 
-void BusRouteScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+json BusRouteScreen::dumpRow(int index) const {
+  return mListData[static_cast<std::size_t>(index)].toRow();
+}
+
+void BusRouteScreen::renderRow(int index, const display::Rectangle& rect) {
+  const records::RouteStop& item = mListData[static_cast<std::size_t>(index)];
   const double width = Application::STAGE_WIDTH;
   const auto i = static_cast<std::size_t>(index);
   const std::optional<int> sequence = dataSequence();
-  const bool reached = sequence && intOf(item, "SR_ROUT_SEQ") >= *sequence;
+  const bool reached = sequence && item.SR_ROUT_SEQ.value_or(0) >= *sequence;
   const bool isOrigin = mOrigin && *mOrigin == i;
   const bool isDestination = mDestination && *mDestination == i;
 
   drawItemBackground(index, rect);
   mRowFill.reset();
-  drawRectangle({rect.x, rect.y, 2, kRowHeight},
-                STYLES::operatorBoxColor(row_fields::text(item, "SVC_OP")), 0.8);
+  drawRectangle({rect.x, rect.y, 2, kRowHeight}, STYLES::operatorBoxColor(item.SVC_OP.value_or("")),
+                0.8);
 
   bool lacksPrediction = false;
   bool hoursShown = false;
@@ -730,14 +739,12 @@ void BusRouteScreen::renderListItem(int index, const json& item, const display::
     flagForUpdate();
     if (!hoursShown) drawFrequency(item, rect);
   }
-  if (isOrigin && Bookmarks::instance().hasBusService(row_fields::text(item, "SR_SVC_NUM"),
-                                                      intOf(item, "SR_SVC_DIR"),
-                                                      row_fields::text(item, "SR_BS_CODE"))) {
+  if (isOrigin && Bookmarks::instance().hasBusService(item.SR_SVC_NUM, item.SR_SVC_DIR.value_or(0),
+                                                      item.SR_BS_CODE)) {
     drawIcon("ICON_BOOKMARK", rect.x, rect.y, 12, kWhite);
   }
 
-  std::optional<records::Stop> stop =
-      API::instance().getBusStopInfo(row_fields::text(item, "SR_BS_CODE"));
+  std::optional<records::Stop> stop = API::instance().getBusStopInfo(item.SR_BS_CODE);
   const double middle = rect.y + kRowHeight / 2;
   if (reached && stop) {
     const double circle = isOrigin ? 30 : 12;
@@ -784,14 +791,13 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   (void)tapY;
   if (!rowExists(itemIndex)) return false;
   const auto i = static_cast<std::size_t>(itemIndex);
-  const json row = mListData[i];
+  const records::RouteStop row = mListData[i];
   const records::StopService& record = data();
 
   if (!dataSequence()) {
-    if (!API::instance().getBusStopInfo(row_fields::text(row, "SR_BS_CODE"))) return false;
-    Application::instance().setScreen(
-        BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {.DATA = records::Stop{.BS_CODE = row_fields::text(row, "SR_BS_CODE")}});
+    if (!API::instance().getBusStopInfo(row.SR_BS_CODE)) return false;
+    Application::instance().setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                                      {.DATA = records::Stop{.BS_CODE = row.SR_BS_CODE}});
     return true;
   }
 
@@ -823,8 +829,8 @@ bool BusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   }
 
   if (!mOrigin) return false;
-  const int originSequence = intOf(mListData[*mOrigin], "SR_ROUT_SEQ");
-  if (intOf(row, "SR_ROUT_SEQ") >= originSequence) {
+  const int originSequence = mListData[*mOrigin].SR_ROUT_SEQ.value_or(0);
+  if (row.SR_ROUT_SEQ.value_or(0) >= originSequence) {
     if (!mDestination || *mDestination != i) {
       mDestination = i;
     } else if (tapX >= Application::STAGE_WIDTH - kFarePanelWidth) {
@@ -876,16 +882,12 @@ void BusRouteScreen::onMapsButton() {
   const records::StopService& record = data();
   std::string start = record.SVC_BS_CODE_ST.value_or("");
   std::string end = record.SVC_BS_CODE_END.value_or("");
-  if (mOrigin) start = row_fields::text(mListData[*mOrigin], "SR_BS_CODE");
-  if (mDestination) end = row_fields::text(mListData[*mDestination], "SR_BS_CODE");
+  if (mOrigin) start = mListData[*mOrigin].SR_BS_CODE;
+  if (mDestination) end = mListData[*mDestination].SR_BS_CODE;
   const std::string route = record.SVC_NUM + "-" + std::to_string(record.SVC_DIR.value_or(1));
   API& api = API::instance();
-  // The map takes its end markers as rows.
-  std::optional<json> startStop, endStop;
-  if (std::optional<records::Stop> stop = api.getBusStopInfo(start)) startStop = stop->toRow();
-  if (std::optional<records::Stop> stop = api.getBusStopInfo(end)) endStop = stop->toRow();
   setMapsPicture("ICON_NO");
-  Maps::showRoute(route, startStop, endStop,
+  Maps::showRoute(route, api.getBusStopInfo(start), api.getBusStopInfo(end),
                   mVisit.guardScreen([this] { setMapsPicture("ICON_MAP"); }));
 }
 

@@ -64,7 +64,7 @@ public:
   void getBusStopsAlongRoute(const std::string& service, int direction = 1);
   void resumeFromSleep();
 
-  // The route rows' indexes in mListData of the origin and the chosen destination.
+  // The route rows' indexes of the origin and the chosen destination.
   std::optional<std::size_t> mOrigin;
   std::optional<std::size_t> mDestination;
   bool mShowCashFare = false;
@@ -85,11 +85,12 @@ public:
   const DestinationShown& destinationShown() const { return mDestinationShown; }
 
   // The route rows in route order.
-  const std::vector<nlohmann::json>& rows() const { return mListData; }
+  const std::vector<records::RouteStop>& rows() const { return mListData; }
+  int rowCount() const override { return static_cast<int>(mListData.size()); }
+  nlohmann::json dumpRow(int index) const override;
 
 protected:
-  void renderListItem(int index, const nlohmann::json& item,
-                      const platform::display::Rectangle& rect) override;
+  void renderRow(int index, const platform::display::Rectangle& rect) override;
 
   // The service of DATA; one with no field set when there is none.
   const records::StopService& data() const;
@@ -126,16 +127,16 @@ private:
 
   // Drawing parts of a row.
   // The origin's arrivals; true when the row lacks a prediction.
-  bool drawOriginArrivals(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  bool drawOriginArrivals(const records::RouteStop& item, const platform::display::Rectangle& rect);
   // The hours text and the note ("No live times", "Last bus 23:41") of the origin row; true
   // when the hours text took the place of the headway.
-  bool drawOriginHours(const nlohmann::json& item, const platform::display::Rectangle& rect,
+  bool drawOriginHours(const records::RouteStop& item, const platform::display::Rectangle& rect,
                        bool lacksPrediction);
   // Draws one bus into a slot of the row, its colour over the row's whole height.
   void drawBus(const records::ArrivingBus& bus, double minutes, double slotX,
                const platform::display::Rectangle& rect, bool stale = false);
-  void drawFrequency(const nlohmann::json& item, const platform::display::Rectangle& rect);
-  void drawDestination(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  void drawFrequency(const records::RouteStop& item, const platform::display::Rectangle& rect);
+  void drawDestination(const records::RouteStop& item, const platform::display::Rectangle& rect);
   void drawRouteLine(int index, const platform::display::Rectangle& rect);
   void drawArrow(const platform::display::Rectangle& rect);
 
@@ -146,4 +147,6 @@ private:
   bool mFrequencyLookup = false;
   DestinationShown mDestinationShown;
   std::unique_ptr<platform::display::Image> mArrowScratch;
+  // The route's stops in route order.
+  std::vector<records::RouteStop> mListData;
 };

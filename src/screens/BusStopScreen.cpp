@@ -234,29 +234,27 @@ void BusStopScreen::onSQLResult() {
   mRedrawRequired = true;
 }
 
-bool BusStopScreen::isBookmarked(const json& row) const {
-  return Bookmarks::instance().hasBusService(
-      row_fields::text(row, "SVC_NUM"), intOf(row, "SVC_DIR"), row_fields::text(row, "BS_CODE"));
+bool BusStopScreen::isBookmarked(const records::StopService& row) const {
+  return Bookmarks::instance().hasBusService(row.SVC_NUM, row.SVC_DIR.value_or(0),
+                                             row.BS_CODE.value_or(""));
 }
 
 void BusStopScreen::sortList() {
   // Always from the services query's order: partitioning the list already shown would keep
   // a service that lost its bookmark on top.
   if (std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(stopCode())) {
-    mListData.clear();
-    for (const records::StopService& service : *services) mListData.push_back(service.toRow());
+    mListData = *services;
   }
   const records::ArrivalInfo& arrivals = API::instance().BUS_ARRIVAL_INFO;
   auto entry = arrivals.find(stopCode());
   if (setting("HIDE_OFF_SERVICE") && entry != arrivals.end()) {
-    std::erase_if(mListData, [&](const json& row) {
-      const records::ServiceArrival* record =
-          entry->second.service(row_fields::text(row, "SVC_NUM"));
+    std::erase_if(mListData, [&](const records::StopService& row) {
+      const records::ServiceArrival* record = entry->second.service(row.SVC_NUM);
       return record && lowerCase(record->Status.value_or("")) == "not in operation";
     });
   }
   std::stable_partition(mListData.begin(), mListData.end(),
-                        [this](const json& row) { return isBookmarked(row); });
+                        [this](const records::StopService& row) { return isBookmarked(row); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -399,9 +397,10 @@ void BusStopScreen::drawBus(const records::ArrivingBus& bus, double minutes, dou
                          stale);
 }
 
-bool BusStopScreen::drawFrequency(const json& item, const display::Rectangle& rect) {
-  const std::string service = row_fields::text(item, "SVC_NUM");
-  const int direction = intOf(item, "SVC_DIR", 1);
+bool BusStopScreen::drawFrequency(const records::StopService& item,
+                                  const display::Rectangle& rect) {
+  const std::string& service = item.SVC_NUM;
+  const int direction = item.SVC_DIR.value_or(1);
   auto found = bus_freq.find(service + "-" + std::to_string(direction));
   if (found == bus_freq.end()) {
     getBusFrequency(service, direction);
@@ -411,12 +410,17 @@ bool BusStopScreen::drawFrequency(const json& item, const display::Rectangle& re
   return !drawHeadway(text, rect);
 }
 
-void BusStopScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+json BusStopScreen::dumpRow(int index) const {
+  return mListData[static_cast<std::size_t>(index)].toRow();
+}
+
+void BusStopScreen::renderRow(int index, const display::Rectangle& rect) {
+  const records::StopService& item = mListData[static_cast<std::size_t>(index)];
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
   const double slotA = rect.right() - kSlotWidth;
   const double slotB = slotA - kSlotWidth;
-  const std::string service = row_fields::text(item, "SVC_NUM");
+  const std::string service = item.SVC_NUM;
 
   const double middle = rect.y + kRowHeight / 2;
 
@@ -434,7 +438,7 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   std::optional<std::string> note;
   if (record) {
     const bool inOperation = record->Status == "In Operation";
-    if (inOperation && intOf(item, "SVC_SEQ") == 1) {
+    if (inOperation && item.SVC_SEQ.value_or(0) == 1) {
       lacksPrediction = true;
     } else if (!inOperation) {
       dimmed = true;
@@ -504,7 +508,7 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   constexpr std::uint32_t kRow = STYLES::ITEM_BACKGROUND_COLOR_ALT;
 
   // The label line.
-  const std::string category = row_fields::text(item, "SVC_CAT");
+  const std::string category = item.SVC_CAT.value_or("");
   if (!category.empty() && category != "TRUNK") {
     const display::Rectangle box{rect.x + kTextX, middle - 36, 92, 16};
     drawRectangle(box, kCategoryBoxColor, textAlpha);
@@ -518,18 +522,18 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   }
 
   // The number box.
-  const std::uint32_t boxColor = STYLES::operatorBoxColor(row_fields::text(item, "SVC_OP"));
+  const std::uint32_t boxColor = STYLES::operatorBoxColor(item.SVC_OP.value_or(""));
   const std::uint32_t boxShown = contrast::blend(boxColor, kRow, boxAlpha);
   drawRectangle({rect.x, rect.y, kNumberBoxWidth, kRowHeight}, boxColor, boxAlpha);
   drawFitted(service, {rect.x + 2, rect.y + 10, kNumberBoxWidth - 4, 48}, STYLES::FONTSIZE_NORMAL,
              kWhite, display::HAlign::kCenter,
              readable(kWhite, boxShown, contrast::kLargeTextRatio));
-  const std::string end = row_fields::text(item, "SVC_BS_CODE_END");
+  const std::string end = item.SVC_BS_CODE_END.value_or("");
   const double markX = rect.x + (kNumberBoxWidth - 16) / 2;
   const double markAlpha = readable(kWhite, boxShown, contrast::kLargeTextRatio);
-  if (!end.empty() && end == row_fields::text(item, "SVC_BS_CODE_ST")) {
+  if (!end.empty() && end == item.SVC_BS_CODE_ST.value_or("")) {
     drawIcon("ICON_LOOP", markX, rect.y + 60, 16, kWhite, markAlpha);
-  } else if (intOf(item, "SVC_DIR") == 2) {
+  } else if (item.SVC_DIR == 2) {
     drawRectangle({markX, rect.y + 66, 16, 2}, kWhite, markAlpha);
   }
 
@@ -555,20 +559,21 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
 bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   (void)tapY;
   if (!rowExists(itemIndex)) return true;
-  const json row = mListData[static_cast<std::size_t>(itemIndex)];
+  const records::StopService row = mListData[static_cast<std::size_t>(itemIndex)];
   if (tapX < kNumberBoxWidth) {
     Bookmarks& bookmarks = Bookmarks::instance();
     // The toast tells what was written. A change that could not be saved is taken back, so
     // the marks show what is stored.
-    const std::string number = row_fields::text(row, "SVC_NUM");
-    const int direction = intOf(row, "SVC_DIR");
+    const std::string number = row.SVC_NUM;
+    const int direction = row.SVC_DIR.value_or(0);
     const std::string code = stopCode();
     const bool hadStop = bookmarks.hasBusStop(code);
     bool saved;
     if (isBookmarked(row)) {
-      saved = bookmarks.removeBusService(number, direction, row_fields::text(row, "BS_CODE"));
-      const bool anyLeft = std::any_of(mListData.begin(), mListData.end(),
-                                       [this](const json& r) { return isBookmarked(r); });
+      saved = bookmarks.removeBusService(number, direction, row.BS_CODE.value_or(""));
+      const bool anyLeft =
+          std::any_of(mListData.begin(), mListData.end(),
+                      [this](const records::StopService& r) { return isBookmarked(r); });
       if (saved && !anyLeft) saved = bookmarks.removeBusStop(code);
       if (!saved) {
         bookmarks.addBusService(row);
@@ -579,7 +584,7 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
       saved = bookmarks.addBusService(row);
       if (saved) saved = bookmarks.addBusStop(code);
       if (!saved) {
-        bookmarks.removeBusService(number, direction, row_fields::text(row, "BS_CODE"));
+        bookmarks.removeBusService(number, direction, row.BS_CODE.value_or(""));
         if (!hadStop) bookmarks.removeBusStop(code);
       }
       AppExtension::getInstance().toast(saved ? "Bookmark added" : kBookmarkNotSaved);
@@ -587,17 +592,15 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
     mRedrawRequired = true;
     return true;
   }
-  Application::instance().setScreen(
-      BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-      {.DATA = records::StopService::fromRow(row), .HISTORY = BusStopScreen::screenClass()});
+  Application::instance().setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                                    {.DATA = row, .HISTORY = BusStopScreen::screenClass()});
   return true;
 }
 
 bool BusStopScreen::onGestureTapAndHold(int itemIndex) {
   // The arrival alert of the row's service: 3 minutes, then 5, then 1, then off.
   if (!rowExists(itemIndex)) return false;
-  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
-  const std::string number = row_fields::text(row, "SVC_NUM");
+  const std::string number = mListData[static_cast<std::size_t>(itemIndex)].SVC_NUM;
   if (number.empty() || stopCode().empty()) return false;
   mHoldEndsTouch = true;
   ArrivalAlerts::instance().cycle(stopCode(), number);

@@ -63,8 +63,10 @@ public:
   std::shared_ptr<ImageButton> mToTopButton;
 
 protected:
-  void renderListItem(int index, const nlohmann::json& item,
-                      const platform::display::Rectangle& rect) override;
+  // The rows: the services calling at the stop, bookmarked ones first.
+  int rowCount() const override { return static_cast<int>(mListData.size()); }
+  nlohmann::json dumpRow(int index) const override;
+  void renderRow(int index, const platform::display::Rectangle& rect) override;
 
   // The arrival refresh: the stop's arrivals; a pull-down on a stop opened for one service
   // asks for that service.
@@ -80,15 +82,16 @@ private:
   // Takes an arrival reply into the shared cache with its receipt stamp.
   static ArrivalReply::Intake takeIntoCache(const std::string& data,
                                             const platform::HttpHeaders& responseHeaders);
-  bool isBookmarked(const nlohmann::json& row) const;
+  bool isBookmarked(const records::StopService& row) const;
 
   // Draws one bus into a slot of the row, its colour inset by a point at top and bottom.
   void drawBus(const records::ArrivingBus& bus, double minutes, double slotX,
                const platform::display::Rectangle& rect, bool stale = false);
   // The headway part of a row without prediction; true when the headway says the service
   // does not run now (the row is dimmed).
-  bool drawFrequency(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  bool drawFrequency(const records::StopService& item, const platform::display::Rectangle& rect);
 
   // Headway lookups waiting for their statement, so one row does not queue one per redraw.
   std::set<std::string> mFrequencyLookups;
+  std::vector<records::StopService> mListData;
 };

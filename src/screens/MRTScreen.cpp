@@ -200,17 +200,20 @@ void MRTScreen::exit() {
 }
 
 void MRTScreen::onStations(const json& result) {
-  std::vector<json> rows;
-  if (const auto found = result.find("result"); found != result.end() && found->is_object()) {
-    if (const auto data = found->find("data"); data != found->end() && data->is_array()) {
-      for (const json& row : *data) {
-        if (row.is_object()) rows.push_back(row);
-      }
-    }
+  std::vector<Row> rows;
+  json stations = json::array();
+  for (const json& row : rowsOf(result)) {
+    if (!row.is_object()) continue;
+    const records::Station station = records::Station::fromRow(row);
+    rows.push_back({.STN_CODE = station.STN_CODE, .STN_NAME = station.STN_NAME});
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
-    return text(a, "STN_NAME") < text(b, "STN_NAME");
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return a.STN_NAME.value_or("") < b.STN_NAME.value_or("");
   });
+  for (const Row& row : rows) {
+    stations.push_back(
+        records::Station{.STN_CODE = row.STN_CODE, .STN_NAME = row.STN_NAME}.toRow());
+  }
   stationList = std::move(rows);
   mStationsRead = true;
   mSortByLines = false;
@@ -218,7 +221,7 @@ void MRTScreen::onStations(const json& result) {
   mListData = stationList;
   setPullDownTexts();
   mRedrawRequired = true;
-  mMRTMap->init(json(stationList));
+  mMRTMap->init(stations);
   if (Application::instance().getScreen() != this) return;
   if (std::optional<std::string> code = chosenStation()) openMapAt(*code);
 }
@@ -238,7 +241,7 @@ void MRTScreen::openMapAt(const std::string& code) {
   if (!codes.empty()) {
     const std::string& first = codes.front();
     for (std::size_t i = 0; i < mListData.size(); ++i) {
-      if (text(mListData[i], "STN_CODE").find(first) != std::string::npos) {
+      if (mListData[i].STN_CODE.find(first) != std::string::npos) {
         scrollToIndex(static_cast<int>(i), false);
         break;
       }
@@ -401,17 +404,16 @@ void MRTScreen::updateList() {
     mListData = stationList;
   } else {
     if (!stations_by_lines && mStationsRead) stations_by_lines = groupByLines(stationList);
-    mListData = stations_by_lines ? joinGroups(*stations_by_lines) : std::vector<json>();
+    mListData = stations_by_lines ? joinGroups(*stations_by_lines) : std::vector<Row>();
   }
   mRedrawRequired = true;
 }
 
-std::map<std::string, std::vector<json>, std::less<>> MRTScreen::groupByLines(
-    const std::vector<json>& byName) {
-  std::map<std::string, std::vector<json>, std::less<>> groups;
+MRTScreen::Group MRTScreen::groupByLines(const std::vector<Row>& byName) {
+  Group groups;
   for (std::string_view prefix : LINE_ORDER) groups[std::string(prefix)];
-  for (const json& station : byName) {
-    const std::vector<std::string> codes = splitCodes(text(station, "STN_CODE"));
+  for (const Row& station : byName) {
+    const std::vector<std::string> codes = splitCodes(station.STN_CODE);
     for (std::size_t i = 0; i < codes.size(); ++i) {
       auto group = groups.find(std::string_view(codes[i]).substr(0, 2));
       if (group == groups.end()) continue;
@@ -419,22 +421,19 @@ std::map<std::string, std::vector<json>, std::less<>> MRTScreen::groupByLines(
       for (std::size_t j = 0; j < codes.size(); ++j) {
         if (j != i) full += "/" + codes[j];
       }
-      group->second.push_back(json{{"STN_CODE", full},
-                                   {"STN_SEQ", sequenceOf(codes[i])},
-                                   {"STN_NAME", station.value("STN_NAME", json())}});
+      group->second.push_back(
+          {.STN_CODE = full, .STN_NAME = station.STN_NAME, .STN_SEQ = sequenceOf(codes[i])});
     }
   }
   for (auto& [prefix, rows] : groups) {
-    std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
-      return a["STN_SEQ"].get<int>() < b["STN_SEQ"].get<int>();
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.STN_SEQ < b.STN_SEQ; });
   }
   return groups;
 }
 
-std::vector<json> MRTScreen::joinGroups(
-    const std::map<std::string, std::vector<json>, std::less<>>& groups) {
-  std::vector<json> joined;
+std::vector<MRTScreen::Row> MRTScreen::joinGroups(const Group& groups) {
+  std::vector<Row> joined;
   for (std::string_view prefix : LINE_ORDER) {
     auto group = groups.find(prefix);
     if (group != groups.end())
@@ -453,7 +452,7 @@ void MRTScreen::redraw() {
 std::string MRTScreen::lineOfRow(int index) const {
   if (!rowExists(index)) return {};
   const std::vector<std::string> codes =
-      splitCodes(text(mListData[static_cast<std::size_t>(index)], "STN_CODE"));
+      splitCodes(mListData[static_cast<std::size_t>(index)].STN_CODE);
   return codes.empty() ? std::string() : codes.front().substr(0, 2);
 }
 
@@ -475,7 +474,16 @@ void MRTScreen::showLineHeading() {
   screen_parts::setHeaderSubtitle(*mHeaderTitleText, *mHeaderSubtitleText, heading);
 }
 
-void MRTScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+json MRTScreen::dumpRow(int index) const {
+  const Row& row = mListData[static_cast<std::size_t>(index)];
+  json dumped = {{"STN_CODE", row.STN_CODE},
+                 {"STN_NAME", row.STN_NAME ? json(*row.STN_NAME) : json(nullptr)}};
+  if (row.STN_SEQ) dumped["STN_SEQ"] = *row.STN_SEQ;
+  return dumped;
+}
+
+void MRTScreen::renderRow(int index, const display::Rectangle& rect) {
+  const Row& item = mListData[static_cast<std::size_t>(index)];
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
   display::TextFormat name;
@@ -485,7 +493,7 @@ void MRTScreen::renderListItem(int index, const json& item, const display::Recta
   name.vAlign = display::VAlign::kTop;
   name.wordWrap = false;
   name.autoScale = true;
-  drawText(text(item, "STN_NAME"), {2, rect.y + 13, width - 68, STYLES::FONTSIZE_NORMAL}, name);
+  drawText(item.STN_NAME.value_or(""), {2, rect.y + 13, width - 68, STYLES::FONTSIZE_NORMAL}, name);
 
   display::TextFormat code;
   code.size = STYLES::FONTSIZE_TINY;
@@ -496,7 +504,7 @@ void MRTScreen::renderListItem(int index, const json& item, const display::Recta
   code.wordWrap = false;
   code.autoScale = true;
   double x = 1;
-  for (const std::string& single : splitCodes(text(item, "STN_CODE"))) {
+  for (const std::string& single : splitCodes(item.STN_CODE)) {
     const display::Rectangle box{x, rect.bottom() - 18 - 26, 30, 18};
     drawRectangle(box, STYLES::lineColor(single));
     code.color = contrast::textColorOn(STYLES::lineColor(single));
@@ -519,7 +527,7 @@ bool MRTScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   (void)tapX;
   (void)tapY;
   if (!rowExists(itemIndex)) return true;
-  showMap(text(mListData[static_cast<std::size_t>(itemIndex)], "STN_CODE"));
+  showMap(mListData[static_cast<std::size_t>(itemIndex)].STN_CODE);
   return true;
 }
 

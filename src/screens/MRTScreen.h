@@ -56,33 +56,43 @@ public:
   // Makes the list the one of the current sort (by name, or by lines built on first use).
   void updateList();
 
+  // A row of the list: a station (STN_CODE, STN_NAME as MRT_STATIONS holds them), and in the
+  // by-line list the number of the code it is listed under (STN_SEQ).
+  struct Row {
+    std::string STN_CODE{};
+    std::optional<std::string> STN_NAME{};
+    std::optional<int> STN_SEQ{};
+    bool operator==(const Row&) const = default;
+  };
+  using Group = std::map<std::string, std::vector<Row>, std::less<>>;
+
   // The by-line rows of a by-name list: for each station and each of its codes on a listed
   // line, a row with that code first ("NE6/NS24/CC1"), its number as STN_SEQ, grouped by
   // line in LINE_ORDER and numbered within each line.
-  static std::map<std::string, std::vector<nlohmann::json>, std::less<>> groupByLines(
-      const std::vector<nlohmann::json>& byName);
-  static std::vector<nlohmann::json> joinGroups(
-      const std::map<std::string, std::vector<nlohmann::json>, std::less<>>& groups);
+  static Group groupByLines(const std::vector<Row>& byName);
+  static std::vector<Row> joinGroups(const Group& groups);
 
   // Whether the map is shown over the list.
   bool mapShown() const { return mMapShown; }
   // The two letters of the line a row is listed under (its first code's); empty for none.
   std::string lineOfRow(int index) const;
-  const std::vector<nlohmann::json>& rows() const { return mListData; }
+  const std::vector<Row>& rows() const { return mListData; }
+  int rowCount() const override { return static_cast<int>(mListData.size()); }
+  // {"STN_CODE", "STN_NAME"} (null for a station without a name), and "STN_SEQ" by line.
+  nlohmann::json dumpRow(int index) const override;
 
   // The stations as read from the database, sorted by name.
-  std::vector<nlohmann::json> stationList;
+  std::vector<Row> stationList;
   bool mSortByLines = false;
   // The map stands beside the list (placeMap).
   bool mMapBeside = false;
   // Built on the first switch to the by-line list, then kept.
-  std::optional<std::map<std::string, std::vector<nlohmann::json>, std::less<>>> stations_by_lines;
+  std::optional<Group> stations_by_lines;
   std::shared_ptr<MRTMap> mMRTMap;
   std::shared_ptr<ImageButton> settingsButton;
 
 protected:
-  void renderListItem(int index, const nlohmann::json& item,
-                      const platform::display::Rectangle& rect) override;
+  void renderRow(int index, const platform::display::Rectangle& rect) override;
 
 private:
   void onStations(const nlohmann::json& result);
@@ -115,6 +125,7 @@ private:
   // The list's touches coming back after the map closed.
   platform::display::AnimationId mRelisten = platform::display::kNoAnimation;
   bool mStationsRead = false;
+  std::vector<Row> mListData;
   // Left for the journey's trip: the way back shows the map again, with this HISTORY.
   bool mLeftForTrip = false;
   ScreenClass mHistoryBeforeTrip;

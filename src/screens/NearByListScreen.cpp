@@ -346,7 +346,8 @@ void NearByListScreen::onStations(const json& result) {
     // Otherwise the search ends here; the spinner stays until the next check.
     return;
   }
-  mMRTStations = rowsOf(result);
+  mMRTStations.clear();
+  for (const json& row : rowsOf(result)) mMRTStations.push_back(records::Station::fromRow(row));
   const double lat = Location::Latitude();
   const double lng = Location::Longitude();
   json box = json::array({lat - SEARCH_BOX, lat + SEARCH_BOX, lng - SEARCH_BOX, lng + SEARCH_BOX});
@@ -362,9 +363,8 @@ void NearByListScreen::onStops(const json& result) {
     showStatus(true);
     showError(true);
   } else {
-    std::vector<json> rows;
-    for (const json& station : mMRTStations) rows.push_back(station);
-    for (const json& stop : rowsOf(result)) rows.push_back(stop);
+    std::vector<Row> rows(mMRTStations.begin(), mMRTStations.end());
+    for (const json& stop : rowsOf(result)) rows.emplace_back(records::Stop::fromRow(stop));
     mListData = std::move(rows);
     if (mListData.empty()) {
       setStatus(NOTHING_FOUND);
@@ -408,32 +408,41 @@ void NearByListScreen::updateList() {
   }
   const double lat = Location::Latitude();
   const double lng = Location::Longitude();
-  std::vector<json> bookmarked;
-  std::vector<json> others;
+  std::vector<Row> bookmarked;
+  std::vector<Row> others;
   Bookmarks& bookmarks = Bookmarks::instance();
-  for (json& row : mListData) {
-    const std::optional<double> rowLat = number(row, "LATITUDE");
-    const std::optional<double> rowLng = number(row, "LONGITUDE");
-    if (!rowLat || !rowLng) continue;
-    const double metres =
-        std::trunc(Location::distanceBetweenCoordinates(lat, lng, *rowLat, *rowLng));
-    // Also drops what cannot be measured (no position yet).
-    if (!(metres <= MAX_DISTANCE)) continue;
-    row["DISTANCE"] = static_cast<int>(metres);
-    const bool marked = isStop(row) && bookmarks.hasBusStop(row["BS_CODE"].get<std::string>());
-    (marked ? bookmarked : others).push_back(std::move(row));
+  for (Row& row : mListData) {
+    bool marked = false;
+    const bool near = std::visit(
+        [&](auto& record) {
+          if (!record.LATITUDE || !record.LONGITUDE) return false;
+          const double metres = std::trunc(
+              Location::distanceBetweenCoordinates(lat, lng, *record.LATITUDE, *record.LONGITUDE));
+          // Also drops what cannot be measured (no position yet).
+          if (!(metres <= MAX_DISTANCE)) return false;
+          record.DISTANCE = metres;
+          if constexpr (std::is_same_v<std::decay_t<decltype(record)>, records::Stop>)
+            marked = bookmarks.hasBusStop(record.BS_CODE);
+          return true;
+        },
+        row);
+    if (near) (marked ? bookmarked : others).push_back(std::move(row));
   }
-  const auto nearestFirst = [](const json& a, const json& b) {
-    return a["DISTANCE"].get<int>() < b["DISTANCE"].get<int>();
+  const auto distanceOf = [](const Row& row) {
+    return std::visit([](const auto& record) { return record.DISTANCE.value_or(0); }, row);
+  };
+  const auto nearestFirst = [&](const Row& a, const Row& b) {
+    return distanceOf(a) < distanceOf(b);
   };
   std::stable_sort(bookmarked.begin(), bookmarked.end(), nearestFirst);
   std::stable_sort(others.begin(), others.end(), nearestFirst);
   mListData = std::move(bookmarked);
-  for (json& row : others) mListData.push_back(std::move(row));
+  for (Row& row : others) mListData.push_back(std::move(row));
 
-  for (const json& row : mListData) {
-    if (!isStop(row)) continue;
-    const std::string code = row["BS_CODE"].get<std::string>();
+  for (const Row& row : mListData) {
+    const auto* stop = std::get_if<records::Stop>(&row);
+    if (!stop) continue;
+    const std::string& code = stop->BS_CODE;
     if (!API::GetBusRoutesAtBusStop(code)) {
       API::queryBusRoutesAtBusStop(
           code, mVisit.guard([this](const API::StopServices&) { onSQLResult(); }));
@@ -528,35 +537,48 @@ double NearByListScreen::drawLine(std::string_view value, const display::Rectang
                                         screen_parts::Overflow::kEllipsis));
 }
 
-void NearByListScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
+json NearByListScreen::dumpRow(int index) const {
+  return std::visit(
+      [](const auto& record) {
+        json row = record.toRow();
+        if (record.DISTANCE) row["DISTANCE"] = static_cast<int>(*record.DISTANCE);
+        return row;
+      },
+      mListData[static_cast<std::size_t>(index)]);
+}
+
+void NearByListScreen::renderRow(int index, const display::Rectangle& rect) {
+  const Row& item = mListData[static_cast<std::size_t>(index)];
   drawItemBackground(index, rect);
-  if (const std::optional<double> distance = number(item, "DISTANCE")) {
+  const std::optional<double> distance =
+      std::visit([](const auto& record) { return record.DISTANCE; }, item);
+  if (distance) {
     const std::string shown = distanceText(*distance);
     if (!shown.empty()) {
       drawText(shown, {rect.right() - 74, rect.y, 60, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY,
                STYLES::kDistanceTextColor, display::HAlign::kRight, display::VAlign::kTop);
     }
   }
-  if (isStop(item)) {
-    drawStopRow(item, rect);
-  } else if (isStation(item)) {
-    drawStationRow(item, rect);
+  if (const auto* stop = std::get_if<records::Stop>(&item)) {
+    drawStopRow(*stop, rect);
+  } else if (const auto* station = std::get_if<records::Station>(&item)) {
+    drawStationRow(*station, rect);
   }
 }
 
-void NearByListScreen::drawStopRow(const json& item, const display::Rectangle& rect) {
+void NearByListScreen::drawStopRow(const records::Stop& stop, const display::Rectangle& rect) {
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
-  const std::string code = item["BS_CODE"].get<std::string>();
+  const std::string& code = stop.BS_CODE;
   if (Bookmarks::instance().hasBusStop(code)) {
     drawIcon("ICON_BOOKMARK", width - 12, t, 12, STYLES::kMainTextColor);
   }
   const double textWidth = width - 68;
   drawLine(code, {2, t, textWidth, STYLES::FONTSIZE_TINY}, STYLES::FONTSIZE_TINY,
            STYLES::kCodeTextColor);
-  drawLine(text(item, "BS_NAME"), {2, t + 13, textWidth, STYLES::FONTSIZE_NORMAL},
+  drawLine(stop.BS_NAME.value_or(""), {2, t + 13, textWidth, STYLES::FONTSIZE_NORMAL},
            STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor);
-  drawLine(text(item, "BS_ROAD"), {2, t + 40, textWidth, STYLES::FONTSIZE_TINY},
+  drawLine(stop.BS_ROAD.value_or(""), {2, t + 40, textWidth, STYLES::FONTSIZE_TINY},
            STYLES::FONTSIZE_TINY, STYLES::kRoadTextColor);
 
   const std::optional<API::StopServices> services = API::GetBusRoutesAtBusStop(code);
@@ -586,15 +608,15 @@ bool NearByListScreen::onGestureTapItem(int itemIndex, double tapX, double tapY)
   (void)tapX;
   (void)tapY;
   if (!rowExists(itemIndex)) return true;
-  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
+  const Row& row = mListData[static_cast<std::size_t>(itemIndex)];
   Application& app = Application::instance();
-  if (isStation(row)) {
+  if (const auto* station = std::get_if<records::Station>(&row)) {
     app.setScreen(MRTScreen::screenClass(), TRANSIT_NONE,
-                  {.DATA = records::Station{.STN_CODE = row_fields::text(row, "STN_CODE")},
+                  {.DATA = records::Station{.STN_CODE = station->STN_CODE},
                    .HISTORY = NearByListScreen::screenClass()});
-  } else if (isStop(row)) {
+  } else if (const auto* stop = std::get_if<records::Stop>(&row)) {
     app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                  {.DATA = records::Stop{.BS_CODE = row_fields::text(row, "BS_CODE")},
+                  {.DATA = records::Stop{.BS_CODE = stop->BS_CODE},
                    .HISTORY = NearByListScreen::screenClass()});
   }
   return true;
@@ -602,10 +624,9 @@ bool NearByListScreen::onGestureTapItem(int itemIndex, double tapX, double tapY)
 
 bool NearByListScreen::onGestureTapAndHold(int itemIndex) {
   if (!rowExists(itemIndex)) return true;
-  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
-  if (!isStop(row)) return true;
-  const std::optional<records::Stop> stop =
-      API::instance().getBusStopInfo(row["BS_CODE"].get<std::string>());
+  const auto* row = std::get_if<records::Stop>(&mListData[static_cast<std::size_t>(itemIndex)]);
+  if (!row) return true;
+  const std::optional<records::Stop> stop = API::instance().getBusStopInfo(row->BS_CODE);
   if (!stop) return true;
   const std::optional<double> lat = stop->LATITUDE;
   const std::optional<double> lng = stop->LONGITUDE;

@@ -73,16 +73,20 @@ public:
   // The distance as a row shows it: "499m", "1.25km"; empty outside 0 to 99,000 m.
   static std::string distanceText(double metres);
 
+  // A row: a rail station or a bus stop, with its DISTANCE in whole metres.
+  using Row = std::variant<records::Stop, records::Station>;
   // The rows, for those who look from outside (tests, scripted runs).
-  const std::vector<nlohmann::json>& rows() const { return mListData; }
+  const std::vector<Row>& rows() const { return mListData; }
+  int rowCount() const override { return static_cast<int>(mListData.size()); }
+  // The record's row, with DISTANCE a whole number.
+  nlohmann::json dumpRow(int index) const override;
   // When the latest location check started (device clock, ms); 0 before the first.
   double lastCheck() const { return lastLocationCheck; }
 
 protected:
   // Scrolling ends with the visit: a search that ends after the rider left arms no clamp.
   platform::display::AnimationId startScrollTween(platform::display::Tween tween) override;
-  void renderListItem(int index, const nlohmann::json& item,
-                      const platform::display::Rectangle& rect) override;
+  void renderRow(int index, const platform::display::Rectangle& rect) override;
 
 private:
   // The check throttle, on every activation and every return to the foreground.
@@ -122,10 +126,11 @@ private:
   // One line of text at the top left of its box, cut with "…" when wider than the box.
   double drawLine(std::string_view value, const platform::display::Rectangle& box, double size,
                   std::uint32_t color);
-  void drawStopRow(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  void drawStopRow(const records::Stop& stop, const platform::display::Rectangle& rect);
 
   // The latest search's stations, kept until its stops arrive.
-  nlohmann::json mMRTStations = nlohmann::json::array();
+  std::vector<records::Station> mMRTStations;
+  std::vector<Row> mListData;
   // Where the address was last asked for (latitude, longitude).
   std::optional<std::pair<double, double>> mAddressAskedAt;
   double lastLocationCheck = 0;

@@ -1,6 +1,7 @@
 #pragma once
-// Reading the rows of the database's answers as the list screens keep them: a JSON object
-// per row, keyed by column name. A member that is missing or of another type reads as empty.
+// Reading the database's answers where they arrive: a JSON object per row, keyed by column
+// name, read once into the screens' records. A member that is missing or of another type
+// reads as empty.
 
 #include <optional>
 #include <string>
@@ -20,16 +21,6 @@ inline std::optional<double> number(const nlohmann::json& row, const char* key) 
   const auto found = row.find(key);
   if (found == row.end() || !found->is_number()) return std::nullopt;
   return found->get<double>();
-}
-
-// A bus stop's row (it has a stop code), a rail station's (a station code).
-inline bool isStop(const nlohmann::json& row) {
-  const auto found = row.find("BS_CODE");
-  return found != row.end() && found->is_string();
-}
-inline bool isStation(const nlohmann::json& row) {
-  const auto found = row.find("STN_CODE");
-  return found != row.end() && found->is_string();
 }
 
 // The rows of a statement's result; none for an error or no match.

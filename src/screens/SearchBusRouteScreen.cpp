@@ -6,8 +6,6 @@
 #include "platform/display/sprite.h"
 #include "platform/display/text_field.h"
 
-using nlohmann::json;
-
 const ScreenClass& SearchBusRouteScreen::screenClass() {
   static const ScreenClass kClass =
       ScreenClass::of<SearchBusRouteScreen>("screens::SearchBusRouteScreen");
@@ -31,15 +29,14 @@ bool SearchBusRouteScreen::onGestureTapItem(int itemIndex, double tapX, double t
   (void)tapX;
   (void)tapY;
   if (!rowExists(itemIndex)) return false;
-  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
-  const auto code = row.find("SR_BS_CODE");
-  if (code == row.end() || !code->is_string()) return false;
-  if (!API::instance().getBusStopInfo(code->get<std::string>())) return false;
+  const records::RouteStop& row = rows()[static_cast<std::size_t>(itemIndex)];
+  if (row.SR_BS_CODE.empty()) return false;
+  if (!API::instance().getBusStopInfo(row.SR_BS_CODE)) return false;
 
   // The service as boarded at the tapped stop.
   records::StopService record = data();
-  record.BS_CODE = code->get<std::string>();
-  record.SVC_SEQ = records::RouteStop::fromRow(row).SR_ROUT_SEQ;
+  record.BS_CODE = row.SR_BS_CODE;
+  record.SVC_SEQ = row.SR_ROUT_SEQ;
   Application::instance().setScreen(BusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
                                     {.DATA = record, .HISTORY = screenClass()});
   return true;

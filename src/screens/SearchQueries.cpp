@@ -60,8 +60,20 @@ bool placeable(double lat, double lng) {
 
 // Stop codes sort by their numeric value; a code that is not all digits ("N1234") comes
 // after every numeric one, and such codes sort among themselves by their text.
-bool stopCodeBefore(const json& a, const json& b) {
-  const std::string x = text(a, "BS_CODE"), y = text(b, "BS_CODE");
+// A stop's or station's DISTANCE; 0 for other rows.
+double distanceOf(const SearchScreen::Row& row) {
+  return std::visit(
+      [](const auto& record) -> double {
+        if constexpr (requires { record.DISTANCE; }) return record.DISTANCE.value_or(0);
+        return 0;
+      },
+      row);
+}
+
+// Rows of stops found by their code.
+bool stopCodeBefore(const SearchScreen::Row& a, const SearchScreen::Row& b) {
+  const std::string& x = std::get<records::Stop>(a).BS_CODE;
+  const std::string& y = std::get<records::Stop>(b).BS_CODE;
   const bool xNumeric = SearchInput::allDigits(x), yNumeric = SearchInput::allDigits(y);
   if (xNumeric != yNumeric) return xNumeric;
   if (!xNumeric) return x < y;
@@ -112,21 +124,24 @@ void SearchScreen::onBusRoutes(const json& result) {
     showSearchPanel(true);
     return;
   }
-  mListData.assign(rows.begin(), rows.end());
+  mListData.clear();
+  std::vector<records::StopService> services;
+  for (const json& row : rows) services.push_back(records::StopService::fromRow(row));
+  mListData.assign(services.begin(), services.end());
   API& api = API::instance();
-  for (const json& row : mListData) {
-    api.getBusStopInfo(text(row, "SVC_BS_CODE_ST"));
-    api.getBusStopInfo(text(row, "SVC_BS_CODE_END"));
+  for (const records::StopService& service : services) {
+    api.getBusStopInfo(service.SVC_BS_CODE_ST.value_or(""));
+    api.getBusStopInfo(service.SVC_BS_CODE_END.value_or(""));
   }
   setSearchText("");
   setHeaderIcon("ICON_BEARING");
   setTitle("Bus Routes");
   hideSearchPanel();
   mRedrawRequired = true;
-  if (mListData.size() == 1) {
-    Application::instance().setScreen(SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                                      {.DATA = records::StopService::fromRow(mListData.front()),
-                                       .HISTORY = SearchScreen::screenClass()});
+  if (services.size() == 1) {
+    Application::instance().setScreen(
+        SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+        {.DATA = services.front(), .HISTORY = SearchScreen::screenClass()});
   }
 }
 
@@ -151,13 +166,14 @@ void SearchScreen::onBusStops(const json& result) {
     showSearchPanel(true);
     return;
   }
-  mListData.assign(rows.begin(), rows.end());
+  mListData.clear();
+  for (const json& row : rows) mListData.emplace_back(records::Stop::fromRow(row));
   setSearchText("");
   setHeaderIcon("ICON_STOP");
   setTitle("Bus Stops");
   hideSearchPanel();
-  for (const json& row : mListData) {
-    const std::string code = text(row, "BS_CODE");
+  for (const Row& row : mListData) {
+    const std::string& code = std::get<records::Stop>(row).BS_CODE;
     if (!API::GetBusRoutesAtBusStop(code)) {
       API::queryBusRoutesAtBusStop(
           code, mVisit.guard([this](const API::StopServices&) { onSQLResult(); }));
@@ -169,7 +185,7 @@ void SearchScreen::onBusStops(const json& result) {
   if (mListData.size() == 1) {
     Application::instance().setScreen(
         BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {.DATA = records::Stop{.BS_CODE = text(mListData.front(), "BS_CODE")},
+        {.DATA = records::Stop{.BS_CODE = std::get<records::Stop>(mListData.front()).BS_CODE},
          .HISTORY = SearchScreen::screenClass()});
   }
 }
@@ -312,22 +328,24 @@ void SearchScreen::getNearBy() {
 
 void SearchScreen::onStations(const json& result) {
   if (failed(result)) return;
-  json stations = rowsOf(result);
+  std::vector<records::Station> stations;
+  for (const json& row : rowsOf(result)) stations.push_back(records::Station::fromRow(row));
   if (stations.size() > kMaxStations) {
     for (std::size_t i = stations.size(); i-- > 0;) {
-      json& row = stations[i];
+      records::Station& row = stations[i];
       const double metres = std::trunc(Location::distanceBetweenCoordinates(
-          _searchLatitude, _searchLongitude, number(row, "LATITUDE").value_or(NAN),
-          number(row, "LONGITUDE").value_or(NAN)));
-      row["DISTANCE"] = std::isfinite(metres) ? json(static_cast<long long>(metres)) : json(0);
+          _searchLatitude, _searchLongitude, row.LATITUDE.value_or(NAN),
+          row.LONGITUDE.value_or(NAN)));
+      row.DISTANCE = std::isfinite(metres) ? metres : 0;
       if (!(metres <= kMaxStationMetres) && stations.size() > 1) {
         stations.erase(stations.begin() + static_cast<std::ptrdiff_t>(i));
       }
     }
     if (stations.size() > kMaxStations) {
-      std::stable_sort(stations.begin(), stations.end(), [](const json& a, const json& b) {
-        return a["DISTANCE"].get<long long>() < b["DISTANCE"].get<long long>();
-      });
+      std::stable_sort(stations.begin(), stations.end(),
+                       [](const records::Station& a, const records::Station& b) {
+                         return a.DISTANCE < b.DISTANCE;
+                       });
       stations.erase(stations.begin() + kMaxStations, stations.end());
     }
   }
@@ -350,9 +368,8 @@ void SearchScreen::onBusStopsAround(double halfSize, const json& result) {
     getBusStops(WIDER_STOP_BOX);
     return;
   }
-  mListData.clear();
-  for (const json& station : _MRTStationsFound) mListData.push_back(station);
-  for (const json& stop : stops) mListData.push_back(stop);
+  mListData.assign(_MRTStationsFound.begin(), _MRTStationsFound.end());
+  for (const json& stop : stops) mListData.emplace_back(records::Stop::fromRow(stop));
   if (mListData.empty()) {
     setHeaderIcon("ICON_TARGET");
     setHint(NO_BUS_STOP_TEXT);
@@ -372,22 +389,30 @@ void SearchScreen::onBusStopsAround(double halfSize, const json& result) {
 
 void SearchScreen::updateList() {
   showBusy(false);
-  for (json& row : mListData) {
-    const double metres = std::trunc(Location::distanceBetweenCoordinates(
-        _searchLatitude, _searchLongitude, number(row, "LATITUDE").value_or(NAN),
-        number(row, "LONGITUDE").value_or(NAN)));
-    row["DISTANCE"] = std::isfinite(metres) ? json(static_cast<long long>(metres)) : json(0);
+  // Only stops and stations are listed around a place.
+  for (Row& row : mListData) {
+    std::visit(
+        [this](auto& record) {
+          if constexpr (requires { record.DISTANCE; }) {
+            const double metres = std::trunc(Location::distanceBetweenCoordinates(
+                _searchLatitude, _searchLongitude, record.LATITUDE.value_or(NAN),
+                record.LONGITUDE.value_or(NAN)));
+            record.DISTANCE = std::isfinite(metres) ? metres : 0;
+          }
+        },
+        row);
   }
-  std::stable_sort(mListData.begin(), mListData.end(), [](const json& a, const json& b) {
-    return a["DISTANCE"].get<long long>() < b["DISTANCE"].get<long long>();
-  });
+  std::stable_sort(mListData.begin(), mListData.end(),
+                   [](const Row& a, const Row& b) { return distanceOf(a) < distanceOf(b); });
   const Bookmarks& bookmarks = Bookmarks::instance();
-  std::stable_partition(mListData.begin(), mListData.end(), [&](const json& row) {
-    return isStop(row) && bookmarks.hasBusStop(text(row, "BS_CODE"));
+  std::stable_partition(mListData.begin(), mListData.end(), [&](const Row& row) {
+    const auto* stop = std::get_if<records::Stop>(&row);
+    return stop && bookmarks.hasBusStop(stop->BS_CODE);
   });
-  for (const json& row : mListData) {
-    if (!isStop(row)) continue;
-    const std::string code = text(row, "BS_CODE");
+  for (const Row& row : mListData) {
+    const auto* stop = std::get_if<records::Stop>(&row);
+    if (!stop) continue;
+    const std::string& code = stop->BS_CODE;
     API::instance().getBusStopInfo(code);
     if (!API::GetBusRoutesAtBusStop(code)) {
       API::queryBusRoutesAtBusStop(
@@ -419,7 +444,14 @@ void SearchScreen::onLandmarks(const json& result) {
     showSearchPanel(true);
     return;
   }
-  mListData.assign(rows.begin(), rows.end());
+  mListData.clear();
+  for (const json& row : rows) {
+    if (row.contains("CAT")) {
+      mListData.emplace_back(LandmarkCategory{records::Landmark::fromRow(row).CAT.value_or("")});
+    } else {
+      mListData.emplace_back(records::Landmark::fromRow(row));
+    }
+  }
   _showingLandmarks = true;
   hideSearchPanel();
   mRedrawRequired = true;

@@ -2,6 +2,8 @@
 // the shared row and text layers, and what a tap, a hold, a pull-down and a swipe do.
 
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include "Application.h"
 #include "STYLES.h"
@@ -15,7 +17,6 @@
 #include "screens/BusStopScreen.h"
 #include "screens/MRTScreen.h"
 #include "screens/NearByListScreen.h"
-#include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
@@ -27,8 +28,6 @@ using nlohmann::json;
 
 namespace {
 
-using namespace row_fields;
-
 constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
 constexpr double kTiny = STYLES::FONTSIZE_TINY;
 constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
@@ -36,10 +35,6 @@ constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kTripMarkRight = 36;
 constexpr double kTripMarkTop = 30;
 constexpr double kTripMarkSize = 24;
-
-bool has(const json& row, const char* key) {
-  return row.is_object() && row.contains(key) && !row[key].is_null();
-}
 
 }  // namespace
 
@@ -66,35 +61,55 @@ double SearchScreen::drawLabel(std::string_view value, const display::Rectangle&
                             screen_parts::Overflow::kShrink));
 }
 
-void SearchScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
-  if (_showingLandmarks) {
-    drawLandmarkRow(index, item, rect);
-  } else if (has(item, "BS_CODE")) {
-    drawStopRow(index, item, rect);
+json SearchScreen::dumpRow(int index) const {
+  return std::visit(
+      [](const auto& record) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(record)>, LandmarkCategory>) {
+          return json{{"CAT", record.CAT}};
+        } else {
+          json row = record.toRow();
+          if constexpr (requires { record.DISTANCE; }) {
+            if (record.DISTANCE) row["DISTANCE"] = static_cast<long long>(*record.DISTANCE);
+          }
+          return row;
+        }
+      },
+      mListData[static_cast<std::size_t>(index)]);
+}
+
+void SearchScreen::renderRow(int index, const display::Rectangle& rect) {
+  const Row& item = mListData[static_cast<std::size_t>(index)];
+  if (const auto* category = std::get_if<LandmarkCategory>(&item)) {
+    drawLandmarkRow(index, category->CAT, rect);
+  } else if (const auto* landmark = std::get_if<records::Landmark>(&item)) {
+    drawLandmarkRow(index, landmark->PLACE, rect);
+  } else if (const auto* stop = std::get_if<records::Stop>(&item)) {
+    drawStopRow(index, *stop, rect);
     drawDistance(item, rect);
     drawTripMark(rect);
-  } else if (has(item, "STN_CODE")) {
+  } else if (const auto* station = std::get_if<records::Station>(&item)) {
     drawItemBackground(index, rect);
-    drawStationRow(item, rect);
+    drawStationRow(*station, rect);
     drawDistance(item, rect);
     drawTripMark(rect);
-  } else {
-    drawServiceRow(index, item, rect);
+  } else if (const auto* service = std::get_if<records::StopService>(&item)) {
+    drawServiceRow(index, *service, rect);
   }
 }
 
-void SearchScreen::drawLandmarkRow(int index, const json& item, const display::Rectangle& rect) {
+void SearchScreen::drawLandmarkRow(int index, std::string_view name,
+                                   const display::Rectangle& rect) {
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
-  const std::string name = has(item, "CAT") ? text(item, "CAT") : text(item, "PLACE");
   drawLine(name, {2, rect.y + 26, width - 4, kNormal}, kNormal, STYLES::kMainTextColor);
 }
 
-void SearchScreen::drawStopRow(int index, const json& item, const display::Rectangle& rect) {
+void SearchScreen::drawStopRow(int index, const records::Stop& stop,
+                               const display::Rectangle& rect) {
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
-  const std::string code = text(item, "BS_CODE");
+  const std::string& code = stop.BS_CODE;
   if (Bookmarks::instance().hasBusStop(code))
     drawIcon("ICON_BOOKMARK", width - 12, t, 12, STYLES::kMainTextColor);
 
@@ -129,18 +144,19 @@ void SearchScreen::drawStopRow(int index, const json& item, const display::Recta
   }
 }
 
-void SearchScreen::drawServiceRow(int index, const json& item, const display::Rectangle& rect) {
+void SearchScreen::drawServiceRow(int index, const records::StopService& service,
+                                  const display::Rectangle& rect) {
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
-  const std::uint32_t color = STYLES::operatorColor(text(item, "SVC_OP"));
+  const std::uint32_t color = STYLES::operatorColor(service.SVC_OP.value_or(""));
   drawRectangle({0, t, 60, STYLES::ITEM_SIZE}, color);
-  drawLabel(text(item, "SVC_NUM"), {2, t, 56, STYLES::ITEM_SIZE}, kNormal);
-  const std::string start = text(item, "SVC_BS_CODE_ST");
-  const std::string end = text(item, "SVC_BS_CODE_END");
+  drawLabel(service.SVC_NUM, {2, t, 56, STYLES::ITEM_SIZE}, kNormal);
+  const std::string start = service.SVC_BS_CODE_ST.value_or("");
+  const std::string end = service.SVC_BS_CODE_END.value_or("");
   if (start == end) {
     drawIcon("ICON_LOOP", 22, t + 54, 16, STYLES::kMainTextColor);
-  } else if (number(item, "SVC_DIR") == 2.0) {
+  } else if (service.SVC_DIR == 2) {
     drawRectangle({22, t + 62, 16, 2}, STYLES::kMainTextColor);
   }
   drawRectangle({60, t, width - 60, 18}, color, 0.333);
@@ -157,14 +173,18 @@ void SearchScreen::drawServiceRow(int index, const json& item, const display::Re
   }
 }
 
-void SearchScreen::drawDistance(const json& item, const display::Rectangle& rect) {
+void SearchScreen::drawDistance(const Row& item, const display::Rectangle& rect) {
   std::string shown;
-  const std::optional<double> distance = number(item, "DISTANCE");
+  const auto* stop = std::get_if<records::Stop>(&item);
+  const auto* station = std::get_if<records::Station>(&item);
+  const std::optional<double> distance = stop      ? stop->DISTANCE
+                                         : station ? station->DISTANCE
+                                                   : std::nullopt;
   if (_searchAddress && distance && *distance != 0) {
     shown = NearByListScreen::distanceText(*distance);
-  } else if (has(item, "BS_CODE")) {
+  } else if (stop) {
     const double deviceLat = Location::Latitude(), deviceLng = Location::Longitude();
-    const std::optional<records::Stop> info = API::instance().getBusStopInfo(text(item, "BS_CODE"));
+    const std::optional<records::Stop> info = API::instance().getBusStopInfo(stop->BS_CODE);
     if (info && std::isfinite(deviceLat) && std::isfinite(deviceLng)) {
       const double metres = std::trunc(
           Location::distanceBetweenCoordinates(deviceLat, deviceLng, info->LATITUDE.value_or(NAN),
@@ -193,19 +213,18 @@ bool SearchScreen::onTripMark(double tapX, double rowY) {
          rowY <= kTripMarkTop + kTripMarkSize + 12;
 }
 
-void SearchScreen::tripFromHere(const json& place) {
+void SearchScreen::tripFromHere(const records::TripEnd& place) {
   Application::instance().setScreen(
       TripScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-      ScreenParams{.DATA = records::Trip{.TO = records::TripEnd::fromRow(place)},
-                   .HISTORY = SearchScreen::screenClass()});
+      ScreenParams{.DATA = records::Trip{.TO = place}, .HISTORY = SearchScreen::screenClass()});
 }
 
 void SearchScreen::tripToSearchedPlace() {
   if (!_searchAddress || mListData.empty()) return;
-  tripFromHere({{"LATITUDE", _searchLatitude},
-                {"LONGITUDE", _searchLongitude},
-                {"CODE", *_searchAddress},
-                {"NAME", subtitle()}});
+  tripFromHere({.CODE = *_searchAddress,
+                .NAME = subtitle(),
+                .LATITUDE = _searchLatitude,
+                .LONGITUDE = _searchLongitude});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -213,54 +232,53 @@ void SearchScreen::tripToSearchedPlace() {
 
 bool SearchScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   if (!rowExists(itemIndex)) return false;
-  const json row = mListData[static_cast<std::size_t>(itemIndex)];
+  // A copy: a search started below replaces the rows.
+  const Row row = mListData[static_cast<std::size_t>(itemIndex)];
   Application& app = Application::instance();
   const double rowY = tapY - (mScrollY + STYLES::ITEM_SIZE * itemIndex);
-  if (!_showingLandmarks && (has(row, "STN_CODE") || has(row, "BS_CODE")) &&
-      onTripMark(tapX, rowY)) {
-    json place = json::object();
-    if (has(row, "STN_CODE")) {
-      place = {{"CODE", row["STN_CODE"]}, {"NAME", text(row, "STN_NAME")}};
-      if (number(row, "LATITUDE") && number(row, "LONGITUDE")) {
-        place["LATITUDE"] = row["LATITUDE"];
-        place["LONGITUDE"] = row["LONGITUDE"];
+  const auto* station = std::get_if<records::Station>(&row);
+  const auto* stop = std::get_if<records::Stop>(&row);
+  if (!_showingLandmarks && (station || stop) && onTripMark(tapX, rowY)) {
+    records::TripEnd place;
+    if (station) {
+      place = {.CODE = station->STN_CODE, .NAME = station->STN_NAME.value_or("")};
+      if (station->LATITUDE && station->LONGITUDE) {
+        place.LATITUDE = station->LATITUDE;
+        place.LONGITUDE = station->LONGITUDE;
       }
     } else {
-      place = {{"CODE", row["BS_CODE"]}, {"NAME", ""}};
-      if (const std::optional<records::Stop> info =
-              API::instance().getBusStopInfo(text(row, "BS_CODE"))) {
-        place["NAME"] = info->BS_NAME.value_or("");
-        place["LATITUDE"] = info->LATITUDE.value_or(NAN);
-        place["LONGITUDE"] = info->LONGITUDE.value_or(NAN);
+      place = {.CODE = stop->BS_CODE, .NAME = ""};
+      if (const std::optional<records::Stop> info = API::instance().getBusStopInfo(stop->BS_CODE)) {
+        place.NAME = info->BS_NAME.value_or("");
+        place.LATITUDE = info->LATITUDE.value_or(NAN);
+        place.LONGITUDE = info->LONGITUDE.value_or(NAN);
       }
     }
     tripFromHere(place);
     return true;
   }
-  if (has(row, "STN_CODE")) {
+  if (station) {
     app.setScreen(MRTScreen::screenClass(), TRANSIT_NONE,
-                  {.DATA = records::Station{.STN_CODE = text(row, "STN_CODE")},
+                  {.DATA = records::Station{.STN_CODE = station->STN_CODE},
                    .HISTORY = SearchScreen::screenClass()});
-  } else if (has(row, "BS_CODE")) {
-    app.setScreen(BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-                  {.DATA = records::Stop{.BS_CODE = text(row, "BS_CODE")},
-                   .HISTORY = SearchScreen::screenClass()});
-  } else if (has(row, "SVC_NUM")) {
+  } else if (stop) {
     app.setScreen(
-        SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
-        {.DATA = records::StopService::fromRow(row), .HISTORY = SearchScreen::screenClass()});
-  } else if (has(row, "CAT")) {
+        BusStopScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+        {.DATA = records::Stop{.BS_CODE = stop->BS_CODE}, .HISTORY = SearchScreen::screenClass()});
+  } else if (const auto* service = std::get_if<records::StopService>(&row)) {
+    app.setScreen(SearchBusRouteScreen::screenClass(), TRANSIT_SLIDE_FROM_RIGHT,
+                  {.DATA = *service, .HISTORY = SearchScreen::screenClass()});
+  } else if (const auto* category = std::get_if<LandmarkCategory>(&row)) {
     platform::Runtime::juggler().removeTweens(mHeader.get());
     mHeader->setY(0);
     scrollToIndex(0, false);
-    showLandmarks(text(row, "CAT"));
-  } else if (has(row, "PLACE")) {
+    showLandmarks(category->CAT);
+  } else if (const auto* landmark = std::get_if<records::Landmark>(&row)) {
     platform::Runtime::juggler().removeTweens(mHeader.get());
     mHeader->setY(0);
     scrollToIndex(0, false);
     _showingLandmarks = false;
-    const records::Landmark landmark = records::Landmark::fromRow(row);
-    searchByPostalCode(landmark.POSTCODE.value_or(""), landmark.PLACE);
+    searchByPostalCode(landmark->POSTCODE.value_or(""), landmark->PLACE);
     emptyList();
   } else {
     return false;
@@ -270,9 +288,9 @@ bool SearchScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
 
 bool SearchScreen::onGestureTapAndHold(int itemIndex) {
   if (!rowExists(itemIndex)) return false;
-  const json& row = mListData[static_cast<std::size_t>(itemIndex)];
-  if (_showingLandmarks || !has(row, "BS_CODE")) return false;
-  const std::optional<records::Stop> stop = API::instance().getBusStopInfo(text(row, "BS_CODE"));
+  const auto* row = std::get_if<records::Stop>(&mListData[static_cast<std::size_t>(itemIndex)]);
+  if (_showingLandmarks || !row) return false;
+  const std::optional<records::Stop> stop = API::instance().getBusStopInfo(row->BS_CODE);
   if (!stop) return false;
   const std::optional<double> lat = stop->LATITUDE;
   const std::optional<double> lng = stop->LONGITUDE;

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -111,8 +112,21 @@ public:
   // Marks the list for redraw: the handler of "BUS_INFO_UPDATE" and of the services queries.
   void onSQLResult(const nlohmann::json& ignored = {});
 
+  // A category of the landmark list's first level.
+  struct LandmarkCategory {
+    std::string CAT{};
+    bool operator==(const LandmarkCategory&) const = default;
+  };
+  // A row: a stop or a station found (with its DISTANCE in whole metres from a searched
+  // place), a service found by its number, a landmark category or a landmark.
+  using Row = std::variant<records::Stop, records::Station, records::StopService, records::Landmark,
+                           LandmarkCategory>;
+
   // For those who look from outside (tests, scripted runs).
-  const std::vector<nlohmann::json>& rows() const { return mListData; }
+  const std::vector<Row>& rows() const { return mListData; }
+  int rowCount() const override { return static_cast<int>(mListData.size()); }
+  // The record's row; DISTANCE a whole number.
+  nlohmann::json dumpRow(int index) const override;
   const std::string& typedDigits() const { return mSearchText; }
   std::string hint() const;
   std::string title() const;
@@ -122,8 +136,7 @@ public:
   bool showingLandmarks() const { return _showingLandmarks; }
 
 protected:
-  void renderListItem(int index, const nlohmann::json& item,
-                      const platform::display::Rectangle& rect) override;
+  void renderRow(int index, const platform::display::Rectangle& rect) override;
 
 private:
   struct Key {
@@ -177,18 +190,17 @@ private:
       std::function<void(const nlohmann::json&)> callback);
 
   // Rows.
-  void drawLandmarkRow(int index, const nlohmann::json& item,
-                       const platform::display::Rectangle& rect);
-  void drawStopRow(int index, const nlohmann::json& item, const platform::display::Rectangle& rect);
-  void drawServiceRow(int index, const nlohmann::json& item,
+  void drawLandmarkRow(int index, std::string_view name, const platform::display::Rectangle& rect);
+  void drawStopRow(int index, const records::Stop& stop, const platform::display::Rectangle& rect);
+  void drawServiceRow(int index, const records::StopService& service,
                       const platform::display::Rectangle& rect);
-  void drawDistance(const nlohmann::json& item, const platform::display::Rectangle& rect);
+  void drawDistance(const Row& row, const platform::display::Rectangle& rect);
   // The trip mark at a stop's or station's row end, and whether a tap at x, y of the row
   // (row layer space, y from the row's top) falls on it.
   void drawTripMark(const platform::display::Rectangle& rect);
   static bool onTripMark(double tapX, double rowY);
   // "Trip from here": the trip screen from the device's position to `place`.
-  void tripFromHere(const nlohmann::json& place);
+  void tripFromHere(const records::TripEnd& place);
   // To the place of the position search shown.
   void tripToSearchedPlace();
   // The header's trip button shows while a position search's results do.
@@ -217,7 +229,8 @@ private:
   double _searchLatitude = 0;
   double _searchLongitude = 0;
   // NOLINTNEXTLINE(bugprone-reserved-identifier): the system's own name, kept as written.
-  nlohmann::json _MRTStationsFound = nlohmann::json::array();
+  std::vector<records::Station> _MRTStationsFound;
+  std::vector<Row> mListData;
   bool _showingLandmarks = false;
 
   // The geocoder: the latest code asked, how many requests are unanswered, and the search

@@ -5,7 +5,6 @@
 #include "core/ai/MRTLines.h"
 #include "platform/display/geometry.h"
 #include "screens/AppScreen.h"
-#include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
 #include "utils/Contrast.h"
 
@@ -18,17 +17,17 @@ constexpr double kCodeBoxStep = 32;
 
 }  // namespace
 
-void AppScreen::drawStationRow(const nlohmann::json& item, const display::Rectangle& rect) {
+void AppScreen::drawStationRow(const records::Station& station, const display::Rectangle& rect) {
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
   // A name too long for its box ends in "…"; a code wider than its box shrinks into it.
   drawText(
-      row_fields::text(item, "STN_NAME"), {28, t + 13, width - 68, STYLES::FONTSIZE_NORMAL},
+      station.STN_NAME.value_or(""), {28, t + 13, width - 68, STYLES::FONTSIZE_NORMAL},
       screen_parts::rowLine(STYLES::FONTSIZE_NORMAL, STYLES::kMainTextColor, display::HAlign::kLeft,
                             display::VAlign::kTop, screen_parts::Overflow::kEllipsis));
   drawIcon("ICON_MRT", 4, t + 34, 20, STYLES::kMainTextColor);
   double x = 30;
-  for (const std::string& code : mrt_lines::split(row_fields::text(item, "STN_CODE"), '/')) {
+  for (const std::string& code : mrt_lines::split(station.STN_CODE, '/')) {
     if (code.empty()) continue;
     // Only whole boxes: on a narrow stage the last one would be cut.
     if (x + kCodeBoxWidth > width) break;

@@ -30,30 +30,53 @@ const char* modeName(TripMode mode) {
   return "WALK";
 }
 
+Leg legOf(const TripLeg& leg) {
+  return {.MODE = modeName(leg.mode),
+          .SERVICE = leg.service,
+          .DIRECTION = leg.direction,
+          .FROM = leg.fromCode,
+          .TO = leg.toCode,
+          .FROM_NAME = leg.fromName,
+          .TO_NAME = leg.toName,
+          .STOPS = leg.stops,
+          .MINUTES = wholeMinutes(leg.minutes),
+          .WAIT = wholeMinutes(leg.waitMinutes),
+          .METRES = std::isfinite(leg.km) ? std::lround(std::max(0.0, leg.km) * 1000) : 0};
+}
+
+json Leg::toRow() const {
+  return {{"MODE", MODE},       {"SERVICE", SERVICE}, {"DIRECTION", DIRECTION},
+          {"FROM", FROM},       {"TO", TO},           {"FROM_NAME", FROM_NAME},
+          {"TO_NAME", TO_NAME}, {"STOPS", STOPS},     {"MINUTES", MINUTES},
+          {"WAIT", WAIT},       {"METRES", METRES}};
+}
+
+Option optionOf(const TripOption& option) {
+  Option shown{.MINUTES = wholeMinutes(option.totalMinutes),
+               .LEAVE_IN = wholeMinutes(option.leaveInMinutes),
+               .TRANSFERS = option.transfers,
+               .FARE = option.fareCents,
+               .DEPART = option.departMs,
+               .ARRIVE = option.arriveMs};
+  for (const TripLeg& leg : option.legs) shown.LEGS.push_back(legOf(leg));
+  return shown;
+}
+
+json Option::toRow() const {
+  json legs = json::array();
+  for (const Leg& leg : LEGS) legs.push_back(leg.toRow());
+  return {{"MINUTES", MINUTES},     {"LEAVE_IN", LEAVE_IN},
+          {"TRANSFERS", TRANSFERS}, {"FARE", FARE ? json(*FARE) : json(nullptr)},
+          {"DEPART", DEPART},       {"ARRIVE", ARRIVE},
+          {"LEGS", std::move(legs)}};
+}
+
 json legRecord(const TripLeg& leg) {
-  return {{"MODE", modeName(leg.mode)},
-          {"SERVICE", leg.service},
-          {"DIRECTION", leg.direction},
-          {"FROM", leg.fromCode},
-          {"TO", leg.toCode},
-          {"FROM_NAME", leg.fromName},
-          {"TO_NAME", leg.toName},
-          {"STOPS", leg.stops},
-          {"MINUTES", wholeMinutes(leg.minutes)},
-          {"WAIT", wholeMinutes(leg.waitMinutes)},
-          {"METRES", std::isfinite(leg.km) ? std::lround(std::max(0.0, leg.km) * 1000) : 0}};
+  return legOf(leg).toRow();
 }
 
 json optionRecord(const TripOption& option) {
-  json legs = json::array();
-  for (const TripLeg& leg : option.legs) legs.push_back(legRecord(leg));
-  return {{"MINUTES", wholeMinutes(option.totalMinutes)},
-          {"LEAVE_IN", wholeMinutes(option.leaveInMinutes)},
-          {"TRANSFERS", option.transfers},
-          {"FARE", option.fareCents ? json(*option.fareCents) : json(nullptr)},
-          {"DEPART", option.departMs},
-          {"ARRIVE", option.arriveMs},
-          {"LEGS", std::move(legs)}};
+  return optionOf(option).toRow();
 }
 
 std::optional<TripPlace> placeOf(const json& record) {
@@ -107,6 +130,10 @@ std::string metresText(double metres) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f km", metres / 1000);
   return text;
+}
+
+std::string legDetailText(const Leg& leg) {
+  return legDetailText(leg.toRow());
 }
 
 std::string legDetailText(const json& leg) {

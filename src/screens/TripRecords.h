@@ -1,6 +1,7 @@
 #pragma once
-// The planner's answer as the trip screen keeps it: one record per option and per leg, with
-// the system's upper-case keys, so that rows, dumps and the screen read the same values, and
+// The planner's answer as the trip screen keeps it: one typed record per option and per leg
+// (`Option`, `Leg`, their members named by the system's upper-case keys), whose `toRow` is the
+// row the screen dump prints, so that rows, dumps and the screen read the same values; and
 // the texts the rows show. Minutes are whole (rounded to the nearest), fares whole cents.
 //
 //   option  {"MINUTES": 42, "LEAVE_IN": 4, "TRANSFERS": 1, "FARE": 178 | null,
@@ -14,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +23,40 @@
 
 namespace trip_records {
 
+// A leg as its row shows it; `toRow` gives its record above.
+struct Leg {
+  std::string MODE{};
+  std::string SERVICE{};
+  int DIRECTION = 0;
+  std::string FROM{};
+  std::string TO{};
+  std::string FROM_NAME{};
+  std::string TO_NAME{};
+  int STOPS = 0;
+  long MINUTES = 0;
+  long WAIT = 0;
+  long METRES = 0;
+
+  nlohmann::json toRow() const;
+  bool operator==(const Leg&) const = default;
+};
+
+// An option as its row shows it, with its legs; FARE none where the fare is not known.
+struct Option {
+  long MINUTES = 0;
+  long LEAVE_IN = 0;
+  int TRANSFERS = 0;
+  std::optional<int> FARE{};
+  double DEPART = 0;
+  double ARRIVE = 0;
+  std::vector<Leg> LEGS{};
+
+  nlohmann::json toRow() const;
+  bool operator==(const Option&) const = default;
+};
+
+Option optionOf(const TripOption& option);
+Leg legOf(const TripLeg& leg);
 nlohmann::json optionRecord(const TripOption& option);
 nlohmann::json legRecord(const TripLeg& leg);
 const char* modeName(TripMode mode);
@@ -42,5 +78,6 @@ std::string transferText(int transfers);
 std::string metresText(double metres);
 // What a leg row says under its name: "5 stops, 12 min, wait 4 min", "Walk 320 m, 5 min".
 std::string legDetailText(const nlohmann::json& leg);
+std::string legDetailText(const Leg& leg);
 
 }  // namespace trip_records

@@ -23,7 +23,6 @@ using nlohmann::json;
 
 namespace {
 
-using row_fields::number;
 using row_fields::text;
 
 constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
@@ -44,11 +43,17 @@ std::string clockText(double ms) {
 
 }  // namespace
 
-void TripScreen::renderListItem(int index, const json& item, const display::Rectangle& rect) {
-  if (item.contains("LEGS")) {
-    drawOptionRow(index, item, rect);
-  } else {
-    drawLegRow(index, item, rect);
+json TripScreen::dumpRow(int index) const {
+  return std::visit([](const auto& record) { return record.toRow(); },
+                    mListData[static_cast<std::size_t>(index)]);
+}
+
+void TripScreen::renderRow(int index, const display::Rectangle& rect) {
+  const Row& item = mListData[static_cast<std::size_t>(index)];
+  if (const auto* option = std::get_if<trip_records::Option>(&item)) {
+    drawOptionRow(index, *option, rect);
+  } else if (const auto* leg = std::get_if<trip_records::Leg>(&item)) {
+    drawLegRow(index, *leg, rect);
   }
 }
 
@@ -59,29 +64,29 @@ double TripScreen::drawLine(std::string_view value, const display::Rectangle& bo
                                         screen_parts::Overflow::kEllipsis));
 }
 
-std::optional<records::StopService> TripScreen::serviceOf(const json& leg) const {
-  if (text(leg, "MODE") != "BUS") return std::nullopt;
-  const auto services = API::GetBusRoutesAtBusStop(text(leg, "FROM"));
+std::optional<records::StopService> TripScreen::serviceOf(const trip_records::Leg& leg) const {
+  if (leg.MODE != "BUS") return std::nullopt;
+  const auto services = API::GetBusRoutesAtBusStop(leg.FROM);
   if (!services) return std::nullopt;
-  const std::string service = text(leg, "SERVICE");
-  const double direction = number(leg, "DIRECTION").value_or(0);
+  const std::string& service = leg.SERVICE;
+  const int direction = leg.DIRECTION;
   for (const records::StopService& row : *services) {
     if (row.SVC_NUM == service && row.SVC_DIR && *row.SVC_DIR == direction) return row;
   }
   return std::nullopt;
 }
 
-void TripScreen::drawModeBox(const json& leg, double x, double y, double width, double height,
-                             double size) {
-  const std::string mode = text(leg, "MODE");
+void TripScreen::drawModeBox(const trip_records::Leg& leg, double x, double y, double width,
+                             double height, double size) {
+  const std::string& mode = leg.MODE;
   std::uint32_t color = kWalkColor;
   std::string label = "Walk";
   if (mode == "BUS") {
     const std::optional<records::StopService> service = serviceOf(leg);
     color = STYLES::operatorColor(service ? service->SVC_OP.value_or("") : std::string());
-    label = text(leg, "SERVICE");
+    label = leg.SERVICE;
   } else if (mode == "RAIL") {
-    label = text(leg, "SERVICE");
+    label = leg.SERVICE;
     color = STYLES::lineColor(label);
   }
   drawRectangle({x, y, width, height}, color);
@@ -105,13 +110,14 @@ void TripScreen::drawModeBox(const json& leg, double x, double y, double width, 
                                  display::VAlign::kCenterCaps, screen_parts::Overflow::kShrink));
 }
 
-void TripScreen::drawOptionRow(int index, const json& item, const display::Rectangle& rect) {
+void TripScreen::drawOptionRow(int index, const trip_records::Option& item,
+                               const display::Rectangle& rect) {
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
   // The total minutes, large, in a box of their own.
   drawRectangle({0, t, kBoxWidth, kItemSize}, kOptionBoxColor);
-  const double minutes = number(item, "MINUTES").value_or(0);
+  const double minutes = static_cast<double>(item.MINUTES);
   drawText(std::to_string(static_cast<long>(minutes)), {2, t + 14, kBoxWidth - 4, kNormal},
            screen_parts::rowLine(kNormal, STYLES::kMainTextColor, display::HAlign::kCenter,
                                  display::VAlign::kTop, screen_parts::Overflow::kShrink));
@@ -119,9 +125,9 @@ void TripScreen::drawOptionRow(int index, const json& item, const display::Recta
   drawLine("min", {2, t + 54, kBoxWidth - 4, kTiny}, kTiny, 0xA8A8A8, display::HAlign::kCenter);
 
   const double left = kBoxWidth + 4;
-  const std::string fare = trip_records::fareText(item.value("FARE", json()));
+  const std::string fare = trip_records::fareText(item.FARE ? json(*item.FARE) : json(nullptr));
   const double fareWidth = fare.empty() ? 0 : 64;
-  drawLine(trip_records::leaveText(number(item, "LEAVE_IN").value_or(0)),
+  drawLine(trip_records::leaveText(static_cast<double>(item.LEAVE_IN)),
            {left, t + 4, width - left - fareWidth - 8, kTiny}, kTiny, STYLES::kMainTextColor);
   if (!fare.empty()) {
     drawLine(fare, {width - fareWidth - 6, t + 4, fareWidth, kTiny}, kTiny,
@@ -130,40 +136,36 @@ void TripScreen::drawOptionRow(int index, const json& item, const display::Recta
 
   // The legs in order, as small boxes, while whole ones fit.
   double x = left;
-  const json& legs = item["LEGS"];
-  if (legs.is_array()) {
-    for (const json& leg : legs) {
-      const double boxWidth = text(leg, "MODE") == "WALK" ? 20 : 30;
-      if (x + boxWidth > width - 4) break;
-      drawModeBox(leg, x, t + 32, boxWidth, 18, kTiny);
-      x += boxWidth + 4;
-    }
+  for (const trip_records::Leg& leg : item.LEGS) {
+    const double boxWidth = leg.MODE == "WALK" ? 20 : 30;
+    if (x + boxWidth > width - 4) break;
+    drawModeBox(leg, x, t + 32, boxWidth, 18, kTiny);
+    x += boxWidth + 4;
   }
 
-  std::string summary =
-      trip_records::transferText(static_cast<int>(number(item, "TRANSFERS").value_or(0)));
-  if (const std::optional<double> arrive = number(item, "ARRIVE"); arrive && *arrive > 0)
-    summary += ", arrive " + clockText(*arrive);
+  std::string summary = trip_records::transferText(item.TRANSFERS);
+  if (item.ARRIVE > 0) summary += ", arrive " + clockText(item.ARRIVE);
   drawLine(summary, {left, t + 60, width - left - 8, kTiny}, kTiny, STYLES::kSecondaryTextColor);
 }
 
-void TripScreen::drawLegRow(int index, const json& item, const display::Rectangle& rect) {
+void TripScreen::drawLegRow(int index, const trip_records::Leg& item,
+                            const display::Rectangle& rect) {
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
-  drawModeBox(item, 0, t, kBoxWidth, kItemSize, text(item, "MODE") == "WALK" ? kTiny : kNormal);
+  drawModeBox(item, 0, t, kBoxWidth, kItemSize, item.MODE == "WALK" ? kTiny : kNormal);
   const double left = kBoxWidth + 4;
   const double textWidth = width - left - 16;
-  const std::string fromCode = text(item, "FROM");
-  std::string from = endName(fromCode, text(item, "FROM_NAME"));
+  const std::string& fromCode = item.FROM;
+  std::string from = endName(fromCode, item.FROM_NAME);
   const bool tripEnd = (mTo && fromCode == mTo->code) || (mFrom && fromCode == mFrom->code);
   if (!fromCode.empty() && from != fromCode && !tripEnd) from += " (" + fromCode + ")";
   drawLine("From " + from, {left, t + 4, textWidth, kTiny}, kTiny, STYLES::kSecondaryTextColor);
-  drawLine(endName(text(item, "TO"), text(item, "TO_NAME")), {left, t + 26, textWidth, kNormal},
-           kNormal, STYLES::kMainTextColor);
+  drawLine(endName(item.TO, item.TO_NAME), {left, t + 26, textWidth, kNormal}, kNormal,
+           STYLES::kMainTextColor);
   drawLine(trip_records::legDetailText(item), {left, t + 62, textWidth, kTiny}, kTiny,
            STYLES::kRoadTextColor);
-  if (text(item, "MODE") == "BUS") {
+  if (item.MODE == "BUS") {
     drawIcon("ICON_BOOKMARK", width - 12, t, 12, STYLES::kMainTextColor,
              isBookmarked(item) ? 1.0 : 0.25);
   }
@@ -188,22 +190,20 @@ std::string TripScreen::endName(const std::string& code, const std::string& name
 // ---------------------------------------------------------------------------------------
 // Gestures
 
-bool TripScreen::isBookmarked(const json& leg) const {
-  if (text(leg, "MODE") != "BUS") return false;
-  return Bookmarks::instance().hasBusService(text(leg, "SERVICE"),
-                                             static_cast<int>(number(leg, "DIRECTION").value_or(0)),
-                                             text(leg, "FROM"));
+bool TripScreen::isBookmarked(const trip_records::Leg& leg) const {
+  if (leg.MODE != "BUS") return false;
+  return Bookmarks::instance().hasBusService(leg.SERVICE, leg.DIRECTION, leg.FROM);
 }
 
-void TripScreen::toggleBookmark(const json& leg) {
+void TripScreen::toggleBookmark(const trip_records::Leg& leg) {
   const std::optional<records::StopService> service = serviceOf(leg);
   // The stored record is the service as seen from the boarding stop; until the stop's
   // services are in, there is none to store.
   if (!service) return;
   Bookmarks& bookmarks = Bookmarks::instance();
-  const std::string number = text(leg, "SERVICE");
-  const int direction = static_cast<int>(row_fields::number(leg, "DIRECTION").value_or(0));
-  const std::string stop = text(leg, "FROM");
+  const std::string number = leg.SERVICE;
+  const int direction = leg.DIRECTION;
+  const std::string stop = leg.FROM;
   const bool hadStop = bookmarks.hasBusStop(stop);
   bool saved;
   if (isBookmarked(leg)) {
@@ -233,9 +233,9 @@ void TripScreen::toggleBookmark(const json& leg) {
   mRedrawRequired = true;
 }
 
-void TripScreen::openLeg(const json& leg) {
+void TripScreen::openLeg(const trip_records::Leg& leg) {
   Application& app = Application::instance();
-  const std::string mode = text(leg, "MODE");
+  const std::string& mode = leg.MODE;
   if (mode == "BUS") {
     const std::optional<records::StopService> service = serviceOf(leg);
     if (!service) return;
@@ -243,7 +243,7 @@ void TripScreen::openLeg(const json& leg) {
                   ScreenParams{.DATA = *service, .HISTORY = TripScreen::screenClass()});
   } else if (mode == "RAIL") {
     app.setScreen(MRTScreen::screenClass(), TRANSIT_NONE,
-                  ScreenParams{.DATA = records::Station{.STN_CODE = text(leg, "FROM")},
+                  ScreenParams{.DATA = records::Station{.STN_CODE = leg.FROM},
                                .HISTORY = TripScreen::screenClass()});
   }
 }
@@ -251,15 +251,18 @@ void TripScreen::openLeg(const json& leg) {
 bool TripScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   (void)tapY;
   if (!rowExists(itemIndex)) return false;
-  const json row = mListData[static_cast<std::size_t>(itemIndex)];
   if (!mShownOption) {
     showLegs(static_cast<std::size_t>(itemIndex));
     return true;
   }
-  if (text(row, "MODE") == "BUS" && tapX < kBoxWidth) {
-    toggleBookmark(row);
+  const auto* row = std::get_if<trip_records::Leg>(&mListData[static_cast<std::size_t>(itemIndex)]);
+  if (!row) return false;
+  // A copy: the bookmark's toast and the screen change may outlast the row.
+  const trip_records::Leg leg = *row;
+  if (leg.MODE == "BUS" && tapX < kBoxWidth) {
+    toggleBookmark(leg);
     return true;
   }
-  openLeg(row);
+  openLeg(leg);
   return true;
 }

@@ -141,9 +141,9 @@ void TripScreen::setTitles() {
   std::string title;
   std::string subtitle;
   if (mShownOption && *mShownOption < mOptions.size()) {
-    const json& option = mOptions[*mShownOption];
+    const trip_records::Option& option = mOptions[*mShownOption];
     title = "Option " + std::to_string(*mShownOption + 1) + ": " +
-            trip_records::minutesText(row_fields::number(option, "MINUTES").value_or(0));
+            trip_records::minutesText(static_cast<double>(option.MINUTES));
     subtitle = "To " + placeName(mTo, false);
   } else {
     title = "To " + placeName(mTo, false);
@@ -359,7 +359,7 @@ void TripScreen::plan() {
   mPlanned = true;
   mOptions.clear();
   for (const TripOption& option : result.options)
-    mOptions.push_back(trip_records::optionRecord(option));
+    mOptions.push_back(trip_records::optionOf(option));
   switch (result.problem) {
     case TripProblem::OUTSIDE_SINGAPORE:
       mOptions.clear();
@@ -380,7 +380,7 @@ void TripScreen::plan() {
 
 void TripScreen::showOptions() {
   mShownOption.reset();
-  mListData = mOptions;
+  mListData.assign(mOptions.begin(), mOptions.end());
   setTitles();
   juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
@@ -391,11 +391,8 @@ void TripScreen::showOptions() {
 void TripScreen::showLegs(std::size_t option) {
   if (option >= mOptions.size()) return;
   mShownOption = option;
-  mListData.clear();
-  const json& legs = mOptions[option]["LEGS"];
-  if (legs.is_array()) {
-    for (const json& leg : legs) mListData.push_back(leg);
-  }
+  const std::vector<trip_records::Leg>& legs = mOptions[option].LEGS;
+  mListData.assign(legs.begin(), legs.end());
   setTitles();
   juggler().removeTweens(mHeader.get());
   mHeader->setY(0);
@@ -405,12 +402,10 @@ void TripScreen::showLegs(std::size_t option) {
 
 void TripScreen::loadLegServices() {
   std::set<std::string> asked;
-  for (const json& option : mOptions) {
-    const json& legs = option["LEGS"];
-    if (!legs.is_array()) continue;
-    for (const json& leg : legs) {
-      if (row_fields::text(leg, "MODE") != "BUS") continue;
-      const std::string code = row_fields::text(leg, "FROM");
+  for (const trip_records::Option& option : mOptions) {
+    for (const trip_records::Leg& leg : option.LEGS) {
+      if (leg.MODE != "BUS") continue;
+      const std::string& code = leg.FROM;
       if (code.empty() || !asked.insert(code).second) continue;
       if (API::GetBusRoutesAtBusStop(code)) continue;
       API::queryBusRoutesAtBusStop(

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +31,7 @@
 #include "screens/AppScreen.h"
 #include "screens/ScreenClass.h"
 #include "screens/ScreenVisit.h"
+#include "screens/TripRecords.h"
 
 class ImageButton;
 
@@ -72,9 +74,14 @@ public:
   void usePlanner(Planner planner);
 
   // For those who look from outside (tests, scripted runs).
-  const std::vector<nlohmann::json>& rows() const { return mListData; }
-  // Every option of the trip shown, as records; empty before a plan or without options.
-  const std::vector<nlohmann::json>& options() const { return mOptions; }
+  // A row: an option, or a leg of the option shown.
+  using Row = std::variant<trip_records::Option, trip_records::Leg>;
+  const std::vector<Row>& rows() const { return mListData; }
+  int rowCount() const override { return static_cast<int>(mListData.size()); }
+  // The option's or the leg's record (TripRecords.h).
+  nlohmann::json dumpRow(int index) const override;
+  // Every option of the trip shown; empty before a plan or without options.
+  const std::vector<trip_records::Option>& options() const { return mOptions; }
   // The option whose legs are listed; none while the options are.
   std::optional<std::size_t> shownOption() const { return mShownOption; }
   // The status line shown, or empty; the header's texts.
@@ -85,8 +92,7 @@ public:
   double plannedAt() const { return mPlannedAt; }
 
 protected:
-  void renderListItem(int index, const nlohmann::json& item,
-                      const platform::display::Rectangle& rect) override;
+  void renderRow(int index, const platform::display::Rectangle& rect) override;
 
 private:
   // What the rider sees for a trip's end: its name, or "your position".
@@ -111,22 +117,23 @@ private:
   void loadLegServices();
 
   // Rows and gestures (TripRows.cpp).
-  void drawOptionRow(int index, const nlohmann::json& item,
+  void drawOptionRow(int index, const trip_records::Option& item,
                      const platform::display::Rectangle& rect);
-  void drawLegRow(int index, const nlohmann::json& item, const platform::display::Rectangle& rect);
+  void drawLegRow(int index, const trip_records::Leg& item,
+                  const platform::display::Rectangle& rect);
   // A leg's mode box: the bus in its operator's colour, the line in its own, a walk in grey;
   // `width` wide and `height` high at (x, y), its label in `size`.
-  void drawModeBox(const nlohmann::json& leg, double x, double y, double width, double height,
+  void drawModeBox(const trip_records::Leg& leg, double x, double y, double width, double height,
                    double size);
   double drawLine(std::string_view value, const platform::display::Rectangle& box, double size,
                   std::uint32_t color,
                   platform::display::HAlign align = platform::display::HAlign::kLeft);
   // The service record of a bus leg at its boarding stop, from the services cache; none
   // until they are loaded.
-  std::optional<records::StopService> serviceOf(const nlohmann::json& leg) const;
-  bool isBookmarked(const nlohmann::json& leg) const;
-  void toggleBookmark(const nlohmann::json& leg);
-  void openLeg(const nlohmann::json& leg);
+  std::optional<records::StopService> serviceOf(const trip_records::Leg& leg) const;
+  bool isBookmarked(const trip_records::Leg& leg) const;
+  void toggleBookmark(const trip_records::Leg& leg);
+  void openLeg(const trip_records::Leg& leg);
 
   std::shared_ptr<ImageButton> mHeaderButton;
   std::shared_ptr<platform::display::TextField> mStatusText;
@@ -140,7 +147,8 @@ private:
   std::optional<TripPlace> mFrom;
   std::optional<TripPlace> mTo;
   bool mFromDevice = false;
-  std::vector<nlohmann::json> mOptions;
+  std::vector<trip_records::Option> mOptions;
+  std::vector<Row> mListData;
   std::optional<std::size_t> mShownOption;
   double mPlannedAt = 0;
   // When the trip was asked for: the moment it is planned from.

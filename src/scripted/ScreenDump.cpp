@@ -75,7 +75,7 @@ nlohmann::json ScreenDump::capture(display::Stage& stage, bool withTextBoxes) {
   if (list) {
     dump["title"] = textOf(list->mHeaderTitleText.get());
     dump["subtitle"] = textOf(list->mHeaderSubtitleText.get());
-    for (const nlohmann::json& row : list->mListData) dump["rows"].push_back(row);
+    for (int i = 0; i < list->rowCount(); ++i) dump["rows"].push_back(list->dumpRow(i));
     // Only while the keyboard's ring shows, so dumps of runs without focus keys keep their form.
     if (const std::optional<display::Rectangle> box = list->focusRingBox()) {
       const display::Point at = list->localToGlobal({box->x, box->y});
@@ -96,7 +96,7 @@ nlohmann::json ScreenDump::capture(display::Stage& stage, bool withTextBoxes) {
   if (auto* trip = dynamic_cast<TripScreen*>(screen)) {
     // Every option with its legs, whichever list is shown, and which option's legs are.
     nlohmann::json options = nlohmann::json::array();
-    for (const nlohmann::json& option : trip->options()) options.push_back(option);
+    for (const trip_records::Option& option : trip->options()) options.push_back(option.toRow());
     const std::optional<std::size_t> shown = trip->shownOption();
     dump["trip"] = {{"options", std::move(options)},
                     {"shown", shown ? nlohmann::json(*shown) : nlohmann::json(nullptr)}};
@@ -125,7 +125,7 @@ nlohmann::json ScreenDump::capture(display::Stage& stage, bool withTextBoxes) {
       if (auto* other = dynamic_cast<AppScreen*>(beside)) {
         pane["title"] = textOf(other->mHeaderTitleText.get());
         pane["subtitle"] = textOf(other->mHeaderSubtitleText.get());
-        for (const nlohmann::json& row : other->mListData) pane["rows"].push_back(row);
+        for (int i = 0; i < other->rowCount(); ++i) pane["rows"].push_back(other->dumpRow(i));
       }
     }
     dump["pane"] = std::move(pane);

@@ -8,7 +8,7 @@
 //     "status":   ["No bus stop found"],  shown status and hint texts of the screen (text
 //                                          fields outside the header), back to front
 //     "mapOpen":  false,                   whether the map overlay lies over the screen
-//     "rows":     [{...}, ...],            mListData in order: the records the rows are
+//     "rows":     [{...}, ...],            the rows in order: the records the rows are
 //                                          drawn from (null rows stay null)
 //     "texts":    ["...", ...]             every text shown on the stage, back to front,
 //                                          including those drawn into list rows

@@ -59,10 +59,12 @@ public:
   // Somewhere for Back to return to.
   class Other;
 
-  void setStops(std::vector<nlohmann::json> stops) {
-    mListData = std::move(stops);
+  void setStops(const std::vector<nlohmann::json>& stops) {
+    mStops.clear();
+    for (const nlohmann::json& stop : stops) mStops.push_back(records::Stop::fromRow(stop));
     mRedrawRequired = true;
   }
+  int rowCount() const override { return static_cast<int>(mStops.size()); }
 
   void restart() override {
     listenForTouches();
@@ -73,20 +75,19 @@ public:
     stopListeningForKeys();
   }
   void redraw() override { renderList(); }
-  void renderListItem(int index, const nlohmann::json& item,
-                      const display::Rectangle& rect) override {
+  void renderRow(int index, const display::Rectangle& rect) override {
     drawItemBackground(index, rect);
-    drawText(item.value("BS_NAME", ""), {8, rect.y, 300, rect.height}, STYLES::FONTSIZE_TINY,
-             STYLES::kMainTextColor);
+    drawText(mStops[static_cast<std::size_t>(index)].BS_NAME.value_or(""),
+             {8, rect.y, 300, rect.height}, STYLES::FONTSIZE_TINY, STYLES::kMainTextColor);
   }
 
   bool onGestureTapAndHold(int itemIndex) override {
-    const nlohmann::json& stop = mListData.at(static_cast<std::size_t>(itemIndex));
+    const records::Stop& stop = mStops.at(static_cast<std::size_t>(itemIndex));
     mHeader->setY(-STYLES::HEADER_HEIGHT);
     scrollToIndex(itemIndex);
     stopListeningForTouches();
     ++opened;
-    Maps::showMap(stop["LATITUDE"].get<double>(), stop["LONGITUDE"].get<double>(), [this] {
+    Maps::showMap(stop.LATITUDE.value(), stop.LONGITUDE.value(), [this] {
       ++closed;
       listenForTouches();
       clampScroll();
@@ -98,6 +99,9 @@ public:
 
   int opened = 0;
   int closed = 0;
+
+private:
+  std::vector<records::Stop> mStops;
 };
 
 class MapHostScreen::Other : public MapHostScreen {

@@ -62,15 +62,15 @@ TEST(MapScriptTest, HtmlTextEscapesEveryMarkupCharacter) {
 }
 
 TEST(MapScriptTest, TheInfoTextHoldsTheStopsTextsEscaped) {
-  const nlohmann::json stop = {{"BS_CODE", "70021"},
-                               {"BS_ROAD", "</div><img src=x>"},
-                               {"BS_NAME", "A & B"},
-                               {"LATITUDE", 1.302},
-                               {"LONGITUDE", 103.8015}};
+  const records::Stop stop{.BS_CODE = "70021",
+                           .BS_ROAD = "</div><img src=x>",
+                           .BS_NAME = "A & B",
+                           .LATITUDE = 1.302,
+                           .LONGITUDE = 103.8015};
   EXPECT_EQ(Maps::stopInfoText(stop),
             "<div id='infoTitle'>A &amp; B</div><div id='infoText'>70021 - "
             "&lt;/div&gt;&lt;img src=x&gt;</div>");
-  EXPECT_EQ(Maps::stopInfoText({{"BS_CODE", "1"}}),
+  EXPECT_EQ(Maps::stopInfoText({.BS_CODE = "1"}),
             "<div id='infoTitle'></div><div id='infoText'>1 - </div>");
 }
 

@@ -38,7 +38,7 @@ protected:
 
   void open(const std::string& route, const std::optional<json>& from,
             const std::optional<json>& to) {
-    Maps::showRoute(route, from, to, [this] { ++closed; });
+    Maps::showRoute(route, stopOf(from), stopOf(to), [this] { ++closed; });
   }
 
   platform::WebView& view() { return *Maps::webView(); }

@@ -69,6 +69,12 @@ struct SimHolder {
   testing_support::SimServer sim_;
 };
 
+// A stop's row as the map's marker record reads it; none for none.
+inline std::optional<records::Stop> stopOf(const std::optional<json>& row) {
+  if (!row) return std::nullopt;
+  return records::Stop::fromRow(*row);
+}
+
 class WebMapApp : private SimHolder, public testing_support::AppDriver {
 public:
   // 480 x 800 pixels by default: a stage of 320 x 533 points at content scale 1.5.

@@ -44,7 +44,7 @@ AboutScreen* aboutOpenPage(BookmarksApp& app) {
 std::string aboutAllText(const AboutScreen& screen) {
   std::string text;
   for (const auto& row : screen.rows()) {
-    text += row.value("TITLE", "") + "\n" + row.value("TEXT", "") + "\n";
+    text += row.title + "\n" + row.text + "\n";
   }
   return text;
 }
@@ -108,7 +108,7 @@ TEST(AboutScreen, ScrollsToItsLastEntryAndGoesBackToTheSettings) {
   BookmarksApp app;
   AboutScreen* about = aboutOpenPage(app);
   ASSERT_NE(about, nullptr);
-  const std::string last = about->rows().back().value("TITLE", "");
+  const std::string last = about->rows().back().title;
   EXPECT_FALSE(app.textBounds(last)) << "more entries than one screen holds";
   for (int i = 0; i < 4 && !app.textBounds(last); ++i) {
     app.fling({160, 400}, {160, 60});

@@ -62,7 +62,7 @@ TEST_P(AppScreenHeader, APullDownStartedWhileTheHeaderIsHiddenBringsItBack) {
   app_.step(0.5);
   hideHeader();
   ASSERT_EQ(headerY(), -48) << "the header hid";
-  const std::vector<json> before = rail->rows();
+  const std::vector<MRTScreen::Row> before = rail->rows();
   // Far and long enough to count as a pull-down, and the screen handles it; on its own pane
   // where a wide window has two.
   const double x = rail->x() + 160;
@@ -81,9 +81,9 @@ TEST_P(AppScreenHeader, BackShowsTheTopRowWholeUnderTheHeader) {
   ASSERT_NE(std::fmod(48 - before, 88), 0) << "the drag left a row cut at the top";
   // A stop's arrivals, then Back.
   int stop = -1;
-  const std::vector<json>& rows = app_.nearby()->rows();
+  const std::vector<NearByListScreen::Row>& rows = app_.nearby()->rows();
   for (std::size_t i = 0; i < rows.size() && stop < 0; ++i)
-    if (rows[i].contains("BS_CODE")) stop = static_cast<int>(i);
+    if (std::holds_alternative<records::Stop>(rows[i])) stop = static_cast<int>(i);
   ASSERT_GE(stop, 0);
   app_.nearby()->onGestureTapItem(stop, 10, 10);
   app_.step(0.5);

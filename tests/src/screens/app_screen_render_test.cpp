@@ -136,8 +136,8 @@ TEST(AppScreenRenderTest, OnlyTheRowsInViewAreDrawn) {
   app.frame();
   EXPECT_EQ(screen.drawnRows, (std::vector<int>{0, 1}));
 
-  // Null records are holes: not drawn, not under any point.
-  screen.mListData[1] = nullptr;
+  // Gaps are holes: not drawn, not under any point.
+  screen.rows[1].reset();
   screen.setScrollY(48);
   screen.drawnRows.clear();
   app.frame();

@@ -48,8 +48,9 @@ TEST(BookmarksAlerts, ArmedAlertsHeadTheListAndATapCancelsOne) {
   alerts.cancel(kDhobyGhaut, "7");
   app.step(0.2);
   EXPECT_FALSE(BookmarksApp::has(app.rowStrings(0), "Alert when 5 min away"));
-  EXPECT_FALSE(std::any_of(screen.rows().begin(), screen.rows().end(),
-                           [](const json& row) { return row.contains("ALERT"); }));
+  EXPECT_FALSE(std::any_of(screen.rows().begin(), screen.rows().end(), [](const Row& row) {
+    return std::holds_alternative<BookmarksScreen::AlertRow>(row);
+  }));
 }
 
 }  // namespace

@@ -37,9 +37,18 @@ inline const std::string kDhobyGhaut = "08057";
 inline const std::string kStamford = "01129";
 
 using nlohmann::json;
+using Row = BookmarksScreen::Row;
 using platform::display::Point;
 using platform::display::Rectangle;
 using platform::ext::GeoPosition;
+
+// A row's record of one kind; null when it is another.
+inline const records::StopService* serviceOf(const Row& row) {
+  return std::get_if<records::StopService>(&row);
+}
+inline const BookmarksScreen::StopRow* stopOf(const Row& row) {
+  return std::get_if<BookmarksScreen::StopRow>(&row);
+}
 
 constexpr double kEarthRadius = 6378137.0;
 

@@ -30,14 +30,16 @@ protected:
 
 TEST_F(BookmarksGestures, TappingAServiceOpensItsRouteFromItsStop) {
   ASSERT_EQ(screen().rows().size(), 1u);
-  const json record = screen().rows()[0];
+  ASSERT_TRUE(serviceOf(screen().rows()[0]));
+  const records::StopService record = *serviceOf(screen().rows()[0]);
   app_.tap(BookmarksApp::rowPoint(0));
   Screen* route = app_.app().getScreen(BusRouteScreen::screenClass());
   ASSERT_NE(route, nullptr);
   EXPECT_EQ(app_.activeScreen(), route);
   EXPECT_GT(route->x(), 0) << "slides in from the right";
   ASSERT_TRUE(route->params.DATA);
-  EXPECT_EQ(testing_support::dataRow(route->params), record);
+  ASSERT_NE(route->params.data<records::StopService>(), nullptr);
+  EXPECT_EQ(*route->params.data<records::StopService>(), record);
   EXPECT_EQ(testing_support::dataRow(route->params)["SVC_NUM"], "33");
   EXPECT_EQ(testing_support::dataRow(route->params)["BS_CODE"], kStamford);
   ASSERT_NE(route->params.history(), nullptr);
@@ -63,13 +65,14 @@ TEST_F(BookmarksGestures, TappingAStopOpensItsBusStopScreen) {
 // A service bookmarked at a stop the database does not know: its record never comes, so
 // the row shows the number alone and ignores taps and holds.
 TEST_F(BookmarksGestures, AServiceWhoseStopHasNoRecordIgnoresTaps) {
-  json record = screen().rows()[0];
-  record["BS_CODE"] = "99999";
+  records::StopService record = *serviceOf(screen().rows()[0]);
+  record.BS_CODE = "99999";
   Bookmarks::instance().addBusService(record);
   app_.pullDown();
   app_.pullDown();
   ASSERT_EQ(screen().rows().size(), 2u);
-  ASSERT_EQ(screen().rows()[1]["BS_CODE"], "99999");
+  ASSERT_TRUE(serviceOf(screen().rows()[1]));
+  ASSERT_EQ(serviceOf(screen().rows()[1])->BS_CODE, "99999");
   app_.step(1);
   EXPECT_EQ(app_.rowStrings(1), (std::vector<std::string>{"33"}));
   app_.tap(BookmarksApp::rowPoint(1));

@@ -52,12 +52,16 @@ TEST(BookmarksScreen, ServicesBookmarkedAtTwoStopsAreListedByNumberWithTheirStop
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"7", kDhobyGhaut}, {"33", kStamford}, {"133", kStamford}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    const json& row = screen.rows()[i];
-    EXPECT_EQ(row["SVC_NUM"], expected[i].first) << i;
-    EXPECT_EQ(row["BS_CODE"], expected[i].second) << i;
+    ASSERT_TRUE(serviceOf(screen.rows()[i])) << i;
+    const records::StopService& row = *serviceOf(screen.rows()[i]);
+    EXPECT_EQ(row.SVC_NUM, expected[i].first) << i;
+    EXPECT_EQ(row.BS_CODE, expected[i].second) << i;
     // The record is the service row record the bus stop screen showed, whole.
-    for (const char* key : {"SVC_DIR", "SVC_SEQ", "SVC_OP", "SVC_BS_CODE_ST", "SVC_BS_CODE_END"})
-      EXPECT_TRUE(row.contains(key)) << key;
+    EXPECT_TRUE(row.SVC_DIR);
+    EXPECT_TRUE(row.SVC_SEQ);
+    EXPECT_TRUE(row.SVC_OP);
+    EXPECT_TRUE(row.SVC_BS_CODE_ST);
+    EXPECT_TRUE(row.SVC_BS_CODE_END);
     const std::vector<std::string> texts = app.rowStrings(static_cast<int>(i));
     EXPECT_TRUE(BookmarksApp::has(texts, expected[i].first)) << i;
     EXPECT_TRUE(BookmarksApp::has(texts, expected[i].second)) << i;
@@ -100,7 +104,7 @@ TEST(BookmarksScreen, StopsAreListedNearestFirstWithTheirDistances) {
   app.step(0.5);
 
   std::vector<std::string> order;
-  for (const json& row : screen.rows()) order.push_back(row["BS_CODE"]);
+  for (const Row& row : screen.rows()) order.push_back(stopOf(row)->BS_CODE);
   EXPECT_EQ(order, (std::vector<std::string>{kDhobyGhaut, farther, farthest}));
   EXPECT_TRUE(BookmarksApp::has(app.rowStrings(0), "250m"));
   EXPECT_TRUE(BookmarksApp::has(app.rowStrings(1), "1.25km"));
@@ -123,7 +127,8 @@ TEST(BookmarksScreen, StopsBeyondNinetyNineKilometresAreFar) {
     return haversineMetres(here.latitude, here.longitude, at.latitude, at.longitude);
   };
   const std::string nearest = metres(kStamford) < metres(kGrandPacific) ? kStamford : kGrandPacific;
-  EXPECT_EQ(screen.rows()[0]["BS_CODE"], nearest);
+  ASSERT_TRUE(stopOf(screen.rows()[0]));
+  EXPECT_EQ(stopOf(screen.rows()[0])->BS_CODE, nearest);
   EXPECT_TRUE(BookmarksApp::has(app.rowStrings(0), "Far"));
   EXPECT_TRUE(BookmarksApp::has(app.rowStrings(1), "Far"));
 }
@@ -137,9 +142,9 @@ TEST(BookmarksScreen, WithoutAPositionStopsGoByCode) {
   BookmarksScreen& screen = app.openBookmarks();
   app.pullDown();
   std::vector<std::string> order;
-  for (const json& row : screen.rows()) {
-    order.push_back(row["BS_CODE"]);
-    EXPECT_FALSE(row.contains("distance"));
+  for (const Row& row : screen.rows()) {
+    order.push_back(stopOf(row)->BS_CODE);
+    EXPECT_FALSE(stopOf(row)->distance);
   }
   EXPECT_EQ(order, (std::vector<std::string>{kGrandPacific, kStamford, kDhobyGhaut}));
   for (int i = 0; i < 3; ++i) {
@@ -158,7 +163,8 @@ TEST(BookmarksScreen, ThePullDownSwitchIsKeptAfterLeavingAndComingBack) {
   app.pullDown();
   EXPECT_TRUE(screen.showingBusStops());
   ASSERT_EQ(screen.rows().size(), 1u);
-  EXPECT_EQ(screen.rows()[0]["BS_CODE"], kDhobyGhaut);
+  ASSERT_TRUE(stopOf(screen.rows()[0]));
+  EXPECT_EQ(stopOf(screen.rows()[0])->BS_CODE, kDhobyGhaut);
   EXPECT_NE(app.findText("Pull down to show bus routes..."), nullptr);
 
   // To Nearby and back round the ring: a bookmarked stop makes Nearby's right swipe lead here.
@@ -199,7 +205,8 @@ TEST(BookmarksScreen, BookmarksRemovedElsewhereVanishOnReturn) {
   ASSERT_EQ(screen.rows().size(), 1u);
   app.pullDown();
   ASSERT_EQ(screen.rows().size(), 1u);
-  EXPECT_EQ(screen.rows()[0]["SVC_NUM"], "12");
+  ASSERT_TRUE(serviceOf(screen.rows()[0]));
+  EXPECT_EQ(serviceOf(screen.rows()[0])->SVC_NUM, "12");
 
   // The last one goes, and the stop with it.
   app.bookmarkThroughBusStop(kStamford, {"12"});
@@ -247,7 +254,8 @@ TEST(BookmarksScreen, AStopRecordThatComesLateShowsAtTheNextRedrawItsDistanceAtT
   app.pullDown();  // the stops list, built without the record
   ASSERT_TRUE(screen.showingBusStops());
   ASSERT_EQ(screen.rows().size(), 1u);
-  EXPECT_FALSE(screen.rows()[0].contains("distance"));
+  ASSERT_TRUE(stopOf(screen.rows()[0]));
+  EXPECT_FALSE(stopOf(screen.rows()[0])->distance);
 
   ASSERT_TRUE(app.runUntil([] { return API::instance().BUS_STOP_INFO.contains("08057"); }));
   app.step(0.2);
@@ -274,7 +282,7 @@ TEST(BookmarksScreen, ServiceBoxesOfAStopRowStopBeforeTheRightEdge) {
   app.step(0.2);
   const double width = Application::STAGE_WIDTH;
   for (int i = 0; i < 2; ++i) {
-    const std::string code = screen.rows()[static_cast<std::size_t>(i)]["BS_CODE"];
+    const std::string code = stopOf(screen.rows()[static_cast<std::size_t>(i)])->BS_CODE;
     std::vector<std::string> distinct;
     const json services =
         testing_support::rowsOf(API::GetBusRoutesAtBusStop(code).value_or(API::StopServices()));

@@ -130,13 +130,13 @@ public:
     step(0.2);
     return screen;
   }
-  static const std::vector<json>& routeRows(const BusRouteScreen& screen);
+  static const std::vector<records::RouteStop>& routeRows(const BusRouteScreen& screen);
 
   // Waits until the stop record of row `index` is cached.
   void awaitStopRecord(BusRouteScreen& screen, std::size_t index) {
     const auto& rows = routeRows(screen);
     if (index >= rows.size()) return;
-    const std::string code = rows[index]["SR_BS_CODE"];
+    const std::string code = rows[index].SR_BS_CODE;
     EXPECT_TRUE(runUntil([&] { return API::instance().BUS_STOP_INFO.contains(code); }, 10))
         << "no record of " << code;
   }
@@ -175,7 +175,7 @@ private:
   httplib::Client controls_;
 };
 
-inline const std::vector<json>& BusRouteApp::routeRows(const BusRouteScreen& screen) {
+inline const std::vector<records::RouteStop>& BusRouteApp::routeRows(const BusRouteScreen& screen) {
   return screen.rows();
 }
 

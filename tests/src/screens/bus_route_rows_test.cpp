@@ -30,11 +30,11 @@ void expectRouteOf(const BusRouteScreen& screen, Database& db, const std::string
   ASSERT_FALSE(expected.empty());
   ASSERT_EQ(rows.size(), expected.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i]["SR_ROUT_SEQ"], expected[i].sequence) << i;
-    EXPECT_EQ(rows[i]["SR_BS_CODE"], expected[i].code) << i;
-    EXPECT_DOUBLE_EQ(rows[i]["SR_DISTANCE"].get<double>(), expected[i].distance) << i;
-    EXPECT_EQ(rows[i]["SR_SVC_NUM"], service);
-    EXPECT_EQ(rows[i]["SR_SVC_DIR"], direction);
+    EXPECT_EQ(rows[i].SR_ROUT_SEQ, expected[i].sequence) << i;
+    EXPECT_EQ(rows[i].SR_BS_CODE, expected[i].code) << i;
+    EXPECT_DOUBLE_EQ(rows[i].SR_DISTANCE.value(), expected[i].distance) << i;
+    EXPECT_EQ(rows[i].SR_SVC_NUM, service);
+    EXPECT_EQ(rows[i].SR_SVC_DIR, direction);
   }
 }
 
@@ -47,9 +47,9 @@ TEST(BusRouteRows, ATrunkRouteFromItsOriginToTheLastStop) {
   expectRouteOf(screen, db, "14", 2);
   const auto& rows = screen.rows();
   ASSERT_TRUE(screen.mOrigin);
-  EXPECT_EQ(rows[*screen.mOrigin]["SR_ROUT_SEQ"], 30);
-  EXPECT_EQ(rows[*screen.mOrigin]["SR_BS_CODE"], kStop);
-  EXPECT_EQ(rows[*screen.mOrigin]["SVC_OP"], "SBST");
+  EXPECT_EQ(rows[*screen.mOrigin].SR_ROUT_SEQ, 30);
+  EXPECT_EQ(rows[*screen.mOrigin].SR_BS_CODE, kStop);
+  EXPECT_EQ(rows[*screen.mOrigin].SVC_OP, "SBST");
   // The origin is the first row under the header.
   EXPECT_DOUBLE_EQ(screen.scrollY(), 48 - 88.0 * static_cast<double>(*screen.mOrigin));
   ASSERT_TRUE(screen.mDestination);
@@ -73,7 +73,7 @@ TEST(BusRouteRows, AnExpressServiceShowsItsCategory) {
   BusRouteScreen& screen = app.openRouteAndLoad(record);
   expectRouteOf(screen, db, "14e", 2);
   ASSERT_TRUE(screen.mOrigin);
-  EXPECT_EQ(screen.rows()[*screen.mOrigin]["SR_ROUT_SEQ"], 4);
+  EXPECT_EQ(screen.rows()[*screen.mOrigin].SR_ROUT_SEQ, 4);
   EXPECT_EQ(screen.mSvcCategoryText->text(), "EXPRESS");
   EXPECT_TRUE(app.findText("EXPRESS"));
 }
@@ -124,7 +124,7 @@ TEST(BusRouteRows, DistanceAndFareAtAChosenDestination) {
     BusRouteScreen& screen = app.openRouteAndLoad(db.serviceRow(c.service, 2, kStop));
     const auto& rows = screen.rows();
     std::size_t index = 0;
-    while (index < rows.size() && rows[index]["SR_BS_CODE"] != c.destination) ++index;
+    while (index < rows.size() && rows[index].SR_BS_CODE != c.destination) ++index;
     ASSERT_LT(index, rows.size());
     app.tapRow(screen, index);
     ASSERT_EQ(screen.mDestination, index);
@@ -185,7 +185,7 @@ TEST(BusRouteRows, TheFareIsTheOneInForceOnTheDayOfTravel) {
       BusRouteScreen& screen = app.openRouteAndLoad(db.serviceRow(c.service, 2, kStop));
       const auto& rows = screen.rows();
       std::size_t index = 0;
-      while (index < rows.size() && rows[index]["SR_BS_CODE"] != c.destination) ++index;
+      while (index < rows.size() && rows[index].SR_BS_CODE != c.destination) ++index;
       ASSERT_LT(index, rows.size());
       app.tapRow(screen, index);
       app.step(0.1);
@@ -314,7 +314,7 @@ TEST(BusRouteRows, TheSearchVariantOpensTheRouteFromATappedStop) {
   auto* route = dynamic_cast<BusRouteScreen*>(routeScreen);
   ASSERT_NE(route, nullptr);
   ASSERT_TRUE(app.runUntil([&] { return route->mOrigin.has_value(); }));
-  EXPECT_EQ(route->rows()[*route->mOrigin]["SR_BS_CODE"], kStop);
+  EXPECT_EQ(route->rows()[*route->mOrigin].SR_BS_CODE, kStop);
   const json data = testing_support::dataRow(route->params);
   ASSERT_TRUE(data.is_object());
   EXPECT_EQ(data["SVC_SEQ"], 30);
@@ -335,7 +335,7 @@ TEST(BusRouteRows, TheSearchVariantsRowsAndArrowsReadAsStopsAhead) {
   ASSERT_NE(search, nullptr);
   app.showRow(*search, 0);
   app.step(0.5);
-  const std::string code = search->rows()[0]["SR_BS_CODE"];
+  const std::string code = search->rows()[0].SR_BS_CODE;
   const std::optional<records::Stop> stop = API::instance().getBusStopInfo(code);
   ASSERT_TRUE(stop);
   json boxes = json::array();

@@ -12,9 +12,18 @@
 
 namespace {
 
-bool listsStation(const std::vector<nlohmann::json>& rows, const std::string& code) {
-  for (const nlohmann::json& row : rows) {
-    if (row.value("STN_CODE", "") == code) return true;
+bool listsStation(const std::vector<nearby_test::Row>& rows, const std::string& code) {
+  for (const nearby_test::Row& row : rows) {
+    const records::Station* station = nearby_test::stationOf(row);
+    if (station && station->STN_CODE == code) return true;
+  }
+  return false;
+}
+
+bool listsStation(const std::vector<SearchScreen::Row>& rows, const std::string& code) {
+  for (const SearchScreen::Row& row : rows) {
+    const records::Station* station = search_test::stationOf(row);
+    if (station && station->STN_CODE == code) return true;
   }
   return false;
 }

@@ -28,9 +28,19 @@ public:
   class Other;
 
   void setRows(int count) {
-    mListData.clear();
-    for (int i = 0; i < count; ++i) mListData.push_back({{"NUMBER", i}});
+    rows.clear();
+    for (int i = 0; i < count; ++i) rows.emplace_back(i);
     mRedrawRequired = true;
+  }
+  // The rows: each its number; none for a gap.
+  std::vector<std::optional<int>> rows;
+  int rowCount() const override { return static_cast<int>(rows.size()); }
+  bool rowHolds(int index) const override {
+    return rows[static_cast<std::size_t>(index)].has_value();
+  }
+  nlohmann::json dumpRow(int index) const override {
+    const std::optional<int>& row = rows[static_cast<std::size_t>(index)];
+    return row ? nlohmann::json{{"NUMBER", *row}} : nlohmann::json(nullptr);
   }
   // Rows drawn into the row layer each: background, box, icon.
   static constexpr int kQuadsPerRow = 3;
@@ -50,14 +60,13 @@ public:
   }
 
   // A row: its background, a box, an icon and its number.
-  void renderListItem(int index, const nlohmann::json& item,
-                      const platform::display::Rectangle& rect) override {
+  void renderRow(int index, const platform::display::Rectangle& rect) override {
     drawnRows.push_back(index);
     drawItemBackground(index, rect);
     drawRectangle({8, rect.y + 36, 16, 16}, STYLES::kSbstColor);
     drawIcon("ICON_BUS", 280, rect.y + 28, 32, STYLES::kMainTextColor);
-    drawText("Row " + std::to_string(item.value("NUMBER", -1)), {40, rect.y, 230, rect.height},
-             STYLES::FONTSIZE_TINY, STYLES::kMainTextColor);
+    drawText("Row " + std::to_string(rows[static_cast<std::size_t>(index)].value_or(-1)),
+             {40, rect.y, 230, rect.height}, STYLES::FONTSIZE_TINY, STYLES::kMainTextColor);
   }
 
   bool onGestureTapItem(int itemIndex, double tapX, double tapY) override {
@@ -107,7 +116,6 @@ public:
   using AppScreen::mBackgroundLayer;
   using AppScreen::mCover;
   using AppScreen::mHeader;
-  using AppScreen::mListData;
   using AppScreen::mPullDownArrow;
   using AppScreen::mPullDownMessage;
   using AppScreen::mPullDownReleaseMessage;

@@ -37,6 +37,24 @@ namespace nearby_test {
 
 using nlohmann::json;
 using platform::ext::GeoPosition;
+using Row = NearByListScreen::Row;
+
+// A row's stop or station; null when it is the other kind.
+inline const records::Stop* stopOf(const Row& row) {
+  return std::get_if<records::Stop>(&row);
+}
+inline const records::Station* stationOf(const Row& row) {
+  return std::get_if<records::Station>(&row);
+}
+// A row's code: the stop's, or the station's.
+inline std::string keyOf(const Row& row) {
+  return stopOf(row) ? stopOf(row)->BS_CODE : stationOf(row)->STN_CODE;
+}
+// A row's distance in whole metres.
+inline int distanceOf(const Row& row) {
+  return static_cast<int>(
+      std::visit([](const auto& record) { return record.DISTANCE.value(); }, row));
+}
 
 // Dhoby Ghaut: three lines and a handful of stops on Orchard Road and Bras Basah Road.
 constexpr GeoPosition kDhobyGhaut{1.2990, 103.8456};

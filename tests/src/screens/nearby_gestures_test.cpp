@@ -19,11 +19,14 @@
 namespace nearby_test {
 namespace {
 
-int indexOf(const std::vector<json>& rows, const char* key) {
+// The first row of a stop (kind 0) or of a station (kind 1); -1 for none.
+int indexOf(const std::vector<Row>& rows, std::size_t kind) {
   const auto found =
-      std::find_if(rows.begin(), rows.end(), [key](const json& r) { return r.contains(key); });
+      std::find_if(rows.begin(), rows.end(), [kind](const Row& r) { return r.index() == kind; });
   return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
 }
+constexpr std::size_t kStop = 0;
+constexpr std::size_t kStation = 1;
 
 // The middle of row `index` while the list is at its top.
 platform::display::Point rowPoint(int index) {
@@ -37,9 +40,9 @@ protected:
 };
 
 TEST_F(NearbyGestures, TappingAStopOpensItsBusStopScreenAndBackReturns) {
-  const int index = indexOf(app_.nearby()->rows(), "BS_CODE");
+  const int index = indexOf(app_.nearby()->rows(), kStop);
   ASSERT_GE(index, 0);
-  const std::string code = app_.nearby()->rows()[static_cast<std::size_t>(index)]["BS_CODE"];
+  const std::string code = keyOf(app_.nearby()->rows()[static_cast<std::size_t>(index)]);
   // Tapped by what it shows.
   const auto bounds = app_.textBounds(code);
   ASSERT_TRUE(bounds.has_value());
@@ -61,7 +64,7 @@ TEST_F(NearbyGestures, TappingAStopOpensItsBusStopScreenAndBackReturns) {
 }
 
 TEST_F(NearbyGestures, TappingAStationOpensTheRailScreenAtOnce) {
-  const int index = indexOf(app_.nearby()->rows(), "STN_CODE");
+  const int index = indexOf(app_.nearby()->rows(), kStation);
   ASSERT_GE(index, 0);
   app_.tap(rowPoint(index));
   Screen* rail = app_.app().getScreen(MRTScreen::screenClass());
@@ -74,11 +77,11 @@ TEST_F(NearbyGestures, TappingAStationOpensTheRailScreenAtOnce) {
 }
 
 TEST_F(NearbyGestures, HoldingAStopHidesTheHeaderAndBringsItsRowToTheTopUntilTheMapCloses) {
-  const std::vector<json> rows = app_.nearby()->rows();
+  const std::vector<Row> rows = app_.nearby()->rows();
   ASSERT_GE(rows.size(), 4u);
   const int index = 3;  // the last row wholly in view on a 480-point stage
-  ASSERT_TRUE(rows[3].contains("BS_CODE"));
-  const std::string code = rows[3]["BS_CODE"];
+  ASSERT_TRUE(stopOf(rows[3]));
+  const std::string code = stopOf(rows[3])->BS_CODE;
   ASSERT_TRUE(app_.runUntil([&] { return API::instance().BUS_STOP_INFO.contains(code); }))
       << "the list asked for every stop's record";
 
@@ -102,7 +105,7 @@ TEST_F(NearbyGestures, HoldingAStopHidesTheHeaderAndBringsItsRowToTheTopUntilThe
 }
 
 TEST_F(NearbyGestures, HoldingAStationDoesNothing) {
-  const int index = indexOf(app_.nearby()->rows(), "STN_CODE");
+  const int index = indexOf(app_.nearby()->rows(), kStation);
   ASSERT_GE(index, 0);
   const double scrollBefore = app_.nearby()->scrollY();
   app_.touchBegin(1, rowPoint(index));

@@ -17,15 +17,10 @@
 namespace nearby_test {
 namespace {
 
-std::string keyOf(const json& row) {
-  if (row.contains("BS_CODE")) return row["BS_CODE"].get<std::string>();
-  return row["STN_CODE"].get<std::string>();
-}
-
 // The app's rows as (key, distance), with the expected ones in the same form.
-std::multiset<std::pair<std::string, int>> asPairs(const std::vector<json>& rows) {
+std::multiset<std::pair<std::string, int>> asPairs(const std::vector<Row>& rows) {
   std::multiset<std::pair<std::string, int>> out;
-  for (const json& row : rows) out.insert({keyOf(row), row["DISTANCE"].get<int>()});
+  for (const Row& row : rows) out.insert({keyOf(row), distanceOf(row)});
   return out;
 }
 std::multiset<std::pair<std::string, int>> asPairs(const std::vector<ExpectedRow>& rows) {
@@ -47,21 +42,25 @@ TEST(NearbyList, StationsAndStopsWithin500mBookmarkedStopFirstThenNearest) {
 
   NearbyApp app(NearbySetup().bookmarking({farthest.key}));
   ASSERT_TRUE(app.waitForList());
-  const std::vector<json>& rows = app.nearby()->rows();
+  const std::vector<Row>& rows = app.nearby()->rows();
 
   EXPECT_EQ(asPairs(rows), asPairs(expected));
   EXPECT_EQ(keyOf(rows.front()), farthest.key) << "the bookmarked stop leads";
   for (std::size_t i = 2; i < rows.size(); ++i) {
-    EXPECT_LE(rows[i - 1]["DISTANCE"].get<int>(), rows[i]["DISTANCE"].get<int>())
+    EXPECT_LE(distanceOf(rows[i - 1]), distanceOf(rows[i]))
         << "nearest first after the bookmarked stop, at row " << i;
   }
-  for (const json& row : rows) {
-    EXPECT_LE(row["DISTANCE"].get<int>(), 500);
-    if (row.contains("STN_CODE")) {
-      EXPECT_TRUE(row.contains("STN_NAME"));
+  for (const Row& row : rows) {
+    EXPECT_LE(distanceOf(row), 500);
+    if (const records::Station* station = stationOf(row)) {
+      EXPECT_TRUE(station->STN_NAME);
     } else {
-      for (const char* key : {"BS_CODE", "BS_ROAD", "BS_NAME", "LATITUDE", "LONGITUDE"})
-        EXPECT_TRUE(row.contains(key)) << key;
+      const records::Stop& stop = *stopOf(row);
+      EXPECT_FALSE(stop.BS_CODE.empty());
+      EXPECT_TRUE(stop.BS_ROAD);
+      EXPECT_TRUE(stop.BS_NAME);
+      EXPECT_TRUE(stop.LATITUDE);
+      EXPECT_TRUE(stop.LONGITUDE);
     }
   }
   EXPECT_EQ(app.status(), "");
@@ -84,29 +83,30 @@ TEST(NearbyList, RowsShowCodeNameRoadDistanceAndTheBookmarkMark) {
   EXPECT_TRUE(NearbyApp::has(first, stops.front().key));
   EXPECT_TRUE(NearbyApp::has(first, stops.front().name));
   EXPECT_TRUE(NearbyApp::has(first, std::to_string(stops.front().distance) + "m"));
-  const json& row = app.nearby()->rows().front();
-  EXPECT_TRUE(NearbyApp::has(first, row["BS_ROAD"].get<std::string>()));
+  const records::Stop* row = stopOf(app.nearby()->rows().front());
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(NearbyApp::has(first, row->BS_ROAD.value()));
 
   // A station row: its name and one code box per line code.
   const auto& rows = app.nearby()->rows();
   const auto station =
-      std::find_if(rows.begin(), rows.end(), [](const json& r) { return r.contains("STN_CODE"); });
+      std::find_if(rows.begin(), rows.end(), [](const Row& r) { return stationOf(r) != nullptr; });
   ASSERT_NE(station, rows.end());
   const int index = static_cast<int>(station - rows.begin());
   ASSERT_LT(index, 4) << "within view on a 480-point stage";
   const auto texts = app.rowTexts(index);
-  EXPECT_TRUE(NearbyApp::has(texts, (*station)["STN_NAME"].get<std::string>()));
+  EXPECT_TRUE(NearbyApp::has(texts, stationOf(*station)->STN_NAME.value()));
   for (const char* code : {"NS24", "NE6", "CC1"}) EXPECT_TRUE(NearbyApp::has(texts, code)) << code;
 }
 
 TEST(NearbyList, StopRowsShowOneBoxPerServiceAtTheStop) {
   NearbyApp app;
   ASSERT_TRUE(app.waitForList());
-  const std::vector<json> rows = app.nearby()->rows();
+  const std::vector<Row> rows = app.nearby()->rows();
   const auto stop =
-      std::find_if(rows.begin(), rows.end(), [](const json& r) { return r.contains("BS_CODE"); });
+      std::find_if(rows.begin(), rows.end(), [](const Row& r) { return stopOf(r) != nullptr; });
   ASSERT_NE(stop, rows.end());
-  const std::string code = (*stop)["BS_CODE"];
+  const std::string code = stopOf(*stop)->BS_CODE;
   const int index = static_cast<int>(stop - rows.begin());
   ASSERT_TRUE(app.runUntil([&] { return API::GetBusRoutesAtBusStop(code).has_value(); }));
   app.frame();
@@ -141,13 +141,14 @@ TEST(NearbyList, StopRowsShowOneBoxPerServiceAtTheStop) {
 TEST(NearbyList, BoxesAreColouredByOperatorAndLine) {
   NearbyApp app;
   ASSERT_TRUE(app.waitForList());
-  const std::vector<json> rows = app.nearby()->rows();
+  const std::vector<Row> rows = app.nearby()->rows();
   const auto station =
-      std::find_if(rows.begin(), rows.end(), [](const json& r) { return r.contains("STN_CODE"); });
+      std::find_if(rows.begin(), rows.end(), [](const Row& r) { return stationOf(r) != nullptr; });
   ASSERT_NE(station, rows.end());
   const auto stop =
-      std::find_if(rows.begin(), rows.end(), [](const json& r) { return r.contains("BS_CODE"); });
-  const std::string code = (*stop)["BS_CODE"];
+      std::find_if(rows.begin(), rows.end(), [](const Row& r) { return stopOf(r) != nullptr; });
+  ASSERT_NE(stop, rows.end());
+  const std::string code = stopOf(*stop)->BS_CODE;
   ASSERT_TRUE(app.runUntil([&] { return API::GetBusRoutesAtBusStop(code).has_value(); }));
   app.frame();
   auto picture = app.screenshot();
@@ -166,7 +167,7 @@ TEST(NearbyList, BoxesAreColouredByOperatorAndLine) {
 
   // The first code box of a station row, at a corner clear of its text.
   const double stationTop = 48 + 88.0 * static_cast<double>(station - rows.begin());
-  const std::string firstCode = (*station)["STN_CODE"].get<std::string>().substr(0, 2);
+  const std::string firstCode = stationOf(*station)->STN_CODE.substr(0, 2);
   EXPECT_TRUE(near(pixel(31, stationTop + 60), STYLES::lineColor(firstCode)))
       << std::hex << pixel(31, stationTop + 60);
 

@@ -23,9 +23,7 @@ struct EndCase {
 class RequestEnds : public testing::TestWithParam<EndCase> {};
 
 std::string firstKey(NearbyApp& app) {
-  const json& first = app.nearby()->rows().front();
-  return first.contains("BS_CODE") ? first["BS_CODE"].get<std::string>()
-                                   : first["STN_CODE"].get<std::string>();
+  return keyOf(app.nearby()->rows().front());
 }
 
 bool listedNear(const std::string& key, GeoPosition at) {

@@ -59,8 +59,9 @@ TEST(NearbyLeft, AResultAfterTheRiderLeftFillsTheListForTheirReturn) {
   EXPECT_EQ(app.activeScreen(), app.app().getScreen(SearchScreen::screenClass()));
   app.app().setScreen(NearByListScreen::screenClass(), Screen::TRANSIT_SLIDE_FROM_LEFT);
   app.step(0.4);
-  const json& first = app.nearby()->rows().front();
-  const std::string key = first.contains("BS_CODE") ? first["BS_CODE"] : first["STN_NAME"];
+  const Row& first = app.nearby()->rows().front();
+  const std::string key =
+      stopOf(first) ? stopOf(first)->BS_CODE : stationOf(first)->STN_NAME.value();
   EXPECT_TRUE(NearbyApp::has(app.rowTexts(0), key)) << "drawn once shown again";
 }
 
@@ -211,7 +212,7 @@ TEST_P(AfterAList, LooksAgainOnlyTwentyMinutesLaterKeepingTheRowsMeanwhile) {
   NearbyApp app;
   ASSERT_TRUE(app.waitForList());
   const double checked = app.nearby()->lastCheck();
-  const std::vector<json> before = app.nearby()->rows();
+  const std::vector<Row> before = app.nearby()->rows();
   app.desktopExtension()->setPosition(kRafflesPlace);
 
   comeBack(app, checked, 1200000);
@@ -230,8 +231,7 @@ TEST_P(AfterAList, LooksAgainOnlyTwentyMinutesLaterKeepingTheRowsMeanwhile) {
     return !rows.empty() && rows != before;
   }));
   std::multiset<std::string> shown, wanted;
-  for (const json& row : app.nearby()->rows())
-    shown.insert(row.contains("BS_CODE") ? row["BS_CODE"] : row["STN_CODE"]);
+  for (const Row& row : app.nearby()->rows()) shown.insert(keyOf(row));
   for (const ExpectedRow& row : expected) wanted.insert(row.key);
   EXPECT_EQ(shown, wanted);
 }

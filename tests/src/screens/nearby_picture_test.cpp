@@ -30,8 +30,9 @@ TEST_P(NearbyPicture, HeaderRowsAndBoxesAtEveryScale) {
   ASSERT_TRUE(app.waitForList());
   // Every stop's services and record are in, and drawn.
   ASSERT_TRUE(app.runUntil([&] {
-    for (const json& row : app.nearby()->rows()) {
-      if (row.contains("BS_CODE") && !API::GetBusRoutesAtBusStop(row["BS_CODE"])) return false;
+    for (const nearby_test::Row& row : app.nearby()->rows()) {
+      const records::Stop* stop = nearby_test::stopOf(row);
+      if (stop && !API::GetBusRoutesAtBusStop(stop->BS_CODE)) return false;
     }
     return !app.subtitle().empty();
   }));

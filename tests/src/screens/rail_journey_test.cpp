@@ -39,10 +39,10 @@ protected:
 
   // Taps the station's row in the list: the map opens with it as the start.
   void startAt(const std::string& name) {
-    const std::vector<json>& rows = app_.rail()->rows();
+    const std::vector<MRTScreen::Row>& rows = app_.rail()->rows();
     int index = -1;
     for (std::size_t i = 0; i < rows.size(); ++i)
-      if (rows[i]["STN_NAME"] == name) index = static_cast<int>(i);
+      if (rows[i].STN_NAME == name) index = static_cast<int>(i);
     ASSERT_GE(index, 0) << name;
     app_.rail()->scrollToIndex(index);
     app_.step(0.1);

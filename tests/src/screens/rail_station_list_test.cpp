@@ -33,27 +33,24 @@ protected:
     EXPECT_TRUE(app_.waitForList());
     EXPECT_TRUE(app_.openByRing());
   }
-  std::vector<json> rows() const { return app_.rail()->rows(); }
+  std::vector<MRTScreen::Row> rows() const { return app_.rail()->rows(); }
   RailApp app_;
 };
 
 TEST_F(RailList, ListsEveryStationOfTheDatabaseByName) {
   const std::vector<StationRow> expected = stationsInDatabase();
   ASSERT_EQ(expected.size(), 128u) << "the network as at 2015-06-27";
-  const std::vector<json> listed = rows();
+  const std::vector<MRTScreen::Row> listed = rows();
   ASSERT_EQ(listed.size(), expected.size());
 
   std::multiset<std::string> want, got;
   for (const StationRow& row : expected) want.insert(row.code + "|" + row.name);
-  for (const json& row : listed)
-    got.insert(row["STN_CODE"].get<std::string>() + "|" + row["STN_NAME"].get<std::string>());
+  for (const MRTScreen::Row& row : listed) got.insert(row.STN_CODE + "|" + row.STN_NAME.value());
   EXPECT_EQ(got, want);
   for (std::size_t i = 1; i < listed.size(); ++i) {
-    EXPECT_LE(listed[i - 1]["STN_NAME"].get<std::string>(),
-              listed[i]["STN_NAME"].get<std::string>())
-        << "row " << i;
+    EXPECT_LE(listed[i - 1].STN_NAME.value(), listed[i].STN_NAME.value()) << "row " << i;
   }
-  EXPECT_EQ(listed.front(), json({{"STN_CODE", "NS10"}, {"STN_NAME", "Admiralty"}}));
+  EXPECT_EQ(listed.front(), (MRTScreen::Row{.STN_CODE = "NS10", .STN_NAME = "Admiralty"}));
   EXPECT_EQ(app_.rail()->stationList, listed);
   EXPECT_FALSE(app_.mapVisible());
   EXPECT_TRUE(app_.settingsShows("ICON_GEAR"));
@@ -76,18 +73,18 @@ TEST_F(RailList, APullDownGroupsTheStationsByLineAndAnotherOneSortsThemByNameAga
   for (const std::string& line : kLineOrder) total += expected[line].size();
   ASSERT_EQ(total, 145u);
 
-  const std::vector<json> listed = rows();
+  const std::vector<MRTScreen::Row> listed = rows();
   ASSERT_EQ(listed.size(), total);
   std::size_t at = 0;
   for (const std::string& line : kLineOrder) {
     SCOPED_TRACE(line);
     std::vector<int> numbers;
     for (std::size_t i = 0; i < expected[line].size(); ++i, ++at) {
-      const json& row = listed[at];
-      const std::vector<std::string> codes = codesOf(row["STN_CODE"].get<std::string>());
+      const MRTScreen::Row& row = listed[at];
+      const std::vector<std::string> codes = codesOf(row.STN_CODE);
       ASSERT_FALSE(codes.empty());
-      EXPECT_EQ(codes.front().substr(0, 2), line) << row.dump();
-      EXPECT_EQ(row["STN_SEQ"], numberOf(codes.front())) << row.dump();
+      EXPECT_EQ(codes.front().substr(0, 2), line) << row.STN_CODE;
+      EXPECT_EQ(row.STN_SEQ, numberOf(codes.front())) << row.STN_CODE;
       numbers.push_back(numberOf(codes.front()));
     }
     EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
@@ -97,8 +94,8 @@ TEST_F(RailList, APullDownGroupsTheStationsByLineAndAnotherOneSortsThemByNameAga
   // Sengkang hub code leads no row.
   const auto rowsNamed = [&](const std::string& name) {
     std::vector<std::string> codes;
-    for (const json& row : listed)
-      if (row["STN_NAME"] == name) codes.push_back(row["STN_CODE"]);
+    for (const MRTScreen::Row& row : listed)
+      if (row.STN_NAME == name) codes.push_back(row.STN_CODE);
     return codes;
   };
   EXPECT_EQ(rowsNamed("Dhoby Ghaut"),
@@ -106,8 +103,8 @@ TEST_F(RailList, APullDownGroupsTheStationsByLineAndAnotherOneSortsThemByNameAga
   EXPECT_EQ(rowsNamed("Sengkang"), (std::vector<std::string>{"NE16/STC"}));
   EXPECT_EQ(rowsNamed("Choa Chu Kang"), (std::vector<std::string>{"NS4/BP1", "BP1/NS4"}));
   // Numbers, not texts: CC9 comes before CC10.
-  EXPECT_EQ(listed[8]["STN_CODE"], "CC9/EW8");
-  EXPECT_EQ(listed[9]["STN_SEQ"], 10);
+  EXPECT_EQ(listed[8].STN_CODE, "CC9/EW8");
+  EXPECT_EQ(listed[9].STN_SEQ, 10);
 
   app_.pullDown();
   EXPECT_FALSE(app_.rail()->mSortByLines);
@@ -119,11 +116,11 @@ TEST_F(RailList, APullDownGroupsTheStationsByLineAndAnotherOneSortsThemByNameAga
 }
 
 TEST_F(RailList, ARowShowsTheNameAndOneBoxPerCode) {
-  const std::vector<json> listed = rows();
+  const std::vector<MRTScreen::Row> listed = rows();
   // Scrolled so that Dhoby Ghaut is the first row below the header.
   int index = -1;
   for (std::size_t i = 0; i < listed.size(); ++i)
-    if (listed[i]["STN_NAME"] == "Dhoby Ghaut") index = static_cast<int>(i);
+    if (listed[i].STN_NAME == "Dhoby Ghaut") index = static_cast<int>(i);
   ASSERT_GE(index, 0);
   app_.rail()->scrollToIndex(index);
   app_.step(0.1);
@@ -157,10 +154,10 @@ TEST_P(RailCodeBoxes, CentreTheirCodesAsTheNearbyBoxesDo) {
   RailApp app(setup);
   ASSERT_TRUE(app.waitForList());
   ASSERT_TRUE(app.openByRing());
-  const std::vector<json> listed = app.rail()->rows();
+  const std::vector<MRTScreen::Row> listed = app.rail()->rows();
   int index = -1;
   for (std::size_t i = 0; i < listed.size(); ++i)
-    if (listed[i]["STN_NAME"] == "Dhoby Ghaut") index = static_cast<int>(i);
+    if (listed[i].STN_NAME == "Dhoby Ghaut") index = static_cast<int>(i);
   ASSERT_GE(index, 0);
   app.rail()->scrollToIndex(index);
   app.step(0.1);
@@ -186,10 +183,10 @@ TEST_P(RailCodeBoxes, DrawTheirCodesReadablyOnTheLinesColours) {
   RailApp app(setup);
   ASSERT_TRUE(app.waitForList());
   ASSERT_TRUE(app.openByRing());
-  const std::vector<json> listed = app.rail()->rows();
+  const std::vector<MRTScreen::Row> listed = app.rail()->rows();
   int index = -1;
   for (std::size_t i = 0; i < listed.size(); ++i)
-    if (listed[i]["STN_NAME"] == "Dhoby Ghaut") index = static_cast<int>(i);
+    if (listed[i].STN_NAME == "Dhoby Ghaut") index = static_cast<int>(i);
   ASSERT_GE(index, 0);
   app.rail()->scrollToIndex(index);
   app.step(0.1);
@@ -233,7 +230,7 @@ TEST_P(RailLineHeadings, NameTheLineOfTheTopRowInTheHeaderByLineOnly) {
   app.drag({x, 20}, {x, 170}, 0.8);
   app.step(1.0);
   ASSERT_TRUE(app.rail()->mSortByLines);
-  const std::vector<json> listed = app.rail()->rows();
+  const std::vector<MRTScreen::Row> listed = app.rail()->rows();
   // At the top, then with the first North South row at the top.
   for (const auto& [prefix, name] :
        {std::pair<std::string, std::string>{"CC", "Circle Line"}, {"NS", "North South Line"}}) {

@@ -13,9 +13,9 @@
 namespace rail_screen_test {
 namespace {
 
-int rowNamed(const std::vector<json>& rows, const std::string& name) {
+int rowNamed(const std::vector<MRTScreen::Row>& rows, const std::string& name) {
   for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i]["STN_NAME"] == name) return static_cast<int>(i);
+    if (rows[i].STN_NAME == name) return static_cast<int>(i);
   return -1;
 }
 
@@ -108,7 +108,7 @@ TEST(RailMapFromNearby, AStationRowOpensTheMapAtOnceAndClosingReturnsWithoutASli
   EXPECT_TRUE(app.settingsShows("ICON_NO"));
   EXPECT_EQ(app.rail()->mMRTMap->start(), std::optional<std::string>("NS24/NE6/CC1"));
   // The list lies under the map at the chosen station.
-  const std::vector<json> rows = app.rail()->rows();
+  const std::vector<MRTScreen::Row> rows = app.rail()->rows();
   const int index = rowNamed(rows, "Dhoby Ghaut");
   EXPECT_EQ(app.rail()->scrollY(), 48 - 88.0 * index);
 

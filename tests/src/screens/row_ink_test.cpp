@@ -68,8 +68,9 @@ TEST_P(RowInk, NearbyNamesKeepOffTheirRoadsAndTheHeaderKeepsItsTexts) {
   nearby_test::NearbyApp app(setup);
   ASSERT_TRUE(app.waitForList());
   ASSERT_TRUE(app.runUntil([&] {
-    for (const json& row : app.nearby()->rows()) {
-      if (row.contains("BS_CODE") && !API::GetBusRoutesAtBusStop(row["BS_CODE"])) return false;
+    for (const nearby_test::Row& row : app.nearby()->rows()) {
+      const records::Stop* stop = nearby_test::stopOf(row);
+      if (stop && !API::GetBusRoutesAtBusStop(stop->BS_CODE)) return false;
     }
     return !app.subtitle().empty();
   }));
@@ -85,11 +86,12 @@ TEST_P(RowInk, NearbyNamesKeepOffTheirRoadsAndTheHeaderKeepsItsTexts) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double t = scrollY + 88.0 * static_cast<double>(i);
     if (t + 88 > Application::STAGE_HEIGHT - STYLES::FOOTER_HEIGHT) break;
-    if (!rows[i].contains("BS_CODE")) continue;
+    const records::Stop* stop = nearby_test::stopOf(rows[i]);
+    if (!stop) continue;
     ++stopRows;
     // From the road line's top to the service boxes, under the name and road texts.
     EXPECT_LE(brightestIn(*picture, 2, t + 40, width - 68, 24), kRoadInk)
-        << "the name of row " << i << " (" << rows[i]["BS_NAME"] << ") inks its road line";
+        << "the name of row " << i << " (" << stop->BS_NAME.value_or("") << ") inks its road line";
   }
   EXPECT_GT(stopRows, 2) << "stop rows in view";
   // Just under the header, over the first row's top, before its code's ink begins.

@@ -99,7 +99,7 @@ public:
     return dynamic_cast<SearchScreen*>(app().getScreen(SearchScreen::screenClass()));
   }
   bool searchActive() const { return search() != nullptr && activeScreen() == search(); }
-  const std::vector<json>& rows() const { return search()->rows(); }
+  const std::vector<SearchScreen::Row>& rows() const { return search()->rows(); }
 
   // Taps a keypad key by name: "0".."9", "delete", "ok", "*".
   void tapKey(const std::string& name) {
@@ -286,12 +286,44 @@ inline std::optional<std::pair<double, double>> postcodePosition(const std::stri
   return std::make_pair(rows[0]["LATITUDE"].get<double>(), rows[0]["LONGITUDE"].get<double>());
 }
 
+using Row = SearchScreen::Row;
+
+// A row's record of one kind; null when it is another.
+inline const records::Stop* stopOf(const Row& row) {
+  return std::get_if<records::Stop>(&row);
+}
+inline const records::Station* stationOf(const Row& row) {
+  return std::get_if<records::Station>(&row);
+}
+inline const records::StopService* serviceOf(const Row& row) {
+  return std::get_if<records::StopService>(&row);
+}
+
+// A stop's or station's DISTANCE in whole metres; -1 for none.
+inline long long distanceOf(const Row& row) {
+  std::optional<double> distance;
+  if (const records::Stop* stop = stopOf(row)) distance = stop->DISTANCE;
+  if (const records::Station* station = stationOf(row)) distance = station->DISTANCE;
+  return distance ? static_cast<long long>(*distance) : -1LL;
+}
+
+// A member of each row of one kind, "?" for a row of another.
+template <typename Record>
+std::vector<std::string> column(const std::vector<Row>& rows, std::string Record::*member) {
+  std::vector<std::string> out;
+  for (const Row& row : rows) {
+    const Record* record = std::get_if<Record>(&row);
+    out.push_back(record ? record->*member : std::string("?"));
+  }
+  return out;
+}
+
 // The key and distance of each listed row.
-inline std::vector<Listed> listed(const std::vector<json>& rows) {
+inline std::vector<Listed> listed(const std::vector<Row>& rows) {
   std::vector<Listed> out;
-  for (const json& row : rows) {
-    const std::string key = row.contains("STN_CODE") ? row["STN_CODE"] : row["BS_CODE"];
-    out.push_back({key, row.value("DISTANCE", -1LL)});
+  for (const Row& row : rows) {
+    const std::string key = stationOf(row) ? stationOf(row)->STN_CODE : stopOf(row)->BS_CODE;
+    out.push_back({key, distanceOf(row)});
   }
   return out;
 }

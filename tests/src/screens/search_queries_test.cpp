@@ -40,12 +40,6 @@ const std::vector<std::string> kFixture = {
     "('FY3', 'Far C', 1.4565, 103.6435), ('FY4', 'Far D', 1.4435, 103.6435)",
 };
 
-std::vector<std::string> column(const std::vector<json>& rows, const char* key) {
-  std::vector<std::string> out;
-  for (const json& row : rows) out.push_back(row.value(key, std::string("?")));
-  return out;
-}
-
 // Ties in distance may come in any order: compare by distance, then key.
 std::vector<std::pair<long long, std::string>> byDistance(const std::vector<Listed>& rows) {
   std::vector<std::pair<long long, std::string>> out;
@@ -105,10 +99,11 @@ TEST_F(SearchQueries, ServiceNumbersListTheNumberFirstThenThoseEndingInItAfterLe
     ASSERT_FALSE(order.empty()) << typed;
     std::multiset<std::string> found;
     std::vector<std::pair<long long, int>> foundOrder;
-    for (const json& row : app_.rows()) {
-      const std::string number = row["SVC_NUM"];
-      found.insert(number + "/" + std::to_string(row["SVC_DIR"].get<int>()));
-      foundOrder.emplace_back(leadingNumber(number), row["SVC_DIR"].get<int>());
+    for (const Row& row : app_.rows()) {
+      const records::StopService& service = *serviceOf(row);
+      const std::string number = service.SVC_NUM;
+      found.insert(number + "/" + std::to_string(service.SVC_DIR.value()));
+      foundOrder.emplace_back(leadingNumber(number), service.SVC_DIR.value());
     }
     EXPECT_EQ(found, expected) << typed;
     EXPECT_EQ(foundOrder, order) << typed;
@@ -123,28 +118,31 @@ TEST_F(SearchQueries, ServiceNumbersListTheNumberFirstThenThoseEndingInItAfterLe
   }
   // The fixture's lettered services are where they belong.
   app_.searchFor("7");
-  EXPECT_EQ(app_.rows().back()["SVC_NUM"], "NR7");
+  EXPECT_EQ(serviceOf(app_.rows().back())->SVC_NUM, "NR7");
   app_.back();
   app_.searchFor("17");
-  EXPECT_EQ(app_.rows().back()["SVC_NUM"], "CT17");
+  EXPECT_EQ(serviceOf(app_.rows().back())->SVC_NUM, "CT17");
 }
 
 TEST_F(SearchQueries, ServiceRowsCarryWhatTheRouteScreenIsOpenedWith) {
   app_.searchFor("7");
   ASSERT_FALSE(app_.rows().empty());
-  const json& first = app_.rows().front();
-  for (const char* key :
-       {"SVC_NUM", "SVC_DIR", "SVC_BS_CODE_END", "SVC_BS_CODE_ST", "SVC_OP", "SVC_CAT"}) {
-    EXPECT_TRUE(first.contains(key)) << key << " in " << first.dump();
-  }
+  ASSERT_TRUE(serviceOf(app_.rows().front()));
+  const records::StopService& first = *serviceOf(app_.rows().front());
+  EXPECT_FALSE(first.SVC_NUM.empty());
+  EXPECT_TRUE(first.SVC_DIR);
+  EXPECT_TRUE(first.SVC_BS_CODE_END);
+  EXPECT_TRUE(first.SVC_BS_CODE_ST);
+  EXPECT_TRUE(first.SVC_OP);
+  EXPECT_TRUE(first.SVC_CAT);
   const std::vector<json> expected = readDatabase(
       "SELECT SI_BS_CODE_ST, SI_BS_CODE_END, SI_OP FROM BUS_SERVICES WHERE SI_SVC_NUM = ?1 AND "
       "SI_SVC_DIR = ?2",
-      {first["SVC_NUM"], first["SVC_DIR"]});
+      {first.SVC_NUM, first.SVC_DIR.value()});
   ASSERT_EQ(expected.size(), 1u);
-  EXPECT_EQ(first["SVC_BS_CODE_ST"], expected[0]["SI_BS_CODE_ST"]);
-  EXPECT_EQ(first["SVC_BS_CODE_END"], expected[0]["SI_BS_CODE_END"]);
-  EXPECT_EQ(first["SVC_OP"], expected[0]["SI_OP"]);
+  EXPECT_EQ(first.SVC_BS_CODE_ST.value(), expected[0]["SI_BS_CODE_ST"].get<std::string>());
+  EXPECT_EQ(first.SVC_BS_CODE_END.value(), expected[0]["SI_BS_CODE_END"].get<std::string>());
+  EXPECT_EQ(first.SVC_OP.value(), expected[0]["SI_OP"].get<std::string>());
 }
 
 TEST_F(SearchQueries, NothingFoundShowsThePanelWithNoMatch) {
@@ -162,7 +160,7 @@ TEST_F(SearchQueries, NothingFoundShowsThePanelWithNoMatch) {
 TEST_F(SearchQueries, ADoubleZeroFindsTheServicesWithoutALeadingNumber) {
   app_.searchFor("00");
   std::set<std::string> numbers;
-  for (const json& row : app_.rows()) numbers.insert(row["SVC_NUM"].get<std::string>());
+  for (const Row& row : app_.rows()) numbers.insert(serviceOf(row)->SVC_NUM);
   for (const char* lettered : {"NR7", "CT17", "NR10"}) EXPECT_EQ(numbers.count(lettered), 1u);
   EXPECT_EQ(numbers.count("7"), 0u);
 }
@@ -174,7 +172,8 @@ TEST_F(SearchQueries, AServiceWithOneDirectionOpensItsRouteAtOnceAndStaysListed)
   ASSERT_NE(route, nullptr);
   EXPECT_EQ(app_.activeScreen(), route);
   ASSERT_TRUE(route->params.DATA);
-  EXPECT_EQ(testing_support::dataRow(route->params), app_.rows().front());
+  ASSERT_NE(route->params.data<records::StopService>(), nullptr);
+  EXPECT_EQ(*route->params.data<records::StopService>(), *serviceOf(app_.rows().front()));
   EXPECT_EQ(testing_support::dataRow(route->params)["SVC_NUM"], "11");
   ASSERT_NE(route->params.history(), nullptr);
   EXPECT_EQ(*route->params.history(), SearchScreen::screenClass());
@@ -183,7 +182,7 @@ TEST_F(SearchQueries, AServiceWithOneDirectionOpensItsRouteAtOnceAndStaysListed)
   app_.back();
   app_.step(0.4);
   EXPECT_TRUE(app_.searchActive());
-  EXPECT_EQ(column(app_.rows(), "SVC_NUM"), std::vector<std::string>{"11"});
+  EXPECT_EQ(column(app_.rows(), &records::StopService::SVC_NUM), std::vector<std::string>{"11"});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -200,7 +199,7 @@ TEST_F(SearchQueries, AStopPrefixListsThePlacedStopsByNumericCodeThenTheNCode) {
   // The longer code is the larger number; the stops without a position are left out.
   expected.push_back("010100");
   expected.push_back("N0101");
-  EXPECT_EQ(column(app_.rows(), "BS_CODE"), expected);
+  EXPECT_EQ(column(app_.rows(), &records::Stop::BS_CODE), expected);
   EXPECT_EQ(screen().title(), "Bus Stops");
   EXPECT_EQ(screen().headerIcon(), "ICON_STOP");
   EXPECT_EQ(screen().typedDigits(), "");
@@ -209,7 +208,7 @@ TEST_F(SearchQueries, AStopPrefixListsThePlacedStopsByNumericCodeThenTheNCode) {
 
 TEST_F(SearchQueries, AFullStopCodeOpensTheBusStopScreenAtOnce) {
   app_.searchFor("08057");
-  ASSERT_EQ(column(app_.rows(), "BS_CODE"), std::vector<std::string>{"08057"});
+  ASSERT_EQ(column(app_.rows(), &records::Stop::BS_CODE), std::vector<std::string>{"08057"});
   Screen* stop = app_.app().getScreen(BusStopScreen::screenClass());
   ASSERT_NE(stop, nullptr);
   EXPECT_EQ(app_.activeScreen(), stop);
@@ -241,9 +240,7 @@ TEST_F(SearchQueries, APostalCodeInTheTableListsTheStationsAndStopsAroundIt) {
     EXPECT_EQ(byDistance(listed(app_.rows())), byDistance(expected)) << code;
     // Nearest first, stations and stops together.
     for (std::size_t i = 1; i < app_.rows().size(); ++i) {
-      EXPECT_LE(app_.rows()[i - 1]["DISTANCE"].get<long long>(),
-                app_.rows()[i]["DISTANCE"].get<long long>())
-          << code << " row " << i;
+      EXPECT_LE(distanceOf(app_.rows()[i - 1]), distanceOf(app_.rows()[i])) << code << " row " << i;
     }
     EXPECT_EQ(screen().title(), "Search By Postal Code");
     EXPECT_EQ(screen().subtitle(), std::string("Singapore ") + code);
@@ -260,8 +257,8 @@ TEST_F(SearchQueries, StationsFartherThan1000mGoWhileOneRemains) {
   app_.searchFor("000001");
   EXPECT_EQ(byDistance(listed(app_.rows())), byDistance(expectedAround(1.41, 103.70, rider)));
   std::set<std::string> stations;
-  for (const json& row : app_.rows())
-    if (row.contains("STN_CODE")) stations.insert(row["STN_CODE"].get<std::string>());
+  for (const Row& row : app_.rows())
+    if (stationOf(row)) stations.insert(stationOf(row)->STN_CODE);
   EXPECT_EQ(stations, (std::set<std::string>{"FX1", "FX2"}));
   EXPECT_TRUE(app_.back());
   EXPECT_TRUE(app_.back());
@@ -269,8 +266,9 @@ TEST_F(SearchQueries, StationsFartherThan1000mGoWhileOneRemains) {
   // All of them far: one stays, the first of the answer.
   app_.searchFor("000002");
   ASSERT_EQ(app_.rows().size(), 1u) << "no stop anywhere near";
-  EXPECT_EQ(app_.rows()[0]["STN_CODE"].get<std::string>().substr(0, 2), "FY");
-  EXPECT_GT(app_.rows()[0]["DISTANCE"].get<long long>(), 1000);
+  ASSERT_TRUE(stationOf(app_.rows()[0]));
+  EXPECT_EQ(stationOf(app_.rows()[0])->STN_CODE.substr(0, 2), "FY");
+  EXPECT_GT(distanceOf(app_.rows()[0]), 1000);
 }
 
 TEST_F(SearchQueries, TheWiderBoxIsNeededWhereNoStopIsNear) {
@@ -283,7 +281,7 @@ TEST_F(SearchQueries, TheWiderBoxIsNeededWhereNoStopIsNear) {
   ASSERT_TRUE(nearStops.empty()) << "the fixture place has no stop in the first box";
   app_.searchFor("439012");
   EXPECT_GT(std::count_if(app_.rows().begin(), app_.rows().end(),
-                          [](const json& r) { return r.contains("BS_CODE"); }),
+                          [](const Row& r) { return stopOf(r) != nullptr; }),
             0);
 }
 
@@ -314,7 +312,7 @@ TEST_F(SearchQueries, ACodeOnlyTheGeocoderKnowsIsRememberedAndFoundLocallyNextTi
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(byDistance(listed(app_.rows())),
             byDistance(expectedAround(stored[0]["LATITUDE"], stored[0]["LONGITUDE"])));
-  const std::vector<json> first = app_.rows();
+  const std::vector<Row> first = app_.rows();
 
   EXPECT_TRUE(app_.back()) << "the panel";
   EXPECT_TRUE(app_.back()) << "the digits cleared";
@@ -391,7 +389,7 @@ TEST_F(SearchQueries, LandmarksLeadFromCategoriesToPlacesToTheStopsAroundOne) {
   std::vector<std::string> categories;
   for (const json& row : readDatabase("SELECT DISTINCT CAT FROM LANDMARKS ORDER BY CAT"))
     categories.push_back(row["CAT"]);
-  EXPECT_EQ(column(app_.rows(), "CAT"), categories);
+  EXPECT_EQ(column(app_.rows(), &SearchScreen::LandmarkCategory::CAT), categories);
   EXPECT_TRUE(screen().showingLandmarks());
   EXPECT_EQ(app_.find(SearchScreen::kPanelName), nullptr);
 
@@ -403,12 +401,13 @@ TEST_F(SearchQueries, LandmarksLeadFromCategoriesToPlacesToTheStopsAroundOne) {
   for (const json& row :
        readDatabase("SELECT PLACE FROM LANDMARKS WHERE CAT = 'Mall' ORDER BY PLACE COLLATE NOCASE"))
     places.push_back(row["PLACE"]);
-  EXPECT_EQ(column(app_.rows(), "PLACE"), places);
+  EXPECT_EQ(column(app_.rows(), &records::Landmark::PLACE), places);
   ASSERT_FALSE(places.empty());
-  EXPECT_TRUE(app_.rows().front().contains("POSTCODE"));
+  ASSERT_TRUE(std::get_if<records::Landmark>(&app_.rows().front()));
+  EXPECT_TRUE(std::get<records::Landmark>(app_.rows().front()).POSTCODE);
 
   const std::string place = places.front();
-  const std::string postcode = app_.rows().front()["POSTCODE"];
+  const std::string postcode = std::get<records::Landmark>(app_.rows().front()).POSTCODE.value();
   app_.tap({160, 48 + 44});
   EXPECT_TRUE(app_.rows().empty()) << "emptied at once";
   app_.settleAll(2);
@@ -462,13 +461,13 @@ TEST(SearchBookmarks, ABookmarkedStopComesFirstAroundAPostalCodeNearerOrNot) {
   SearchApp app(SearchSetup().bookmarking({"08041"}));
   app.searchFor("238839");
   ASSERT_GT(app.rows().size(), 3u);
-  EXPECT_EQ(app.rows()[0].value("BS_CODE", std::string()), "08041");
+  ASSERT_TRUE(stopOf(app.rows()[0]));
+  EXPECT_EQ(stopOf(app.rows()[0])->BS_CODE, "08041");
   // The others stay nearest first.
   for (std::size_t i = 2; i < app.rows().size(); ++i) {
-    EXPECT_LE(app.rows()[i - 1]["DISTANCE"].get<long long>(),
-              app.rows()[i]["DISTANCE"].get<long long>());
+    EXPECT_LE(distanceOf(app.rows()[i - 1]), distanceOf(app.rows()[i]));
   }
-  EXPECT_LT(app.rows()[1]["DISTANCE"].get<long long>(), app.rows()[0]["DISTANCE"].get<long long>())
+  EXPECT_LT(distanceOf(app.rows()[1]), distanceOf(app.rows()[0]))
       << "a nearer row follows the bookmarked stop";
 }
 

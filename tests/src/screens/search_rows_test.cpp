@@ -23,9 +23,11 @@
 namespace search_test {
 namespace {
 
-int indexOf(const std::vector<json>& rows, const char* key) {
-  const auto found =
-      std::find_if(rows.begin(), rows.end(), [key](const json& r) { return r.contains(key); });
+// The first row holding a record of this kind; -1 for none.
+template <typename Record>
+int indexOf(const std::vector<Row>& rows) {
+  const auto found = std::find_if(rows.begin(), rows.end(),
+                                  [](const Row& r) { return std::holds_alternative<Record>(r); });
   return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
 }
 
@@ -50,10 +52,10 @@ protected:
   // Lets the stop records and the services of every listed stop arrive.
   void waitForRecords() {
     ASSERT_TRUE(app_.runUntil([&] {
-      for (const json& row : app_.rows()) {
-        if (row.contains("BS_CODE") &&
-            (!API::GetBusRoutesAtBusStop(row["BS_CODE"]) ||
-             !API::instance().BUS_STOP_INFO.contains(row["BS_CODE"].get<std::string>())))
+      for (const Row& row : app_.rows()) {
+        const records::Stop* stop = stopOf(row);
+        if (stop && (!API::GetBusRoutesAtBusStop(stop->BS_CODE) ||
+                     !API::instance().BUS_STOP_INFO.contains(stop->BS_CODE)))
           return false;
       }
       return true;
@@ -69,7 +71,7 @@ TEST_F(SearchRows, StopRowsShowTheirRecordEachServiceOnceAndTheDistanceFromTheDe
   waitForRecords();
   ASSERT_TRUE(std::isfinite(Location::Latitude()));
   for (int i = 0; i < 2; ++i) {
-    const std::string code = app_.rows()[static_cast<std::size_t>(i)]["BS_CODE"];
+    const std::string code = stopOf(app_.rows()[static_cast<std::size_t>(i)])->BS_CODE;
     const json stop = stopRow(code);
     const std::vector<std::string> texts = app_.rowTexts(i);
     EXPECT_TRUE(contains(texts, code)) << code;
@@ -94,25 +96,25 @@ TEST_F(SearchRows, StopRowsShowTheirRecordEachServiceOnceAndTheDistanceFromTheDe
 
 TEST_F(SearchRows, StationRowsShowOneCodeBoxPerLineAndTheDistanceFromThePostalCode) {
   app_.searchFor("238839");
-  const int index = indexOf(app_.rows(), "STN_CODE");
+  const int index = indexOf<records::Station>(app_.rows());
   ASSERT_GE(index, 0);
   ASSERT_LT(index, 4);
-  const json& station = app_.rows()[static_cast<std::size_t>(index)];
+  const records::Station& station = *stationOf(app_.rows()[static_cast<std::size_t>(index)]);
   const std::vector<std::string> texts = app_.rowTexts(index);
-  EXPECT_TRUE(contains(texts, station["STN_NAME"].get<std::string>()));
-  if (station["STN_CODE"] == "NS24/NE6/CC1") {
+  EXPECT_TRUE(contains(texts, station.STN_NAME.value()));
+  if (station.STN_CODE == "NS24/NE6/CC1") {
     for (const char* code : {"NS24", "NE6", "CC1"}) EXPECT_TRUE(contains(texts, code)) << code;
   }
-  EXPECT_TRUE(contains(texts, NearByListScreen::distanceText(station["DISTANCE"].get<double>())));
+  EXPECT_TRUE(contains(texts, NearByListScreen::distanceText(station.DISTANCE.value())));
 }
 
 TEST_F(SearchRows, ServiceRowsShowWhereTheyGoAndWhereTheyCameFrom) {
   app_.searchFor("7");
   ASSERT_FALSE(app_.rows().empty());
   app_.settleAll(0.5);
-  const json& first = app_.rows().front();
-  const json end = stopRow(first["SVC_BS_CODE_END"].get<std::string>());
-  const json start = stopRow(first["SVC_BS_CODE_ST"].get<std::string>());
+  const records::StopService& first = *serviceOf(app_.rows().front());
+  const json end = stopRow(first.SVC_BS_CODE_END.value());
+  const json start = stopRow(first.SVC_BS_CODE_ST.value());
   ASSERT_TRUE(end.is_object() && start.is_object());
   const std::vector<std::string> texts = app_.rowTexts(0);
   EXPECT_TRUE(contains(texts, "7"));
@@ -123,9 +125,10 @@ TEST_F(SearchRows, ServiceRowsShowWhereTheyGoAndWhereTheyCameFrom) {
 
 TEST_F(SearchRows, TapsOpenTheStationTheStopOrTheRoute) {
   app_.searchFor("238839");
-  const int station = indexOf(app_.rows(), "STN_CODE");
+  const int station = indexOf<records::Station>(app_.rows());
   ASSERT_GE(station, 0);
-  const std::string stationCode = app_.rows()[static_cast<std::size_t>(station)]["STN_CODE"];
+  const std::string stationCode =
+      stationOf(app_.rows()[static_cast<std::size_t>(station)])->STN_CODE;
   app_.tap(rowPoint(station));
   Screen* rail = app_.app().getScreen(MRTScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), rail);
@@ -136,10 +139,10 @@ TEST_F(SearchRows, TapsOpenTheStationTheStopOrTheRoute) {
   // Back on the list, which now stands lower: the stop is tapped where it shows.
   app_.app().setScreen(SearchScreen::screenClass(), 0);
   app_.frame();
-  const int stop = indexOf(app_.rows(), "BS_CODE");
+  const int stop = indexOf<records::Stop>(app_.rows());
   ASSERT_GE(stop, 0);
   ASSERT_LT(stop, 3);
-  const std::string stopCode = app_.rows()[static_cast<std::size_t>(stop)]["BS_CODE"];
+  const std::string stopCode = stopOf(app_.rows()[static_cast<std::size_t>(stop)])->BS_CODE;
   app_.tap({160, app_.search()->scrollY() + 88.0 * stop + 44});
   Screen* busStop = app_.app().getScreen(BusStopScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), busStop);
@@ -154,19 +157,20 @@ TEST_F(SearchRows, TapsOpenTheStationTheStopOrTheRoute) {
   EXPECT_TRUE(app_.back()) << "the postal code cleared";
   app_.searchFor("7");
   ASSERT_GT(app_.rows().size(), 1u);
-  const json service = app_.rows()[1];
+  const records::StopService service = *serviceOf(app_.rows()[1]);
   app_.tap({160, app_.search()->scrollY() + 88 + 44});
   Screen* route = app_.app().getScreen(SearchBusRouteScreen::screenClass());
   ASSERT_EQ(app_.activeScreen(), route);
   EXPECT_GT(route->x(), 0) << "slides in from the right";
-  EXPECT_EQ(testing_support::dataRow(route->params), service);
+  ASSERT_NE(route->params.data<records::StopService>(), nullptr);
+  EXPECT_EQ(*route->params.data<records::StopService>(), service);
   EXPECT_EQ(*route->params.history(), SearchScreen::screenClass());
 }
 
 TEST_F(SearchRows, AHoldOnAStopShowsItsMapAndOnAnythingElseNothing) {
   app_.searchFor("238839");
   waitForRecords();
-  const int station = indexOf(app_.rows(), "STN_CODE");
+  const int station = indexOf<records::Station>(app_.rows());
   ASSERT_GE(station, 0);
   ASSERT_LT(station, 4);
   app_.hold(rowPoint(station));
@@ -175,7 +179,7 @@ TEST_F(SearchRows, AHoldOnAStopShowsItsMapAndOnAnythingElseNothing) {
   app_.app().setScreen(SearchScreen::screenClass(), 0);
   app_.frame();
 
-  const int stop = indexOf(app_.rows(), "BS_CODE");
+  const int stop = indexOf<records::Stop>(app_.rows());
   ASSERT_GE(stop, 0);
   ASSERT_LT(stop, 3);
   app_.hold({160, app_.search()->scrollY() + 88.0 * stop + 44});

@@ -114,7 +114,7 @@ TEST_F(SearchScreenTest, BackShowsThePanelThenClearsTheDigitsThenIsTheSystems) {
 
 TEST_F(SearchScreenTest, WithAMapOverTheResultsBackClosesOnlyTheMap) {
   app_.searchFor("0101");
-  const std::vector<json> rows = app_.rows();
+  const std::vector<SearchScreen::Row> rows = app_.rows();
   ASSERT_GT(rows.size(), 1u);
   app_.hold({160, 48 + 44});
   ASSERT_TRUE(Maps::isOpen());
@@ -130,7 +130,7 @@ TEST_F(SearchScreenTest, WithAMapOverTheResultsBackClosesOnlyTheMap) {
 
 TEST_F(SearchScreenTest, ReturningToResultsShowsThemLowerUnderThePullDownHint) {
   app_.searchFor("0101");
-  const std::vector<json> rows = app_.rows();
+  const std::vector<SearchScreen::Row> rows = app_.rows();
   ASSERT_GT(rows.size(), 1u);
   app_.app().setScreen(NearByListScreen::screenClass(), 0);
   app_.step(0.2);

@@ -35,6 +35,14 @@ const records::Trip kPlazaSingapura{.TO = records::TripEnd{.CODE = "238839",
 
 using nlohmann::json;
 
+// Row `index` of the trip screen as an option or a leg; null when it is the other kind.
+const trip_records::Option* optionRow(const TripScreen& screen, std::size_t index) {
+  return std::get_if<trip_records::Option>(&screen.rows().at(index));
+}
+const trip_records::Leg* legRow(const TripScreen& screen, std::size_t index) {
+  return std::get_if<trip_records::Leg>(&screen.rows().at(index));
+}
+
 // Bus 7 calls at 08057 (Dhoby Ghaut Stn) in its second direction; four stops on it reaches
 // the stop of the second leg's end.
 struct Stand {
@@ -127,9 +135,9 @@ protected:
   // Lets the stop records and the services of every listed stop arrive.
   void waitForStops() {
     ASSERT_TRUE(app_.runUntil([&] {
-      for (const json& row : app_.rows()) {
-        if (row.contains("BS_CODE") && !API::instance().BUS_STOP_INFO.contains(row["BS_CODE"]))
-          return false;
+      for (const search_test::Row& row : app_.rows()) {
+        const records::Stop* stop = search_test::stopOf(row);
+        if (stop && !API::instance().BUS_STOP_INFO.contains(stop->BS_CODE)) return false;
       }
       return true;
     }));
@@ -145,7 +153,8 @@ TEST_F(TripFromSearch, AStopRowsTripMarkPlansFromTheDeviceToThatStop) {
   app_.searchFor("0805");
   ASSERT_FALSE(app_.rows().empty());
   waitForStops();
-  const std::string code = app_.rows()[0]["BS_CODE"];
+  ASSERT_TRUE(search_test::stopOf(app_.rows()[0]));
+  const std::string code = search_test::stopOf(app_.rows()[0])->BS_CODE;
   // The mark at the row's right end, between its name and its service boxes.
   app_.tap({320 - 24, 48 + 42});
   app_.settleAll(0.5);
@@ -228,10 +237,12 @@ TEST_F(TripLists, OptionsShowTheirFiguresAndOpenTheirLegsAndBackClosesThemFirst)
   ASSERT_EQ(trip().rows().size(), 2u);
   EXPECT_FALSE(trip().shownOption().has_value());
   // Minutes and fares as whole figures, rounded to the nearest.
-  EXPECT_EQ(trip().rows()[0]["MINUTES"], 17);
-  EXPECT_EQ(trip().rows()[0]["LEAVE_IN"], 3);
-  EXPECT_EQ(trip().rows()[0]["FARE"], 92);
-  EXPECT_TRUE(trip().rows()[1]["FARE"].is_null());
+  ASSERT_TRUE(optionRow(trip(), 0));
+  ASSERT_TRUE(optionRow(trip(), 1));
+  EXPECT_EQ(optionRow(trip(), 0)->MINUTES, 17);
+  EXPECT_EQ(optionRow(trip(), 0)->LEAVE_IN, 3);
+  EXPECT_EQ(optionRow(trip(), 0)->FARE, 92);
+  EXPECT_FALSE(optionRow(trip(), 1)->FARE);
   for (const char* text : {"17", "Leave in 3 min", "S$0.92", "No transfer", "21", "Leave now"}) {
     EXPECT_TRUE(showsText(app_, text)) << text;
   }
@@ -241,8 +252,9 @@ TEST_F(TripLists, OptionsShowTheirFiguresAndOpenTheirLegsAndBackClosesThemFirst)
   app_.step(0.2);
   ASSERT_EQ(trip().shownOption(), std::optional<std::size_t>(1));
   ASSERT_EQ(trip().rows().size(), 3u);
-  EXPECT_EQ(trip().rows()[1]["MODE"], "RAIL");
-  EXPECT_EQ(trip().rows()[1]["SERVICE"], "NE");
+  ASSERT_TRUE(legRow(trip(), 1));
+  EXPECT_EQ(legRow(trip(), 1)->MODE, "RAIL");
+  EXPECT_EQ(legRow(trip(), 1)->SERVICE, "NE");
   EXPECT_EQ(trip().title(), "Option 2: 21 min");
   for (const char* text : {"Little India", "1 stop, 2 min", "Walk 350 m, 6 min"}) {
     EXPECT_TRUE(showsText(app_, text)) << text;
@@ -271,7 +283,8 @@ TEST_F(TripLists, ABusLegsBoxBookmarksItsServiceAndTheRestOpensItsRouteAndComesB
   app_.tap({200, 48 + 44});
   app_.step(0.2);
   ASSERT_EQ(trip().rows().size(), 3u);
-  ASSERT_EQ(trip().rows()[1]["MODE"], "BUS");
+  ASSERT_TRUE(legRow(trip(), 1));
+  ASSERT_EQ(legRow(trip(), 1)->MODE, "BUS");
   // The services at the boarding stop give the record to keep and to open.
   ASSERT_TRUE(app_.runUntil([] { return API::GetBusRoutesAtBusStop("08057").has_value(); }));
   app_.settleAll(0.2);
