@@ -110,13 +110,6 @@ double realOf(const std::optional<double>& value) {
   return value.value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-// A real number; NaN when the key is missing or holds no number.
-double realOf(const json& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_number() ? it->get<double>()
-                                               : std::numeric_limits<double>::quiet_NaN();
-}
-
 const records::StopService& noService() {
   static const records::StopService kNone;
   return kNone;
