@@ -21,7 +21,7 @@ namespace display = platform::display;
 
 namespace {
 
-constexpr std::uint32_t kCoverColor = 0x272727;
+constexpr std::uint32_t kWebMapCoverColor = 0x272727;
 constexpr double kHeaderPoints = 48;
 constexpr double kFooterPoints = 50;
 constexpr std::string_view kMapsApiToken = "@MAPS_API@";
@@ -41,7 +41,7 @@ std::optional<std::pair<std::string, std::string>> position(const nlohmann::json
   return std::pair{std::move(*latText), std::move(*lngText)};
 }
 
-std::string text(const nlohmann::json& stop, const char* key) {
+std::string fieldText(const nlohmann::json& stop, const char* key) {
   const auto field = stop.find(key);
   if (field == stop.end()) return "";
   if (field->is_string()) return field->get<std::string>();
@@ -78,9 +78,9 @@ std::optional<nlohmann::json> Maps::sStart;
 std::optional<nlohmann::json> Maps::sEnd;
 
 std::string Maps::stopInfoText(const nlohmann::json& stop) {
-  return "<div id='infoTitle'>" + map_script::html(text(stop, "BS_NAME")) +
-         "</div><div id='infoText'>" + map_script::html(text(stop, "BS_CODE")) + " - " +
-         map_script::html(text(stop, "BS_ROAD")) + "</div>";
+  return "<div id='infoTitle'>" + map_script::html(fieldText(stop, "BS_NAME")) +
+         "</div><div id='infoText'>" + map_script::html(fieldText(stop, "BS_CODE")) + " - " +
+         map_script::html(fieldText(stop, "BS_ROAD")) + "</div>";
 }
 
 std::vector<std::string> Maps::routeScriptCalls(const std::string& route,
@@ -200,7 +200,7 @@ void Maps::resizeWebMap() {
 void Maps::buildWebMap() {
   if (!mWebMapCover) {
     mWebMapCover = std::make_shared<display::Quad>(platform::Runtime::stage().stageWidth(),
-                                                   Application::STAGE_HEIGHT, kCoverColor);
+                                                   Application::STAGE_HEIGHT, kWebMapCoverColor);
     mWebMapCover->setY(kHeaderPoints);
     mWebMapCover->setTouchable(false);
     mWebMapCover->setName(std::string(kWebMapCoverName));

@@ -43,35 +43,33 @@
 #include "screens/BusRouteScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "utils/AssetManager.h"
 #include "utils/Contrast.h"
+#include "utils/TextCase.h"
 
 namespace display = platform::display;
 using nlohmann::json;
 
 namespace {
 
+using namespace screen_styles;
 using namespace screen_timing;
+using arrival_time::kPassedMinutes;
+using screen_parts::kBookmarkNotSaved;
 
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
-constexpr double kRowHeight = STYLES::ITEM_SIZE;
 constexpr double kNumberBoxWidth = 60;
 constexpr double kTextX = 64;
-// A bus this many minutes late has gone by (about 10 s).
-constexpr double kPassedMinutes = -0.167;
 // Back in the foreground, data older than this is refreshed.
 constexpr double kStaleMs = 90'000;
 
-constexpr const char* kBookmarkNotSaved = "Bookmark not saved - storage is full or read-only";
-
-constexpr std::uint32_t kWhite = 0xEFEFEF;
-constexpr std::uint32_t kSubtitleColor = 0x999999;
 constexpr std::uint32_t kTowardsColor = 0x959595;  // 4.5:1 on the lighter row
 constexpr std::uint32_t kCategoryBoxColor = 0x090909;
 
-int intOf(const json& record, const char* key, int fallback = 0) {
+// A whole number, from a number or a text read as atoi reads it (its leading digits).
+int leadingInt(const json& record, const char* key, int fallback = 0) {
   auto it = record.find(key);
   if (it == record.end()) return fallback;
   if (it->is_number()) return it->get<int>();
@@ -80,12 +78,6 @@ int intOf(const json& record, const char* key, int fallback = 0) {
     return text.empty() ? fallback : std::atoi(text.c_str());
   }
   return fallback;
-}
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 // Minutes to a bus of a stored record; a missing bus or estimate counts as passed.
@@ -237,8 +229,9 @@ void BusStopScreen::onSQLResult() {
 }
 
 bool BusStopScreen::isBookmarked(const json& row) const {
-  return Bookmarks::instance().hasBusService(
-      row_fields::text(row, "SVC_NUM"), intOf(row, "SVC_DIR"), row_fields::text(row, "BS_CODE"));
+  return Bookmarks::instance().hasBusService(row_fields::text(row, "SVC_NUM"),
+                                             leadingInt(row, "SVC_DIR"),
+                                             row_fields::text(row, "BS_CODE"));
 }
 
 void BusStopScreen::sortList() {
@@ -388,7 +381,7 @@ void BusStopScreen::getBusFrequency(const std::string& service, int direction) {
                         const std::string frequency = row_fields::text(row, "SVC_FREQ");
                         if (frequency.empty()) return;
                         bus_freq[row_fields::text(row, "SI_SVC_NUM") + "-" +
-                                 std::to_string(intOf(row, "SI_SVC_DIR"))] = frequency;
+                                 std::to_string(leadingInt(row, "SI_SVC_DIR"))] = frequency;
                         mRedrawRequired = true;
                       }));
 }
@@ -408,7 +401,7 @@ void BusStopScreen::drawBus(const json& bus, double minutes, double slotX,
 
 bool BusStopScreen::drawFrequency(const json& item, const display::Rectangle& rect) {
   const std::string service = row_fields::text(item, "SVC_NUM");
-  const int direction = intOf(item, "SVC_DIR", 1);
+  const int direction = leadingInt(item, "SVC_DIR", 1);
   auto found = bus_freq.find(service + "-" + std::to_string(direction));
   if (found == bus_freq.end()) {
     getBusFrequency(service, direction);
@@ -443,7 +436,7 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   std::optional<std::string> note;
   if (record) {
     const bool inOperation = row_fields::text(*record, "Status") == "In Operation";
-    if (inOperation && intOf(item, "SVC_SEQ") == 1) {
+    if (inOperation && leadingInt(item, "SVC_SEQ") == 1) {
       lacksPrediction = true;
     } else if (!inOperation) {
       dimmed = true;
@@ -539,7 +532,7 @@ void BusStopScreen::renderListItem(int index, const json& item, const display::R
   const double markAlpha = readable(kWhite, boxShown, contrast::kLargeTextRatio);
   if (!end.empty() && end == row_fields::text(item, "SVC_BS_CODE_ST")) {
     drawIcon("ICON_LOOP", markX, rect.y + 60, 16, kWhite, markAlpha);
-  } else if (intOf(item, "SVC_DIR") == 2) {
+  } else if (leadingInt(item, "SVC_DIR") == 2) {
     drawRectangle({markX, rect.y + 66, 16, 2}, kWhite, markAlpha);
   }
 
@@ -571,7 +564,7 @@ bool BusStopScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
     // The toast tells what was written. A change that could not be saved is taken back, so
     // the marks show what is stored.
     const std::string number = row_fields::text(row, "SVC_NUM");
-    const int direction = intOf(row, "SVC_DIR");
+    const int direction = leadingInt(row, "SVC_DIR");
     const std::string code = stopCode();
     const bool hadStop = bookmarks.hasBusStop(code);
     bool saved;

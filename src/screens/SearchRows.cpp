@@ -17,6 +17,7 @@
 #include "screens/NearByListScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
 #include "screens/TripScreen.h"
@@ -28,10 +29,8 @@ using nlohmann::json;
 namespace {
 
 using namespace row_fields;
+using namespace screen_styles;
 
-constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
-constexpr double kTiny = STYLES::FONTSIZE_TINY;
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 // The trip mark of stop and station rows: its right end, its top in the row, its size.
 constexpr double kTripMarkRight = 36;
 constexpr double kTripMarkTop = 30;
