@@ -15,11 +15,11 @@ tidy="$(command -v clang-tidy || command -v clang-tidy-14)"
 runner="$(command -v run-clang-tidy || command -v run-clang-tidy-14)"
 jobs="${VELOMBAR_JOBS:-$(nproc)}"
 # The files are the build's own, so generated headers (the importer's schema) are there.
-# The runtime layer, the tools and the simulator are compiled in unity batches: each batch is
-# read once, and the sources it includes are checked as its headers are.
+# The runtime layer, the app, the tools and the simulator are compiled in unity batches: each
+# batch is read once, and the sources it includes are checked as its headers are.
 # Every finding is an error (.clang-tidy), so the runner fails on the first one.
 sources="^$root/(src|platform|sim|tools|bench|fuzz)/.*\\.cpp\$"
-batches="^$build/(platform|sim|tools)/.*/Unity/unity_[0-9]+_cxx\\.cxx\$"
+batches="^$build/(src|platform|sim|tools)/.*/Unity/unity_[0-9]+_cxx\\.cxx\$"
 # A batch is nothing but includes of .cpp files, which the suspicious-include check is there
 # to find; it is left out for the batches alone.
 run() {

@@ -18,12 +18,14 @@
 #include "platform/display/tween.h"
 #include "platform/runtime/runtime.h"
 #include "screens/NearByListScreen.h"
+#include "screens/ScreenTiming.h"
 
 namespace {
 
+using screen_timing::kSlideSeconds;
+
 namespace display = platform::display;
 
-constexpr double kSlideSeconds = 0.3;
 constexpr std::uint32_t kStageColor = 0x1A1A1A;
 
 Application* sInstance = nullptr;

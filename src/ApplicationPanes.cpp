@@ -15,12 +15,13 @@
 #include "platform/display/touch.h"
 #include "platform/display/tween.h"
 #include "platform/runtime/runtime.h"
+#include "screens/ScreenTiming.h"
 
 namespace {
 
-namespace display = platform::display;
+using screen_timing::kSlideSeconds;
 
-constexpr double kSlideSeconds = 0.3;
+namespace display = platform::display;
 
 // Screens live for the whole run, so the raw pointer stays valid.
 display::Tween paneTween(Screen* screen, double toX) {

@@ -15,6 +15,10 @@ std::shared_ptr<AssetManager> Root::assets;
 
 Root::~Root() = default;
 
+std::shared_ptr<platform::display::Texture> Root::texture(std::string_view name) {
+  return assets ? assets->getTexture(name) : nullptr;
+}
+
 void Root::startApplication(std::shared_ptr<platform::display::Texture> background,
                             std::shared_ptr<AssetManager> registry) {
   assets = std::move(registry);

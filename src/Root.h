@@ -4,6 +4,7 @@
 // Every screen lives inside it; it is drawn at opacity 0.999.
 
 #include <memory>
+#include <string_view>
 
 #include "platform/device/lifetime.h"
 #include "platform/display/sprite.h"
@@ -19,6 +20,8 @@ class Root : public platform::display::Sprite {
 public:
   // The asset registry every screen fetches its textures from (getTexture).
   static std::shared_ptr<AssetManager> assets;
+  // The texture of that name in the registry; none before the registry is set.
+  static std::shared_ptr<platform::display::Texture> texture(std::string_view name);
 
   Root() = default;
   ~Root() override;

@@ -16,9 +16,9 @@
 namespace {
 
 // A bus whose estimate lies this far behind is taken as gone by (as on the arrival screens).
-constexpr double kPassedMinutes = -0.167;
+using arrival_time::kPassedMinutes;
 
-std::unique_ptr<ArrivalAlerts>& slot() {
+std::unique_ptr<ArrivalAlerts>& alertsSlot() {
   static std::unique_ptr<ArrivalAlerts> alerts;
   return alerts;
 }
@@ -56,7 +56,7 @@ std::string stopName(const std::string& code) {
 }  // namespace
 
 ArrivalAlerts& ArrivalAlerts::instance() {
-  std::unique_ptr<ArrivalAlerts>& alerts = slot();
+  std::unique_ptr<ArrivalAlerts>& alerts = alertsSlot();
   // A private constructor, which make_unique cannot reach; the unique_ptr owns the object
   // from its first line.
   // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
@@ -65,7 +65,7 @@ ArrivalAlerts& ArrivalAlerts::instance() {
 }
 
 void ArrivalAlerts::resetForTesting() {
-  slot().reset();
+  alertsSlot().reset();
 }
 
 ArrivalAlerts::ArrivalAlerts() = default;

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::unique_ptr<Bookmarks>& slot() {
+std::unique_ptr<Bookmarks>& bookmarksSlot() {
   static std::unique_ptr<Bookmarks> sInstance;
   return sInstance;
 }
@@ -73,7 +73,7 @@ bool wellTyped(const platform::LocalStore& store) {
 }  // namespace
 
 Bookmarks& Bookmarks::instance() {
-  auto& instance = slot();
+  auto& instance = bookmarksSlot();
   // A private constructor, which make_unique cannot reach; the unique_ptr owns the object
   // from its first line.
   // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
@@ -82,7 +82,7 @@ Bookmarks& Bookmarks::instance() {
 }
 
 void Bookmarks::resetForTesting() {
-  slot().reset();
+  bookmarksSlot().reset();
 }
 
 Bookmarks::Bookmarks(const std::filesystem::path& storageDir)

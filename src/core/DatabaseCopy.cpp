@@ -26,14 +26,15 @@ constexpr std::array<string_view, 10> kBusServices = {
     "SI_SVC_CAT", "SI_FREQ_AM_PK", "SI_FREQ_AM_OF", "SI_FREQ_PM_PK",  "SI_FREQ_PM_OF"};
 constexpr std::array<string_view, 5> kBusRoutes = {"SR_SVC_NUM", "SR_SVC_DIR", "SR_ROUT_SEQ",
                                                    "SR_BS_CODE", "SR_DISTANCE"};
-constexpr std::array<string_view, 4> kStations = {"STN_CODE", "STN_NAME", "LATITUDE", "LONGITUDE"};
+constexpr std::array<string_view, 4> kStationColumns = {"STN_CODE", "STN_NAME", "LATITUDE",
+                                                        "LONGITUDE"};
 constexpr std::array<string_view, 3> kLandmarks = {"CAT", "PLACE", "POSTCODE"};
 constexpr std::array<string_view, 3> kPostcodes = {"POSTCODE", "LATITUDE", "LONGITUDE"};
 constexpr std::array<platform::TableShape, 6> kTables = {{
     {"BUS_STOPS", kBusStops},
     {"BUS_SERVICES", kBusServices},
     {"BUS_ROUTES", kBusRoutes},
-    {"MRT_STATIONS", kStations},
+    {"MRT_STATIONS", kStationColumns},
     {"LANDMARKS", kLandmarks},
     {"POSTCODES", kPostcodes},
 }};

@@ -43,7 +43,7 @@ constexpr double kStripHeight = 140;
 constexpr double kStripBand = 40;  // icon, text and button
 // Raised, the strip covers its band and the footer band below it.
 constexpr double kStripRaise = kStripBand + STYLES::FOOTER_HEIGHT;
-constexpr double kSpinSeconds = 1.5;
+constexpr double kMapSpinSeconds = 1.5;
 constexpr double kFadeSeconds = 0.5;
 constexpr double kStripSeconds = 0.5;
 constexpr double kStripDelay = 1;
@@ -72,10 +72,6 @@ std::string queryValue(std::string_view text) {
   return out;
 }
 
-std::shared_ptr<display::Texture> textureNamed(std::string_view name) {
-  return Root::assets ? Root::assets->getTexture(name) : nullptr;
-}
-
 double stageWidth() {
   return Application::STAGE_WIDTH;
 }
@@ -94,7 +90,7 @@ void placeInPane(display::DisplayObject* object, double x) {
 }
 
 std::shared_ptr<display::Image> makeIndicator(std::string_view textureName, std::string_view name) {
-  auto icon = std::make_shared<display::Image>(textureNamed(textureName));
+  auto icon = std::make_shared<display::Image>(Root::texture(textureName));
   icon->setColor(STYLES::kSecondaryTextColor);
   icon->setPivot(icon->quadWidth() / 2, icon->quadHeight() / 2);
   icon->setPosition(stageWidth() / 2, stageHeight() / 2);
@@ -296,7 +292,7 @@ void Maps::buildStrip() {
   mOpenInMaps->setAlpha(kStripAlpha);
   mOpenInMaps->addChild(std::make_shared<display::Quad>(stageWidth(), kStripHeight, kStripColor));
 
-  auto icon = std::make_shared<display::Image>(textureNamed("ICON_MAP"));
+  auto icon = std::make_shared<display::Image>(Root::texture("ICON_MAP"));
   if (icon->quadWidth() > 0) icon->setScale(20 / icon->quadWidth());
   icon->setColor(STYLES::kMainTextColor);
   icon->setPosition(4, 10);
@@ -440,7 +436,7 @@ void Maps::showBusy() {
   if (sSpinTween != display::kNoAnimation) return;
   // Turns only while shown: one full turn every 1.5 s, endlessly.
   mBusyIndicator->setRotation(0);
-  display::Tween spin(*mBusyIndicator, kSpinSeconds, display::Transition::kLinear);
+  display::Tween spin(*mBusyIndicator, kMapSpinSeconds, display::Transition::kLinear);
   spin.animate(display::DisplayProperty::kRotation, 2 * std::numbers::pi).setRepeat(0);
   sSpinTween = platform::Runtime::juggler().add(std::move(spin));
 }

@@ -21,7 +21,7 @@ namespace display = platform::display;
 
 namespace {
 
-constexpr std::uint32_t kCoverColor = 0x272727;
+constexpr std::uint32_t kWebMapCoverColor = 0x272727;
 constexpr double kHeaderPoints = 48;
 constexpr double kFooterPoints = 50;
 constexpr std::string_view kMapsApiToken = "@MAPS_API@";
@@ -187,7 +187,7 @@ void Maps::resizeWebMap() {
 void Maps::buildWebMap() {
   if (!mWebMapCover) {
     mWebMapCover = std::make_shared<display::Quad>(platform::Runtime::stage().stageWidth(),
-                                                   Application::STAGE_HEIGHT, kCoverColor);
+                                                   Application::STAGE_HEIGHT, kWebMapCoverColor);
     mWebMapCover->setY(kHeaderPoints);
     mWebMapCover->setTouchable(false);
     mWebMapCover->setName(std::string(kWebMapCoverName));

@@ -19,13 +19,13 @@ const json* member(const json& row, const char* key) {
   return found == row.end() ? nullptr : &*found;
 }
 
-std::optional<std::string> text(const json& row, const char* key) {
+std::optional<std::string> optionalText(const json& row, const char* key) {
   const json* value = member(row, key);
   if (!value || !value->is_string()) return std::nullopt;
   return value->get<std::string>();
 }
 
-std::optional<double> number(const json& row, const char* key) {
+std::optional<double> optionalNumber(const json& row, const char* key) {
   const json* value = member(row, key);
   if (!value || !value->is_number()) return std::nullopt;
   return value->get<double>();
@@ -69,8 +69,12 @@ void put(json& row, const char* key, const std::optional<T>& value) {
 }  // namespace
 
 Stop Stop::fromRow(const json& row) {
-  return Stop{text(row, "BS_CODE").value_or(""), text(row, "BS_ROAD"),     text(row, "BS_NAME"),
-              number(row, "LATITUDE"),           number(row, "LONGITUDE"), number(row, "DISTANCE")};
+  return Stop{optionalText(row, "BS_CODE").value_or(""),
+              optionalText(row, "BS_ROAD"),
+              optionalText(row, "BS_NAME"),
+              optionalNumber(row, "LATITUDE"),
+              optionalNumber(row, "LONGITUDE"),
+              optionalNumber(row, "DISTANCE")};
 }
 
 json Stop::toRow() const {
@@ -85,8 +89,9 @@ json Stop::toRow() const {
 }
 
 Station Station::fromRow(const json& row) {
-  return Station{text(row, "STN_CODE").value_or(""), text(row, "STN_NAME"), number(row, "LATITUDE"),
-                 number(row, "LONGITUDE"), number(row, "DISTANCE")};
+  return Station{optionalText(row, "STN_CODE").value_or(""), optionalText(row, "STN_NAME"),
+                 optionalNumber(row, "LATITUDE"), optionalNumber(row, "LONGITUDE"),
+                 optionalNumber(row, "DISTANCE")};
 }
 
 json Station::toRow() const {
@@ -100,14 +105,14 @@ json Station::toRow() const {
 }
 
 StopService StopService::fromRow(const json& row) {
-  return StopService{text(row, "SVC_NUM").value_or(""),
+  return StopService{optionalText(row, "SVC_NUM").value_or(""),
                      integer(row, "SVC_DIR"),
                      integer(row, "SVC_SEQ"),
-                     text(row, "SVC_OP"),
-                     text(row, "BS_CODE"),
-                     text(row, "SVC_BS_CODE_ST"),
-                     text(row, "SVC_BS_CODE_END"),
-                     text(row, "SVC_CAT")};
+                     optionalText(row, "SVC_OP"),
+                     optionalText(row, "BS_CODE"),
+                     optionalText(row, "SVC_BS_CODE_ST"),
+                     optionalText(row, "SVC_BS_CODE_END"),
+                     optionalText(row, "SVC_CAT")};
 }
 
 json StopService::toRow() const {
@@ -124,9 +129,12 @@ json StopService::toRow() const {
 }
 
 RouteStop RouteStop::fromRow(const json& row) {
-  return RouteStop{text(row, "SR_SVC_NUM").value_or(""), integer(row, "SR_SVC_DIR"),
-                   integer(row, "SR_ROUT_SEQ"),          text(row, "SR_BS_CODE").value_or(""),
-                   number(row, "SR_DISTANCE"),           text(row, "SVC_OP")};
+  return RouteStop{optionalText(row, "SR_SVC_NUM").value_or(""),
+                   integer(row, "SR_SVC_DIR"),
+                   integer(row, "SR_ROUT_SEQ"),
+                   optionalText(row, "SR_BS_CODE").value_or(""),
+                   optionalNumber(row, "SR_DISTANCE"),
+                   optionalText(row, "SVC_OP")};
 }
 
 json RouteStop::toRow() const {
@@ -141,7 +149,8 @@ json RouteStop::toRow() const {
 }
 
 Landmark Landmark::fromRow(const json& row) {
-  return Landmark{text(row, "CAT"), text(row, "PLACE").value_or(""), text(row, "POSTCODE")};
+  return Landmark{optionalText(row, "CAT"), optionalText(row, "PLACE").value_or(""),
+                  optionalText(row, "POSTCODE")};
 }
 
 json Landmark::toRow() const {
@@ -153,7 +162,8 @@ json Landmark::toRow() const {
 }
 
 PostalCode PostalCode::fromRow(const json& row) {
-  return PostalCode{text(row, "POSTCODE"), number(row, "LATITUDE"), number(row, "LONGITUDE")};
+  return PostalCode{optionalText(row, "POSTCODE"), optionalNumber(row, "LATITUDE"),
+                    optionalNumber(row, "LONGITUDE")};
 }
 
 json PostalCode::toRow() const {
@@ -165,8 +175,8 @@ json PostalCode::toRow() const {
 }
 
 TripEnd TripEnd::fromRow(const json& row) {
-  return TripEnd{text(row, "CODE"), text(row, "NAME"), number(row, "LATITUDE"),
-                 number(row, "LONGITUDE")};
+  return TripEnd{optionalText(row, "CODE"), optionalText(row, "NAME"),
+                 optionalNumber(row, "LATITUDE"), optionalNumber(row, "LONGITUDE")};
 }
 
 json TripEnd::toRow() const {

@@ -12,24 +12,16 @@
 
 namespace display = platform::display;
 
-namespace {
-
-std::shared_ptr<display::Texture> textureNamed(const std::string& name) {
-  return Root::assets ? Root::assets->getTexture(name) : nullptr;
-}
-
-}  // namespace
-
 ImageButton::ImageButton(const std::string& textureName, ButtonCallback click, ButtonCallback down,
                          ButtonCallback up)
     : onClick(std::move(click)), onDown(std::move(down)), onUp(std::move(up)) {
-  hitArea_ = std::make_shared<display::Image>(textureNamed("QUAD"));
+  hitArea_ = std::make_shared<display::Image>(Root::texture("QUAD"));
   hitArea_->setQuadSize(10, 10);
   hitArea_->setAlpha(0);
   addChild(hitArea_);
 
   image_ = std::make_shared<display::Image>(
-      textureNamed(textureName.empty() ? std::string("QUAD") : textureName));
+      Root::texture(textureName.empty() ? std::string("QUAD") : textureName));
   image_->setTouchable(false);
   addChild(image_);
 

@@ -18,8 +18,8 @@ namespace {
 
 constexpr std::uint32_t kBarColor = 0x393939;
 constexpr std::uint32_t kTextColor = 0xEFEFEF;
-constexpr std::uint32_t kArrowColor = 0x8A8A8A;   // 3:1 on the bar, as an icon needs
-constexpr std::uint32_t kNoticeColor = 0xA8A8A8;  // 4.5:1 on the bar
+constexpr std::uint32_t kBarArrowColor = 0x8A8A8A;  // 3:1 on the bar, as an icon needs
+constexpr std::uint32_t kNoticeColor = 0xA8A8A8;    // 4.5:1 on the bar
 constexpr double kBarHeight = 44;
 constexpr double kResultsY = 42;
 constexpr double kCodeWidth = 36;
@@ -31,9 +31,9 @@ constexpr double kCellY = 44;
 constexpr double kNoticeY = 64;
 constexpr double kTripHeight = 30;
 
-std::shared_ptr<display::TextField> text(double width, double height, double size,
-                                         std::uint32_t color, display::HAlign align,
-                                         const char* name) {
+std::shared_ptr<display::TextField> barLabel(double width, double height, double size,
+                                             std::uint32_t color, display::HAlign align,
+                                             const char* name) {
   auto field = std::make_shared<display::TextField>(width, height, "",
                                                     std::string(STYLES::FONT_NAME), size, color);
   field->setHAlign(align);
@@ -74,7 +74,7 @@ JourneyBar::JourneyBar(double width) : width_(width) {
     const double size = 16;
     arrow->setQuadSize(size, size * texture->height() / texture->width());
     arrow->setPivot(size / 2, arrow->quadHeight() / 2);
-    arrow->setColor(kArrowColor);
+    arrow->setColor(kBarArrowColor);
     // A downward arrow turned three quarters of a turn points from the start to the end.
     arrow->setRotation(1.5 * std::numbers::pi);
     arrow->setTouchable(false);
@@ -84,12 +84,12 @@ JourneyBar::JourneyBar(double width) : width_(width) {
   }
 
   const double half = width / 2 - 10;
-  startLabel_ = text(half, kNameHeight, STYLES::FONTSIZE_SMALL, kTextColor, display::HAlign::kLeft,
-                     "START_LABEL");
+  startLabel_ = barLabel(half, kNameHeight, STYLES::FONTSIZE_SMALL, kTextColor,
+                         display::HAlign::kLeft, "START_LABEL");
   startLabel_->setPosition(4, kNameY);
   addChild(startLabel_);
-  endLabel_ = text(half, kNameHeight, STYLES::FONTSIZE_SMALL, kTextColor, display::HAlign::kRight,
-                   "END_LABEL");
+  endLabel_ = barLabel(half, kNameHeight, STYLES::FONTSIZE_SMALL, kTextColor,
+                       display::HAlign::kRight, "END_LABEL");
   addChild(endLabel_);
 
   startStation_ = std::make_shared<display::Sprite>();
@@ -107,18 +107,18 @@ JourneyBar::JourneyBar(double width) : width_(width) {
   const char* names[] = {"DISTANCE", "TRANSFER", "TIME", "FARE"};
   std::shared_ptr<display::TextField>* cells[] = {&distance_, &transfer_, &time_, &fare_};
   for (int i = 0; i < 4; ++i) {
-    *cells[i] = text(quarter, STYLES::FONTSIZE_TINY, STYLES::FONTSIZE_TINY, kTextColor,
-                     display::HAlign::kCenter, names[i]);
+    *cells[i] = barLabel(quarter, STYLES::FONTSIZE_TINY, STYLES::FONTSIZE_TINY, kTextColor,
+                         display::HAlign::kCenter, names[i]);
     (*cells[i])->setY(kCellY);
     addChild(*cells[i]);
   }
-  notice_ = text(width, STYLES::FONTSIZE_TINY, STYLES::FONTSIZE_TINY, kNoticeColor,
-                 display::HAlign::kCenter, "NOTICE");
+  notice_ = barLabel(width, STYLES::FONTSIZE_TINY, STYLES::FONTSIZE_TINY, kNoticeColor,
+                     display::HAlign::kCenter, "NOTICE");
   notice_->setText(NOTICE_TEXT);
   notice_->setY(kNoticeY);
   addChild(notice_);
-  noRoute_ = text(width - 8, STYLES::FONTSIZE_TINY, STYLES::FONTSIZE_TINY, kTextColor,
-                  display::HAlign::kCenter, "NO_ROUTE");
+  noRoute_ = barLabel(width - 8, STYLES::FONTSIZE_TINY, STYLES::FONTSIZE_TINY, kTextColor,
+                      display::HAlign::kCenter, "NO_ROUTE");
   noRoute_->setText(NO_ROUTE_TEXT);
   noRoute_->setPosition(4, kResultsY + (kBarHeight - STYLES::FONTSIZE_TINY) / 2);
   addChild(noRoute_);
@@ -127,8 +127,8 @@ JourneyBar::JourneyBar(double width) : width_(width) {
   tripBg_->setY(TRIP_BAND_TOP);
   tripBg_->setName("TRIP_BG");
   addChild(tripBg_);
-  trip_ = text(width - 8, STYLES::FONTSIZE_TINY, STYLES::FONTSIZE_TINY, kTextColor,
-               display::HAlign::kCenter, "TRIP");
+  trip_ = barLabel(width - 8, STYLES::FONTSIZE_TINY, STYLES::FONTSIZE_TINY, kTextColor,
+                   display::HAlign::kCenter, "TRIP");
   trip_->setText(TRIP_TEXT);
   trip_->setPosition(4, TRIP_BAND_TOP + (kTripHeight - STYLES::FONTSIZE_TINY) / 2);
   addChild(trip_);

@@ -23,7 +23,7 @@ namespace codec = platform::codec;
 
 namespace {
 
-constexpr double kBoxWidth = 36;
+constexpr double kMapBoxWidth = 36;
 constexpr double kBoxHeight = 16;
 constexpr double kBoxTop = 16;
 constexpr double kGroupHeight = 48;
@@ -38,7 +38,7 @@ std::shared_ptr<MRTMap>& instanceSlot() {
 
 // Written in the colour that reads on the line's box (the box keeps the line's colour).
 std::shared_ptr<display::TextField> codeText(const std::string& code, double x) {
-  auto text = std::make_shared<display::TextField>(kBoxWidth - 2, kBoxHeight, code, "font",
+  auto text = std::make_shared<display::TextField>(kMapBoxWidth - 2, kBoxHeight, code, "font",
                                                    STYLES::FONTSIZE_TINY,
                                                    contrast::textColorOn(STYLES::lineColor(code)));
   text->setPosition(x + 1, kBoxTop + 1);
@@ -50,7 +50,7 @@ std::shared_ptr<display::TextField> codeText(const std::string& code, double x) 
 }
 
 std::shared_ptr<display::Quad> box(const std::string& code, double x) {
-  auto quad = std::make_shared<display::Quad>(kBoxWidth, kBoxHeight, STYLES::lineColor(code));
+  auto quad = std::make_shared<display::Quad>(kMapBoxWidth, kBoxHeight, STYLES::lineColor(code));
   quad->setPosition(x, kBoxTop);
   quad->setName(code);
   return quad;
@@ -185,14 +185,14 @@ void MRTMap::buildStation(const std::string& fullCode, const std::string& name) 
   static const std::vector<std::string> kBusCodes = mrt_lines::split(mrt_lines::BUS_INTERCHANGES);
   bool busInterchange = false;
   for (std::size_t k = 0; k < codes.size(); ++k) {
-    const double x = kBoxWidth * static_cast<double>(k);
+    const double x = kMapBoxWidth * static_cast<double>(k);
     group->addChild(box(codes[k], x));
     group->addChild(codeText(codes[k], x));
     for (const std::string& bus : kBusCodes) busInterchange = busInterchange || bus == codes[k];
     _stations[codes[k]] = Point{group->x() + x, group->y() + kBoxTop};
     _fullCodes[codes[k]] = fullCode;
   }
-  const double groupWidth = kBoxWidth * static_cast<double>(codes.size());
+  const double groupWidth = kMapBoxWidth * static_cast<double>(codes.size());
   auto area = std::make_shared<display::Quad>(groupWidth, kGroupHeight);
   area->setAlpha(0);
   group->addChild(area);
@@ -232,7 +232,7 @@ void MRTMap::drawLines() {
     for (const std::string& code : mrt_lines::split(list)) {
       std::optional<Point> at = boxOf(code);
       if (!at) continue;
-      const double cx = at->x + kBoxWidth / 2, cy = at->y + kBoxHeight / 2;
+      const double cx = at->x + kMapBoxWidth / 2, cy = at->y + kBoxHeight / 2;
       if (!line) {
         line = std::make_shared<Line>();
         line->thickness = LINE_THICKNESS;
@@ -294,8 +294,8 @@ void MRTMap::drawStationSprite(const std::string& station, display::Sprite& grou
   group.removeChildren();
   const std::vector<std::string> codes = mrt_lines::split(station, '/');
   for (std::size_t k = 0; k < codes.size(); ++k) {
-    const double x = kBoxWidth * static_cast<double>(k);
-    auto area = std::make_shared<display::Quad>(kBoxWidth, 2 * kBoxHeight);
+    const double x = kMapBoxWidth * static_cast<double>(k);
+    auto area = std::make_shared<display::Quad>(kMapBoxWidth, 2 * kBoxHeight);
     area->setAlpha(0);
     area->setPosition(x, 0);
     group.addChild(area);

@@ -5,6 +5,7 @@
 
 #include "core/SQL.h"
 #include "core/ServiceConfig.h"
+#include "net/ResultRows.h"
 #include "platform/device/clock.h"
 #include "platform/device/main_queue.h"
 #include "platform/net/http_client.h"
@@ -13,24 +14,17 @@
 namespace {
 
 using nlohmann::json;
+using result_rows::resultRows;
 
-std::unique_ptr<API>& slot() {
+std::unique_ptr<API>& apiSlot() {
   static std::unique_ptr<API> sInstance;
   return sInstance;
-}
-
-// The rows of a database callback result; none for an error or when no row matched.
-const json* resultRows(const json& result) {
-  auto outcome = result.find("result");
-  if (outcome == result.end() || !outcome->is_object()) return nullptr;
-  auto data = outcome->find("data");
-  return data != outcome->end() && data->is_array() ? &*data : nullptr;
 }
 
 }  // namespace
 
 API& API::instance() {
-  std::unique_ptr<API>& api = slot();
+  std::unique_ptr<API>& api = apiSlot();
   // A private constructor, which make_unique cannot reach; the unique_ptr owns the object
   // from its first line.
   // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
@@ -39,7 +33,7 @@ API& API::instance() {
 }
 
 void API::resetForTesting() {
-  slot().reset();
+  apiSlot().reset();
 }
 
 API::API() = default;

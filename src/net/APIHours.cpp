@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "net/API.h"
+#include "net/ResultRows.h"
 #include "platform/device/clock.h"
 #include "platform/runtime/runtime.h"
 
@@ -11,12 +12,7 @@ using nlohmann::json;
 
 namespace {
 
-const json* resultRows(const json& result) {
-  auto outcome = result.find("result");
-  if (outcome == result.end() || !outcome->is_object()) return nullptr;
-  auto data = outcome->find("data");
-  return data != outcome->end() && data->is_array() ? &*data : nullptr;
-}
+using result_rows::resultRows;
 
 std::string keyText(const json& value) {
   if (value.is_string()) return value.get<std::string>();

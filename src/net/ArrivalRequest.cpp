@@ -23,7 +23,7 @@ std::string encodeQueryValue(std::string_view value) {
   return out;
 }
 
-const std::string* text(const json& object, const char* key) {
+const std::string* textMember(const json& object, const char* key) {
   auto it = object.find(key);
   return it != object.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
 }
@@ -36,11 +36,11 @@ std::optional<ArrivalRequest> ArrivalRequest::fromServiceConfig(const json& conf
   if (member == config.end() || !member->is_object()) return std::nullopt;
   const json& request = *member;
 
-  const std::string* base = text(request, "baseUrl");
+  const std::string* base = textMember(request, "baseUrl");
   if (!base || base->empty()) return std::nullopt;
   std::string method = "GET";
   if (request.contains("method")) {
-    const std::string* given = text(request, "method");
+    const std::string* given = textMember(request, "method");
     if (!given || given->empty()) return std::nullopt;
     method = *given;
   }

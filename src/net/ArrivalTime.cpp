@@ -5,10 +5,11 @@
 
 #include "platform/device/calendar.h"
 #include "platform/device/iso8601.h"
+#include "utils/NumberLimits.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using number_limits::kNaN;
 
 }  // namespace
 

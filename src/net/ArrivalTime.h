@@ -46,3 +46,10 @@ public:
   static double minutesToArrival(const records::ServiceArrival& record,
                                  const records::ArrivingBus& bus, double nowMs);
 };
+
+namespace arrival_time {
+
+// A bus this many minutes late has gone by (about 10 s).
+inline constexpr double kPassedMinutes = -0.167;
+
+}  // namespace arrival_time

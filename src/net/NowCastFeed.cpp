@@ -7,10 +7,11 @@
 #include <pugixml.hpp>
 
 #include "core/Location.h"
+#include "utils/NumberLimits.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using number_limits::kNaN;
 
 // The whole attribute text as a finite decimal number; NaN otherwise.
 double numberOf(const pugi::xml_attribute& attribute) {

@@ -12,6 +12,7 @@
 #include "platform/display/text_format.h"
 #include "platform/runtime/runtime.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/ScreenTiming.h"
 #include "screens/SettingsScreen.h"
 
@@ -20,7 +21,8 @@ using screen_timing::juggler;
 
 namespace {
 
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
+using namespace screen_styles;
+
 constexpr double kMargin = 8;
 constexpr double kTitleHeight = 26;
 

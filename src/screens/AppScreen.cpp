@@ -32,6 +32,7 @@
 #include "platform/display/touch.h"
 #include "platform/display/tween.h"
 #include "platform/runtime/runtime.h"
+#include "screens/ScreenStyles.h"
 #include "screens/ScreenTiming.h"
 #include "utils/AssetManager.h"
 
@@ -41,11 +42,10 @@ using display::Transition;
 
 namespace {
 
+using namespace screen_styles;
 using screen_timing::juggler;
 using screen_timing::nowMs;
 
-constexpr double kItemSize = STYLES::ITEM_SIZE;
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr std::uint32_t kHeaderColor = 0x050505;
 
 constexpr double kSettleSeconds = 0.5;

@@ -15,13 +15,15 @@
 #include "platform/display/touch.h"
 #include "screens/AppScreen.h"
 #include "screens/FocusRing.h"
+#include "screens/ScreenStyles.h"
 
 namespace display = platform::display;
 namespace key_code = display::key_code;
 
 namespace {
 
-constexpr double kRowHeight = STYLES::ITEM_SIZE;
+using namespace screen_styles;
+
 // A row cut down to less than this by the header or the stage's edge shows no ring.
 constexpr double kLeastRingHeight = 8;
 

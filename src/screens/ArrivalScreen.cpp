@@ -27,6 +27,7 @@
 #include "platform/host/frame_loop.h"
 #include "platform/runtime/runtime.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/ScreenTiming.h"
 #include "screens/ScreenVisit.h"
 #include "utils/AssetManager.h"
@@ -36,12 +37,11 @@ namespace display = platform::display;
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xEFEFEF;
+using namespace screen_styles;
+
 constexpr std::uint32_t kMinutesColor = 0xFEFEFE;
-constexpr std::uint32_t kSubtitleColor = 0x999999;
 constexpr std::uint32_t kHeadwayRowColor = 0x191919;
 constexpr std::uint32_t kTimerColor = 0x696969;
-constexpr double kRowHeight = STYLES::ITEM_SIZE;
 
 }  // namespace
 

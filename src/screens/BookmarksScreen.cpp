@@ -36,6 +36,7 @@
 #include "screens/NearByListScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/ScreenTiming.h"
 #include "screens/SettingsScreen.h"
 #include "utils/AssetManager.h"
@@ -48,18 +49,14 @@ namespace {
 
 using namespace row_fields;
 using namespace screen_parts;
+using namespace screen_styles;
 using namespace screen_timing;
 
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
-constexpr double kItemSize = STYLES::ITEM_SIZE;
-constexpr double kTiny = STYLES::FONTSIZE_TINY;
-constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
 constexpr double kSmall = STYLES::FONTSIZE_SMALL;
 constexpr double kNumberBlockWidth = 60;
 // An armed alert's number block and its first line.
 constexpr std::uint32_t kAlertBoxColor = 0xB35900;
 constexpr std::uint32_t kAlertTextColor = 0xFFB366;
-constexpr double kServiceBoxWidth = 30;
 constexpr double kServiceBoxHeight = 18;
 constexpr double kServiceBoxStep = 32;
 

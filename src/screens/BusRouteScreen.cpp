@@ -43,6 +43,7 @@
 #include "screens/BusStopScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "utils/AssetManager.h"
@@ -53,13 +54,11 @@ using nlohmann::json;
 
 namespace {
 
+using namespace screen_styles;
 using namespace screen_timing;
+using arrival_time::kPassedMinutes;
 
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
-constexpr double kRowHeight = STYLES::ITEM_SIZE;
 constexpr double kFarePanelWidth = 60;
-// A bus this many minutes late has gone by (about 10 s).
-constexpr double kPassedMinutes = -0.167;
 constexpr double kRouteLoadSeconds = 0.1;
 constexpr double kNowCastSeconds = 0.333;
 // Back in the foreground, a service record older than this is refreshed.
@@ -67,12 +66,10 @@ constexpr double kStaleRecordMs = 120'000;
 // The first API level whose web view can show the route map.
 constexpr int kMapsApiLevel = 19;
 
-constexpr std::uint32_t kWhite = 0xEFEFEF;
-constexpr std::uint32_t kSubtitleColor = 0x999999;
 constexpr std::uint32_t kCategoryColor = 0x696969;
 constexpr std::uint32_t kDarkRowColor = 0x191919;
 constexpr std::uint32_t kPanelColor = 0x090909;
-constexpr std::uint32_t kArrowColor = 0x787878;  // 3:1 on the lighter row
+constexpr std::uint32_t kRowArrowColor = 0x787878;  // 3:1 on the lighter row
 
 // Row geometry: the circle mark's centre, the route line, the texts.
 constexpr double kCircleCentreX = 22;
@@ -691,7 +688,7 @@ void BusRouteScreen::drawArrow(const display::Rectangle& rect) {
   const double height = width * arrow->height() / arrow->width();
   mArrowScratch->setTexture(arrow);
   mArrowScratch->setQuadSize(width, height);
-  mArrowScratch->setColor(kArrowColor);
+  mArrowScratch->setColor(kRowArrowColor);
   // Turned by 3π/2 about its centre: the arrow points right.
   const display::Matrix turn{0, -1, 1, 0, 0, 0};
   const double centreX = rect.right() - 8 - height / 2;

@@ -43,35 +43,33 @@
 #include "screens/BusRouteScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "utils/AssetManager.h"
 #include "utils/Contrast.h"
+#include "utils/TextCase.h"
 
 namespace display = platform::display;
 using nlohmann::json;
 
 namespace {
 
+using namespace screen_styles;
 using namespace screen_timing;
+using arrival_time::kPassedMinutes;
+using screen_parts::kBookmarkNotSaved;
 
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
-constexpr double kRowHeight = STYLES::ITEM_SIZE;
 constexpr double kNumberBoxWidth = 60;
 constexpr double kTextX = 64;
-// A bus this many minutes late has gone by (about 10 s).
-constexpr double kPassedMinutes = -0.167;
 // Back in the foreground, data older than this is refreshed.
 constexpr double kStaleMs = 90'000;
 
-constexpr const char* kBookmarkNotSaved = "Bookmark not saved - storage is full or read-only";
-
-constexpr std::uint32_t kWhite = 0xEFEFEF;
-constexpr std::uint32_t kSubtitleColor = 0x999999;
 constexpr std::uint32_t kTowardsColor = 0x959595;  // 4.5:1 on the lighter row
 constexpr std::uint32_t kCategoryBoxColor = 0x090909;
 
-int intOf(const json& record, const char* key, int fallback = 0) {
+// A whole number, from a number or a text read as atoi reads it (its leading digits).
+int leadingInt(const json& record, const char* key, int fallback = 0) {
   auto it = record.find(key);
   if (it == record.end()) return fallback;
   if (it->is_number()) return it->get<int>();
@@ -80,12 +78,6 @@ int intOf(const json& record, const char* key, int fallback = 0) {
     return text.empty() ? fallback : std::atoi(text.c_str());
   }
   return fallback;
-}
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 // Minutes to a bus of a stored record; a missing bus or estimate counts as passed.
@@ -379,7 +371,7 @@ void BusStopScreen::getBusFrequency(const std::string& service, int direction) {
                         const std::string frequency = row_fields::text(row, "SVC_FREQ");
                         if (frequency.empty()) return;
                         bus_freq[row_fields::text(row, "SI_SVC_NUM") + "-" +
-                                 std::to_string(intOf(row, "SI_SVC_DIR"))] = frequency;
+                                 std::to_string(leadingInt(row, "SI_SVC_DIR"))] = frequency;
                         mRedrawRequired = true;
                       }));
 }

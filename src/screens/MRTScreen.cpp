@@ -36,6 +36,7 @@
 #include "screens/NearByListScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/SearchScreen.h"
 #include "screens/SettingsScreen.h"
 #include "screens/TripScreen.h"
@@ -49,10 +50,9 @@ namespace {
 
 using namespace row_fields;
 using namespace screen_parts;
+using namespace screen_styles;
 
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
-
-constexpr const char* kStations =
+constexpr const char* kAllStations =
     "SELECT STN_CODE, STN_NAME FROM MRT_STATIONS WHERE STN_CODE IS NOT NULL AND STN_CODE <> ''";
 
 constexpr const char* kByNamePull = "Pull down to sort by MRT lines...";
@@ -145,7 +145,7 @@ void MRTScreen::createScreen() {
   };
 
   // Read once for the screen's whole life: a list read while the rider is elsewhere is kept.
-  SQL::instance().run(kStations,
+  SQL::instance().run(kAllStations,
                       mVisit.guardScreen([this](const json& result) { onStations(result); }));
 }
 

@@ -39,6 +39,7 @@
 #include "screens/MRTScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "screens/SearchStatements.h"
@@ -53,9 +54,8 @@ namespace {
 
 using namespace row_fields;
 using namespace screen_parts;
+using namespace screen_styles;
 using namespace screen_timing;
-
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 
 constexpr double kAutoSwipeSeconds = 3;
 // A position that has not moved this far keeps the address already shown.
@@ -65,15 +65,11 @@ constexpr double kRetryAfterErrorMs = 120000;
 constexpr double kRecheckMs = 1200000;
 
 constexpr double kSwipeHintHeight = 80;
-// The boxes of a row's services and line codes.
-constexpr double kServiceBoxWidth = 30;
 
-constexpr const char* kStationsInBox =
-    "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS "
-    "WHERE LATITUDE BETWEEN ?1 AND ?2 AND LONGITUDE BETWEEN ?3 AND ?4";
+using screens::statements::kStationsInBox;
 using screens::statements::kStopsInBox;
 
-constexpr std::string_view kAddressFound = "LOCATION_ADDRESS_FOUND";
+constexpr std::string_view kLocationAddressFound = "LOCATION_ADDRESS_FOUND";
 
 }  // namespace
 
@@ -392,11 +388,12 @@ void NearByListScreen::requestAddress() {
   mHeaderSubtitleText->setText("");
   AppExtension& extension = AppExtension::getInstance();
   // The header keeps the address for the next visit when it comes after the rider left.
-  extension.addEventListener(kAddressFound, this, mVisit.guardScreen([this](display::Event& event) {
-    AppExtension::getInstance().removeEventListener(kAddressFound, this);
-    const std::string* address = event.dataAs<std::string>();
-    mHeaderSubtitleText->setText(address ? *address : std::string());
-  }));
+  extension.addEventListener(
+      kLocationAddressFound, this, mVisit.guardScreen([this](display::Event& event) {
+        AppExtension::getInstance().removeEventListener(kLocationAddressFound, this);
+        const std::string* address = event.dataAs<std::string>();
+        mHeaderSubtitleText->setText(address ? *address : std::string());
+      }));
   extension.getAddressFromLocation(Location::Latitude(), Location::Longitude());
 }
 

@@ -29,7 +29,7 @@ constexpr double kHeaderIconWidth = 28;
 constexpr double kGearWidth = 16;
 constexpr double kGearBoxWidth = 30;
 constexpr double kArrowWidth = 20;
-constexpr std::uint32_t kCoverColor = 0x191919;
+constexpr std::uint32_t kScreenCoverColor = 0x191919;
 constexpr double kArrivalHintX = 40;
 constexpr double kSpinnerWidth = 12;
 constexpr double kSpinnerInset = 8;
@@ -184,7 +184,7 @@ void hideSpinner(display::Image* spinner, display::AnimationId& spin) {
 }
 
 std::shared_ptr<display::Quad> cover(double width, double height) {
-  auto quad = std::make_shared<display::Quad>(width, height, kCoverColor);
+  auto quad = std::make_shared<display::Quad>(width, height, kScreenCoverColor);
   quad->setX(width);
   quad->setTouchable(false);
   return quad;

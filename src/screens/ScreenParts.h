@@ -92,4 +92,8 @@ platform::display::TextFormat rowLine(double size, std::uint32_t color,
                                       platform::display::HAlign hAlign,
                                       platform::display::VAlign vAlign, Overflow overflow);
 
+// The toast of a bookmark that could not be added or removed.
+inline constexpr const char* kBookmarkNotSaved =
+    "Bookmark not saved - storage is full or read-only";
+
 }  // namespace screen_parts

@@ -19,6 +19,8 @@ inline platform::display::Juggler& juggler() {
 
 // A list scrolling back into place, to the top or to a row.
 inline constexpr double kScrollSeconds = 0.333;
+// A screen sliding in over another, or out again.
+inline constexpr double kSlideSeconds = 0.3;
 // One turn of a busy spinner.
 inline constexpr double kSpinSeconds = 1.5;
 // The arrival screens redraw their minutes this often, and look again this soon after

@@ -6,7 +6,7 @@
 
 namespace {
 
-platform::display::Juggler* juggler() {
+platform::display::Juggler* installedJuggler() {
   if (!platform::Runtime::installed()) return nullptr;
   return platform::Runtime::current().juggler;
 }
@@ -28,7 +28,7 @@ void ScreenVisit::begin() {
 
 void ScreenVisit::end() {
   visit_.end();
-  if (platform::display::Juggler* j = juggler()) {
+  if (platform::display::Juggler* j = installedJuggler()) {
     for (platform::display::AnimationId id : scheduled_) j->remove(id);
   }
   scheduled_.clear();
@@ -36,7 +36,7 @@ void ScreenVisit::end() {
 
 platform::display::AnimationId ScreenVisit::delayCall(std::function<void()> call, double delay,
                                                       int repeatCount) {
-  platform::display::Juggler* j = juggler();
+  platform::display::Juggler* j = installedJuggler();
   if (!active() || !j) return platform::display::kNoAnimation;
   platform::display::AnimationId id =
       j->delayCall(visit_.guard(std::move(call)), delay, repeatCount);
@@ -45,7 +45,7 @@ platform::display::AnimationId ScreenVisit::delayCall(std::function<void()> call
 }
 
 platform::display::AnimationId ScreenVisit::add(platform::display::Tween tween) {
-  platform::display::Juggler* j = juggler();
+  platform::display::Juggler* j = installedJuggler();
   if (!active() || !j) return platform::display::kNoAnimation;
   platform::display::AnimationId id = j->add(std::move(tween));
   keep(id);
@@ -54,7 +54,7 @@ platform::display::AnimationId ScreenVisit::add(platform::display::Tween tween) 
 
 void ScreenVisit::keep(platform::display::AnimationId id) {
   // Finished ones are dropped as new ones come, so a long visit keeps a short list.
-  if (platform::display::Juggler* j = juggler()) {
+  if (platform::display::Juggler* j = installedJuggler()) {
     std::erase_if(scheduled_,
                   [j](platform::display::AnimationId old) { return !j->contains(old); });
   }

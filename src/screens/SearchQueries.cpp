@@ -31,6 +31,7 @@ namespace {
 using namespace row_fields;
 
 using screens::statements::kServicesByNumber;
+using screens::statements::kStationsInBox;
 using screens::statements::kStopsInBox;
 constexpr const char* kStopsByCode =
     "SELECT BS_CODE FROM BUS_STOPS WHERE (BS_CODE LIKE ?1 ESCAPE '\\' OR BS_CODE LIKE ?2 ESCAPE "
@@ -39,15 +40,12 @@ constexpr const char* kPostcodePosition =
     "SELECT LATITUDE, LONGITUDE FROM POSTCODES WHERE POSTCODE = ?1";
 constexpr const char* kRememberPostcode =
     "INSERT INTO POSTCODES (POSTCODE, LATITUDE, LONGITUDE) VALUES (?1, ?2, ?3)";
-constexpr const char* kStationsInBox =
-    "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS "
-    "WHERE LATITUDE BETWEEN ?1 AND ?2 AND LONGITUDE BETWEEN ?3 AND ?4";
 constexpr const char* kLandmarkCategories = "SELECT CAT FROM LANDMARKS GROUP BY CAT ORDER BY CAT";
 constexpr const char* kLandmarkPlaces =
     "SELECT PLACE, POSTCODE FROM LANDMARKS WHERE CAT = ?1 ORDER BY PLACE COLLATE NOCASE";
 
 constexpr std::string_view kLocationError = "LOCATION_ERROR";
-constexpr std::string_view kAddressFound = "ADDRESS_LOCATION_FOUND";
+constexpr std::string_view kAddressLocationFound = "ADDRESS_LOCATION_FOUND";
 constexpr std::string_view kAddressNotFound = "ADDRESS_NOT_FOUND";
 
 constexpr double kMaxStationMetres = 1000;
@@ -249,10 +247,11 @@ void SearchScreen::listenToGeocoder() {
   mListeningToGeocoder = true;
   AppExtension& extension = AppExtension::getInstance();
   // For the screen's whole life: the answers are matched to their searches as they come.
-  extension.addEventListener(kAddressFound, this, mVisit.guardScreen([this](display::Event& event) {
-    const std::string* level = event.dataAs<std::string>();
-    onAddressLocation(level ? *level : std::string());
-  }));
+  extension.addEventListener(kAddressLocationFound, this,
+                             mVisit.guardScreen([this](display::Event& event) {
+                               const std::string* level = event.dataAs<std::string>();
+                               onAddressLocation(level ? *level : std::string());
+                             }));
   extension.addEventListener(kAddressNotFound, this,
                              mVisit.guardScreen([this](display::Event&) { onAddressNotFound(); }));
   extension.addEventListener(kLocationError, this,

@@ -18,6 +18,7 @@
 #include "screens/MRTScreen.h"
 #include "screens/NearByListScreen.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/SearchBusRouteScreen.h"
 #include "screens/SearchScreen.h"
 #include "screens/TripScreen.h"
@@ -28,9 +29,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
-constexpr double kTiny = STYLES::FONTSIZE_TINY;
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
+using namespace screen_styles;
+
 // The trip mark of stop and station rows: its right end, its top in the row, its size.
 constexpr double kTripMarkRight = 36;
 constexpr double kTripMarkTop = 30;

@@ -26,6 +26,7 @@
 #include "platform/display/tween.h"
 #include "platform/runtime/runtime.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/ScreenTiming.h"
 #include "screens/SearchInput.h"
 #include "screens/SettingsScreen.h"
@@ -39,12 +40,12 @@ std::vector<std::string> SearchScreen::invalid_postal_codes;
 namespace {
 
 using namespace screen_parts;
+using namespace screen_styles;
 using namespace screen_timing;
 
 constexpr std::uint32_t kKeyColor = 0x090909;
 constexpr std::uint32_t kKeyPressedColor = 0x333333;
 
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
 constexpr double kKeyHeight = STYLES::FONTSIZE_BIG;
 constexpr double kKeyRows[] = {40, 88, 136, 184, 232};
 constexpr double kPanelSeconds = 0.5;

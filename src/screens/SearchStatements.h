@@ -15,6 +15,11 @@
 
 namespace screens::statements {
 
+// ?1..?4 as for kStopsInBox.
+inline constexpr const char* kStationsInBox =
+    "SELECT STN_CODE, STN_NAME, LATITUDE, LONGITUDE FROM MRT_STATIONS "
+    "WHERE LATITUDE BETWEEN ?1 AND ?2 AND LONGITUDE BETWEEN ?3 AND ?4";
+
 // ?1..?4: the lowest and highest latitude, the lowest and highest longitude.
 // The tree leads (CROSS JOIN keeps it outside); each of its stops is read by rowid.
 inline constexpr const char* kStopsInBox =

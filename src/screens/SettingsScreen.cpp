@@ -22,6 +22,7 @@
 #include "screens/BookmarksScreen.h"
 #include "screens/NearByListScreen.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "utils/AssetManager.h"
@@ -31,14 +32,14 @@ namespace display = platform::display;
 namespace {
 
 using namespace screen_parts;
+using namespace screen_styles;
 using namespace screen_timing;
 
 constexpr std::uint32_t kIconColor = 0x999999;
 constexpr std::uint32_t kRowTextColor = 0x909090;
 constexpr std::uint32_t kVersionColor = 0x878787;  // 4.5:1 on the stage
 
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
-constexpr double kRowHeight = 48;
+constexpr double kSettingRowHeight = 48;
 // Under the six rows: the fares line, then the version.
 constexpr double kFaresY = 296;
 constexpr double kVersionY = 320;
@@ -120,11 +121,11 @@ SettingsScreen::Row SettingsScreen::makeRow(int index, std::string_view icon,
   const double width = Application::STAGE_WIDTH;
   Row row;
   row.sprite = std::make_shared<display::Sprite>();
-  row.sprite->setY(index * kRowHeight);
+  row.sprite->setY(index * kSettingRowHeight);
   row.sprite->addChild(centredIcon(icon, 24, 24, 24, kIconColor));
   // A switch's text ends short of its tick, so a long one shrinks rather than running under it.
   const double textWidth = index < static_cast<int>(SWITCHES.size()) ? width - 50 - 36 : width - 50;
-  auto label = std::make_shared<display::TextField>(textWidth, kRowHeight, std::string(text),
+  auto label = std::make_shared<display::TextField>(textWidth, kSettingRowHeight, std::string(text),
                                                     std::string(STYLES::FONT_NAME),
                                                     STYLES::FONTSIZE_SMALL, kRowTextColor);
   label->setHAlign(display::HAlign::kLeft);
@@ -138,7 +139,7 @@ SettingsScreen::Row SettingsScreen::makeRow(int index, std::string_view icon,
   // Over the whole row, taking its taps; a drag of the list is no tap.
   row.button = std::make_shared<ImageButton>("");
   row.button->setWidth(width);
-  row.button->setHeight(kRowHeight);
+  row.button->setHeight(kSettingRowHeight);
   if (row.button->image()) row.button->image()->setVisible(false);
   row.sprite->addChild(row.button);
   mBackgroundLayer->addChild(row.sprite);

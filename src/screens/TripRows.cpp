@@ -14,6 +14,7 @@
 #include "screens/MRTScreen.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/TripRecords.h"
 #include "screens/TripScreen.h"
 #include "utils/Contrast.h"
@@ -23,16 +24,14 @@ using nlohmann::json;
 
 namespace {
 
+using namespace screen_styles;
 using row_fields::text;
+using screen_parts::kBookmarkNotSaved;
 
-constexpr double kNormal = STYLES::FONTSIZE_NORMAL;
-constexpr double kTiny = STYLES::FONTSIZE_TINY;
-constexpr double kItemSize = STYLES::ITEM_SIZE;
-constexpr double kBoxWidth = TripScreen::MODE_BOX_WIDTH;
+constexpr double kModeBoxWidth = TripScreen::MODE_BOX_WIDTH;
 constexpr std::uint32_t kWalkColor = 0x4A4A4A;
 constexpr double kWalkIcon = 32;
 constexpr std::uint32_t kOptionBoxColor = 0x393939;
-constexpr const char* kBookmarkNotSaved = "Bookmark not saved - storage is full or read-only";
 
 std::string clockText(double ms) {
   const int minute = platform::singaporeMinuteOfDay(ms);
@@ -116,15 +115,15 @@ void TripScreen::drawOptionRow(int index, const trip_records::Option& item,
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
   // The total minutes, large, in a box of their own.
-  drawRectangle({0, t, kBoxWidth, kItemSize}, kOptionBoxColor);
+  drawRectangle({0, t, kModeBoxWidth, kItemSize}, kOptionBoxColor);
   const double minutes = static_cast<double>(item.MINUTES);
-  drawText(std::to_string(static_cast<long>(minutes)), {2, t + 14, kBoxWidth - 4, kNormal},
+  drawText(std::to_string(static_cast<long>(minutes)), {2, t + 14, kModeBoxWidth - 4, kNormal},
            screen_parts::rowLine(kNormal, STYLES::kMainTextColor, display::HAlign::kCenter,
                                  display::VAlign::kTop, screen_parts::Overflow::kShrink));
   // The secondary grey made light enough to read on the option's box (4.9:1 on 0x393939).
-  drawLine("min", {2, t + 54, kBoxWidth - 4, kTiny}, kTiny, 0xA8A8A8, display::HAlign::kCenter);
+  drawLine("min", {2, t + 54, kModeBoxWidth - 4, kTiny}, kTiny, 0xA8A8A8, display::HAlign::kCenter);
 
-  const double left = kBoxWidth + 4;
+  const double left = kModeBoxWidth + 4;
   const std::string fare = trip_records::fareText(item.FARE ? json(*item.FARE) : json(nullptr));
   const double fareWidth = fare.empty() ? 0 : 64;
   drawLine(trip_records::leaveText(static_cast<double>(item.LEAVE_IN)),
@@ -153,8 +152,8 @@ void TripScreen::drawLegRow(int index, const trip_records::Leg& item,
   drawItemBackground(index, rect);
   const double width = Application::STAGE_WIDTH;
   const double t = rect.y;
-  drawModeBox(item, 0, t, kBoxWidth, kItemSize, item.MODE == "WALK" ? kTiny : kNormal);
-  const double left = kBoxWidth + 4;
+  drawModeBox(item, 0, t, kModeBoxWidth, kItemSize, item.MODE == "WALK" ? kTiny : kNormal);
+  const double left = kModeBoxWidth + 4;
   const double textWidth = width - left - 16;
   const std::string& fromCode = item.FROM;
   std::string from = endName(fromCode, item.FROM_NAME);
@@ -259,7 +258,7 @@ bool TripScreen::onGestureTapItem(int itemIndex, double tapX, double tapY) {
   if (!row) return false;
   // A copy: the bookmark's toast and the screen change may outlast the row.
   const trip_records::Leg leg = *row;
-  if (leg.MODE == "BUS" && tapX < kBoxWidth) {
+  if (leg.MODE == "BUS" && tapX < kModeBoxWidth) {
     toggleBookmark(leg);
     return true;
   }

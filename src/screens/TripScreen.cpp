@@ -25,6 +25,7 @@
 #include "platform/runtime/runtime.h"
 #include "screens/RowFields.h"
 #include "screens/ScreenParts.h"
+#include "screens/ScreenStyles.h"
 #include "screens/ScreenTiming.h"
 #include "screens/SearchScreen.h"
 #include "screens/TripRecords.h"
@@ -35,7 +36,8 @@ using screen_timing::juggler;
 
 namespace {
 
-constexpr double kHeaderHeight = STYLES::HEADER_HEIGHT;
+using namespace screen_styles;
+
 constexpr double kStatusHeight = 36;
 
 constexpr const char* kStopPlace =

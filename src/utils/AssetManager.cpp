@@ -18,18 +18,12 @@
 #include "platform/display/texture_atlas.h"
 #include "platform/display/xml_descriptor.h"
 #include "platform/runtime/runtime.h"
+#include "utils/TextCase.h"
 
 namespace {
 
 constexpr double kFileGapSeconds = 0.001;
 constexpr double kContextRetrySeconds = 1.0;
-
-std::string lowerCase(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool caseInsensitiveLess(const std::string& a, const std::string& b) {
   return lowerCase(a) < lowerCase(b);

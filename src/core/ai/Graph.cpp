@@ -12,16 +12,16 @@ namespace {
 
 constexpr double kChangeAllowance = 3;
 
-bool isHigherFareLine(std::string_view prefix) {
-  static constexpr std::array<std::string_view, 4> kLines = {"NE", "CC", "CE", "DT"};
-  return std::find(kLines.begin(), kLines.end(), prefix) != kLines.end();
-}
-
 std::string_view prefixOf(const std::string& code) {
   return std::string_view(code).substr(0, 2);
 }
 
 }  // namespace
+
+bool Graph::isHigherFareLine(std::string_view prefix) {
+  static constexpr std::array<std::string_view, 4> kLines = {"NE", "CC", "CE", "DT"};
+  return std::find(kLines.begin(), kLines.end(), prefix) != kLines.end();
+}
 
 Graph::Graph() {
   registerAliases();

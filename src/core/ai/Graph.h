@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ai/CodeIndex.h"
@@ -53,6 +55,9 @@ public:
 
   // The registered object aliases of the shipped network.
   static void registerAliases();
+
+  // Whether a line (a code's two-letter prefix) is one of the lines with the higher fares.
+  static bool isHigherFareLine(std::string_view prefix);
 
   std::vector<std::string> nodes;
   std::vector<std::vector<Edge>> edges;

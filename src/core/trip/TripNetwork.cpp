@@ -8,13 +8,15 @@
 #include <queue>
 #include <utility>
 
+#include "core/ai/Graph.h"
 #include "core/trip/TripPlan.h"
 #include "core/trip/TripTables.h"
+#include "utils/NumberLimits.h"
 
 namespace {
 
 using nlohmann::json;
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+using number_limits::kInfinity;
 constexpr double kEarthMetresPerDegree = 6371000.0 * 3.14159265358979323846 / 180.0;
 
 std::string textOf(const json& row, const char* key) {
@@ -92,17 +94,13 @@ std::optional<double> derivedKmh(const std::vector<std::pair<double, int>>& kmAn
   return kmh;
 }
 
-std::string_view linePrefix(std::string_view code) {
+}  // namespace
+
+std::string_view TripNetwork::linePrefix(std::string_view code) {
   std::size_t end = 0;
   while (end < code.size() && std::isalpha(static_cast<unsigned char>(code[end]))) ++end;
   return code.substr(0, end);
 }
-
-bool isHigherFareLine(std::string_view prefix) {
-  return prefix == "NE" || prefix == "CC" || prefix == "CE" || prefix == "DT";
-}
-
-}  // namespace
 
 TripNetwork::Period TripNetwork::periodAt(double minute) {
   if (minute < 6 * 60 + 30) return Period::EARLY;
@@ -386,7 +384,7 @@ void TripNetwork::railSearch(int from, bool byDistance, std::vector<double>& cos
         if (higherKm) {
           const bool higher =
               !link.change &&
-              isHigherFareLine(linePrefix(mRailCodes[static_cast<std::size_t>(node)]));
+              Graph::isHigherFareLine(linePrefix(mRailCodes[static_cast<std::size_t>(node)]));
           (*higherKm)[to] = (*higherKm)[static_cast<std::size_t>(node)] + (higher ? link.km : 0);
         }
         queue.push({next, link.to});

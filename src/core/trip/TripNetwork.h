@@ -31,6 +31,9 @@ public:
   enum class Period : std::uint8_t { EARLY, AM_PEAK, AM_OFF, PM_PEAK, PM_OFF, LATE };
   static Period periodAt(double minute);
 
+  // The letters a rail code starts with: its line ("NS" of "NS24", "STC" of a hub).
+  static std::string_view linePrefix(std::string_view code);
+
   // Network-wide riding speeds assumed at the peaks and off-peak, km/h; a route's own speeds
   // at those times are its early-morning speed scaled by these over the median early speed.
   static constexpr double PEAK_KMH = 16;

@@ -30,17 +30,11 @@ bool inSingapore(const TripPlace& place) {
          place.longitude <= kEast;
 }
 
-std::string_view linePrefix(std::string_view code) {
-  std::size_t end = 0;
-  while (end < code.size() && std::isalpha(static_cast<unsigned char>(code[end]))) ++end;
-  return code.substr(0, end);
-}
-
 // The line a link between two codes runs on: their prefix, or where one end is a hub without
 // a number of its own ("STC", "PTC", the branch node "CG"), the other's.
 std::string lineOf(std::string_view a, std::string_view b) {
-  const std::string_view pa = linePrefix(a);
-  const std::string_view pb = linePrefix(b);
+  const std::string_view pa = TripNetwork::linePrefix(a);
+  const std::string_view pb = TripNetwork::linePrefix(b);
   if (pa == pb) return std::string(pa);
   return std::string(pa.size() == a.size() ? pb : pa);
 }

@@ -1,11 +1,13 @@
 #include "core/trip/TripSearch.h"
+#include "utils/NumberLimits.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+using number_limits::kInfinity;
+
 constexpr double kSameMinute = 1e-9;
 
 }  // namespace
