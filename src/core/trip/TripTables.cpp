@@ -1,5 +1,7 @@
 #include "core/trip/TripTables.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -32,6 +34,9 @@ using platform::sqlite::Statement;
 
 // The resource is a few tens of kilobytes; anything near this is not the network.
 constexpr std::size_t kMaxGraphBytes = 8 << 20;
+constexpr int kCacheKiB = 256;
+// As many rows as ROUTES gives: each route stop has at most one row of hours.
+const char* const ROUTE_COUNT = "SELECT count(*) FROM BUS_ROUTES";
 
 std::string textAt(const Statement& row, int column) {
   return row.columnType(column) == ColumnType::Text ? row.column<std::string>(column)
@@ -72,6 +77,15 @@ std::optional<Graph> readRailGraph(const std::filesystem::path& file) {
 }
 
 void readRows(platform::sqlite::Database& db, TripTables& tables) {
+  // Every table is read once from start to end: a small page cache does, and the memory of a
+  // larger one would stay with the connection until it closes.
+  db.exec("PRAGMA cache_size = -" + std::to_string(kCacheKiB));
+  // The route rows are most of what is read; room for all of them at once spares the copies
+  // (and the peak of the old and the new block together) of a growing vector.
+  eachRow(db, ROUTE_COUNT, [&](const Statement& row) {
+    tables.routes.reserve(
+        static_cast<std::size_t>(std::max<std::int64_t>(0, row.column<std::int64_t>(0))));
+  });
   eachRow(db, STOPS, [&](const Statement& row) {
     tables.stops.push_back({textAt(row, 0), textAt(row, 1), numberAt(row, 2), numberAt(row, 3)});
   });
