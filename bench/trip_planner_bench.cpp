@@ -3,12 +3,16 @@
 // device's would be) to a postal code, on a weekday at 08:00, 12:30 and 18:30.
 //
 //   Plan: TripPlanner::plan, the whole answer (ends, rounds, options with legs and fares).
+//   Load: reading the tables from the database file and building the planner's network, as
+//     the app's first trip does (on a worker thread there), with the growth of the process's
+//     peak resident memory over the first load.
 //   PlainSearch: the time-dependent search over (place, bus position, rail node) states with
 //     the number of rides, to the earliest arrival for every number of rides.
 //
 // Each iteration runs every query once; the counters give the median, p95 and worst single
 // query in milliseconds, and the planner's table bytes.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -96,6 +100,35 @@ void report(benchmark::State& state, std::vector<double> ms) {
   state.counters["p95_ms"] = at(0.95);
   state.counters["max_ms"] = ms.back();
 }
+
+double peakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024;  // kilobytes on Linux
+}
+
+void BM_Load(benchmark::State& state) {
+  const fs::path database = fs::path(VELOMBAR_BUILD_DIR) / "data" / "20150627b.db";
+  // The benchmark library calls this more than once; the peak before the very first load is
+  // the one to grow from.
+  static const double before = peakMiB();
+  for (auto _ : state) {
+    auto tables = trip_tables::readFromFile(database, VELOMBAR_INSTALL_DIR_FOR_BENCH);
+    if (!tables) {
+      state.SkipWithError(tables.error().c_str());
+      return;
+    }
+    auto network = TripNetwork::build(*tables);
+    if (!network) {
+      state.SkipWithError(network.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(network);
+  }
+  state.counters["peak_growth_MiB"] = peakMiB() - before;
+}
+// First, so that the peak it reports is the process's before any other table was built.
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
 void BM_Plan(benchmark::State& state) {
   Fixture& f = fixture();

@@ -8,8 +8,13 @@
 
 #include "platform/device/main_queue.h"
 #include "platform/sql/sql_database.h"
+#include "platform/sql/sqlite_db.h"
 
 namespace platform {
+
+namespace {
+constexpr int kReadBusyMilliseconds = 5000;
+}  // namespace
 
 struct SqlConnection::Worker {
   // A job runs on the worker thread with the database (none until opened) and gives back the
@@ -66,10 +71,13 @@ SqlConnection::SqlConnection(MainQueue& queue)
 
 SqlConnection::~SqlConnection() {
   *alive_ = false;
+  // The statements' worker first: it is the one that hands reads to the reader.
   worker_.reset();
+  reader_.reset();
 }
 
 void SqlConnection::openAsync(std::filesystem::path file, OpenCallback done, Prepare prepare) {
+  file_ = file;
   worker_->push([file = std::move(file), done = std::move(done), prepare = std::move(prepare),
                  alive = alive_](std::optional<SqlDatabase>& database) -> MainQueue::Task {
     std::optional<SqlError> error;
@@ -100,6 +108,36 @@ std::uint64_t SqlConnection::executeAsync(std::string text, SqlParams params,
     };
   });
   return nextHandle_++;
+}
+
+void SqlConnection::readAsync(Read read, OpenCallback done) {
+  if (!reader_) reader_ = std::make_unique<Worker>(queue_);
+  // Behind the open on the statements' worker, which passes it on to the reader at once.
+  worker_->push(
+      [file = file_, read = std::move(read), done = std::move(done), alive = alive_,
+       reader = reader_.get()](std::optional<SqlDatabase>& database) mutable -> MainQueue::Task {
+        if (!database) {
+          return [done, alive] {
+            if (*alive && done) done(SqlError{sqlite::kMisuse, "the database is not open"});
+          };
+        }
+        reader->push([file = std::move(file), read = std::move(read), done = std::move(done),
+                      alive](std::optional<SqlDatabase>&) -> MainQueue::Task {
+          std::optional<SqlError> error;
+          try {
+            sqlite::Database db = sqlite::Database::open(file, sqlite::OpenMode::ReadOnly);
+            // The app's own writes are short; a read waits for one rather than failing.
+            db.setBusyTimeout(kReadBusyMilliseconds);
+            read(db);
+          } catch (const sqlite::Error& failure) {
+            error = SqlError{failure.code(), failure.what()};
+          }
+          return [done, alive, error = std::move(error)] {
+            if (*alive && done) done(error);
+          };
+        });
+        return [] {};
+      });
 }
 
 }  // namespace platform

@@ -15,6 +15,9 @@
 namespace platform {
 
 class MainQueue;
+namespace sqlite {
+class Database;
+}
 
 class SqlConnection {
 public:
@@ -40,9 +43,19 @@ public:
   // completes waits for it (and fails if the open fails). Returns the statement's handle.
   std::uint64_t executeAsync(std::string text, SqlParams params, StatementCallback done);
 
+  // A long read beside the statements: `read` runs on a second worker thread with a read-only
+  // connection of its own to the file, once the open is through (failing with the open's
+  // error when it failed), so it neither waits for the statements nor holds them up. `done`
+  // gets, on the main thread, no error when the read ran through, else the library's error
+  // (read throws sqlite::Error). Reads run one at a time, in the order asked for.
+  using Read = std::function<void(sqlite::Database&)>;
+  void readAsync(Read read, OpenCallback done);
+
 private:
   struct Worker;
   std::unique_ptr<Worker> worker_;
+  std::unique_ptr<Worker> reader_;  // started by the first read
+  std::filesystem::path file_;
   std::shared_ptr<bool> alive_;  // main thread only: false once this connection is gone
   MainQueue& queue_;
   std::uint64_t nextHandle_ = 1;

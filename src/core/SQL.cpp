@@ -8,6 +8,7 @@
 #include "platform/device/main_queue.h"
 #include "platform/runtime/runtime.h"
 #include "platform/sql/sql_connection.h"
+#include "platform/sql/sqlite_db.h"
 
 namespace {
 
@@ -90,6 +91,27 @@ std::optional<SQL::Handle> SQL::run(const std::string& text, nlohmann::json para
   return mConnection->executeAsync(text, std::move(params), [this](platform::SqlOutcome outcome) {
     onStatement(std::move(outcome));
   });
+}
+
+void SQL::readAside(Read read, ReadDone done) {
+  if (!mConnection || !mError.is_null()) {
+    // Not opened, or the open failed: answered between frames, like a statement.
+    platform::SqlError error{platform::sqlite::kMisuse, "the database is not open"};
+    if (!mError.is_null()) {
+      error = {mError.value("code", 1), mError.value("message", std::string())};
+    }
+    if (done) {
+      platform::Runtime::queue().post([done = std::move(done), error] { done(error); });
+    }
+    return;
+  }
+  ++mReadsOut;
+  mConnection->readAsync(std::move(read),
+                         [this, done = std::move(done)](std::optional<platform::SqlError> error) {
+                           --mReadsOut;
+                           if (error) noteDamage(*error);
+                           if (done) done(std::move(error));
+                         });
 }
 
 void SQL::onStatement(platform::SqlOutcome outcome) {

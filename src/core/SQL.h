@@ -26,7 +26,10 @@
 
 namespace platform {
 class SqlConnection;
+namespace sqlite {
+class Database;
 }
+}  // namespace platform
 
 class SQL {
 public:
@@ -50,12 +53,21 @@ public:
   std::optional<Handle> run(const std::string& text, Callback callback = {});
   std::optional<Handle> run(const std::string& text, nlohmann::json params, Callback callback = {});
 
+  // A long read beside the statements (platform::SqlConnection::readAsync): `read` runs on a
+  // worker thread with a read-only connection of its own to the copy, once it is open, and
+  // `done` gets on the app's thread no error, or the reason the read failed (the open's error
+  // when the open failed). Statements run on meanwhile.
+  using Read = std::function<void(platform::sqlite::Database&)>;
+  using ReadDone = std::function<void(std::optional<platform::SqlError>)>;
+  void readAside(Read read, ReadDone done);
+
   bool isReady() const { return mIsReady; }
-  bool isBusy() const { return mIsBusy; }
-  // A statement runs, statements wait, or the database is still opening (its copy put in
-  // place and checked): answers are still to come.
+  // A statement or a read beside them runs.
+  bool isBusy() const { return mIsBusy || mReadsOut > 0; }
+  // A statement or read runs, statements wait, or the database is still opening (its copy put
+  // in place and checked): answers are still to come.
   bool hasWork() const {
-    return mIsBusy || !mQueue.empty() || (mOpenStarted && !mIsReady && mError.is_null());
+    return isBusy() || !mQueue.empty() || (mOpenStarted && !mIsReady && mError.is_null());
   }
   // The error the connection reported when opening failed ({"code", "message"}); null when
   // there is none. The database then never becomes ready; queued and later calls are answered
@@ -87,6 +99,7 @@ private:
   bool mIsBusy = false;
   bool mOpenStarted = false;
   bool mDamageNoted = false;
+  int mReadsOut = 0;
   std::filesystem::path mTarget;
   std::function<void()> mDamageListener;
   nlohmann::json mError;

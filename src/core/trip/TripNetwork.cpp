@@ -15,21 +15,8 @@
 
 namespace {
 
-using nlohmann::json;
 using number_limits::kInfinity;
 constexpr double kEarthMetresPerDegree = 6371000.0 * 3.14159265358979323846 / 180.0;
-
-std::string textOf(const json& row, const char* key) {
-  auto it = row.find(key);
-  if (it == row.end() || !it->is_string()) return {};
-  return it->get<std::string>();
-}
-
-std::optional<double> numberOf(const json& row, const char* key) {
-  auto it = row.find(key);
-  if (it == row.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
-}
 
 // Half the headway of a published period ("08-12", "5-08", "15"), from the middle of its
 // range; negative for "-" or anything unreadable (no service then).
@@ -65,8 +52,7 @@ TripNetwork::Category categoryOf(const std::string& text) {
   return TripNetwork::Category::OTHER;
 }
 
-std::int16_t hoursOf(const json& row, const char* key) {
-  std::optional<double> minute = numberOf(row, key);
+std::int16_t hoursOf(const std::optional<double>& minute) {
   if (!minute || *minute < 0 || *minute > 3 * 1440) return TripNetwork::NO_HOURS;
   return static_cast<std::int16_t>(*minute);
 }
@@ -113,30 +99,22 @@ TripNetwork::Period TripNetwork::periodAt(double minute) {
 
 platform::Expected<TripNetwork> TripNetwork::build(const TripTables& tables) {
   TripNetwork net;
-  if (!tables.stops.is_array() || !tables.services.is_array() || !tables.routes.is_array() ||
-      !tables.stations.is_array()) {
-    return platform::Error{"the trip tables are incomplete"};
-  }
   if (!tables.rail) return platform::Error{"the rail network could not be read"};
 
   std::map<std::string, int, std::less<>> codes;
-  for (const json& row : tables.stops) {
-    std::optional<double> lat = numberOf(row, "LATITUDE");
-    std::optional<double> lon = numberOf(row, "LONGITUDE");
-    std::string code = textOf(row, "BS_CODE");
-    if (!lat || !lon || code.empty()) continue;
+  for (const TripTables::Stop& row : tables.stops) {
+    const std::string& code = row.BS_CODE;
+    if (!row.LATITUDE || !row.LONGITUDE || code.empty()) continue;
     codes.emplace(code, static_cast<int>(net.mPlaces.size()));
-    net.mPlaces.push_back({*lat, *lon, code, textOf(row, "BS_NAME"), -1});
+    net.mPlaces.push_back({*row.LATITUDE, *row.LONGITUDE, code, row.BS_NAME, -1});
   }
   net.mStopCount = static_cast<int>(net.mPlaces.size());
-  for (const json& row : tables.stations) {
-    std::optional<double> lat = numberOf(row, "LATITUDE");
-    std::optional<double> lon = numberOf(row, "LONGITUDE");
-    std::string code = textOf(row, "STN_CODE");
-    if (!lat || !lon || code.empty()) continue;
+  for (const TripTables::Station& row : tables.stations) {
+    const std::string& code = row.STN_CODE;
+    if (!row.LATITUDE || !row.LONGITUDE || code.empty()) continue;
     const int place = static_cast<int>(net.mPlaces.size());
     const int station = static_cast<int>(net.mStationPlaces.size());
-    net.mPlaces.push_back({*lat, *lon, code, textOf(row, "STN_NAME"), station});
+    net.mPlaces.push_back({*row.LATITUDE, *row.LONGITUDE, code, row.STN_NAME, station});
     net.mStationPlaces.push_back(place);
     codes.emplace(code, place);
     for (std::size_t start = 0; start <= code.size();) {
@@ -151,16 +129,16 @@ platform::Expected<TripNetwork> TripNetwork::build(const TripTables& tables) {
   // Services: category and waits, by (number, direction).
   std::map<std::pair<std::string, int>, std::size_t> serviceRoute;
   std::vector<Route> services;
-  for (const json& row : tables.services) {
+  for (const TripTables::Service& row : tables.services) {
     Route route;
-    route.service = textOf(row, "SI_SVC_NUM");
-    route.direction = static_cast<int>(numberOf(row, "SI_SVC_DIR").value_or(0));
-    route.categoryText = textOf(row, "SI_SVC_CAT");
+    route.service = row.SI_SVC_NUM;
+    route.direction = row.SI_SVC_DIR;
+    route.categoryText = row.SI_SVC_CAT;
     route.category = categoryOf(route.categoryText);
-    route.wait[0] = halfHeadway(textOf(row, "SI_FREQ_AM_PK"));
-    route.wait[1] = halfHeadway(textOf(row, "SI_FREQ_AM_OF"));
-    route.wait[2] = halfHeadway(textOf(row, "SI_FREQ_PM_PK"));
-    route.wait[3] = halfHeadway(textOf(row, "SI_FREQ_PM_OF"));
+    route.wait[0] = halfHeadway(row.SI_FREQ_AM_PK);
+    route.wait[1] = halfHeadway(row.SI_FREQ_AM_OF);
+    route.wait[2] = halfHeadway(row.SI_FREQ_PM_PK);
+    route.wait[3] = halfHeadway(row.SI_FREQ_PM_OF);
     serviceRoute[{route.service, route.direction}] = services.size();
     services.push_back(std::move(route));
   }
@@ -168,15 +146,12 @@ platform::Expected<TripNetwork> TripNetwork::build(const TripTables& tables) {
   // Routes: runs of rows of one service direction, in stop order.
   std::vector<double> earlySpeeds;
   std::vector<double> lateSpeeds;
-  const json& rows = tables.routes;
+  const std::vector<TripTables::Route>& rows = tables.routes;
   for (std::size_t i = 0; i < rows.size();) {
-    const std::string service = textOf(rows[i], "N");
-    const int direction = static_cast<int>(numberOf(rows[i], "D").value_or(0));
+    const std::string& service = rows[i].N;
+    const int direction = rows[i].D;
     std::size_t end = i;
-    while (end < rows.size() && textOf(rows[end], "N") == service &&
-           static_cast<int>(numberOf(rows[end], "D").value_or(0)) == direction) {
-      ++end;
-    }
+    while (end < rows.size() && rows[end].N == service && rows[end].D == direction) ++end;
     auto found = serviceRoute.find({service, direction});
     if (found != serviceRoute.end()) {
       Route route = services[found->second];
@@ -184,8 +159,9 @@ platform::Expected<TripNetwork> TripNetwork::build(const TripTables& tables) {
       std::vector<std::pair<double, int>> firstBuses;
       std::vector<std::pair<double, int>> lastBuses;
       for (std::size_t r = i; r < end; ++r) {
-        auto place = codes.find(textOf(rows[r], "K"));
-        std::optional<double> km = numberOf(rows[r], "KM");
+        const TripTables::Route& row = rows[r];
+        auto place = codes.find(row.K);
+        const std::optional<double>& km = row.KM;
         if (place == codes.end() || place->second >= net.mStopCount || !km) continue;
         if (!net.mRouteStops.empty() && net.mRouteStops.size() > route.first &&
             *km < net.mRouteStops.back().km) {
@@ -194,12 +170,12 @@ platform::Expected<TripNetwork> TripNetwork::build(const TripTables& tables) {
         RouteStop stop;
         stop.place = place->second;
         stop.km = static_cast<float>(*km);
-        if (numberOf(rows[r], "H").value_or(0) != 0) {
-          const char* firstKeys[3] = {"WF", "SF", "UF"};
-          const char* lastKeys[3] = {"WL", "SL", "UL"};
+        if (row.H) {
+          const std::optional<double>* firsts[3] = {&row.WF, &row.SF, &row.UF};
+          const std::optional<double>* lasts[3] = {&row.WL, &row.SL, &row.UL};
           for (int d = 0; d < 3; ++d) {
-            stop.firstBus[d] = hoursOf(rows[r], firstKeys[d]);
-            stop.lastBus[d] = hoursOf(rows[r], lastKeys[d]);
+            stop.firstBus[d] = hoursOf(*firsts[d]);
+            stop.lastBus[d] = hoursOf(*lasts[d]);
           }
           if (stop.firstBus[0] >= 0) firstBuses.emplace_back(*km, stop.firstBus[0]);
           if (stop.lastBus[0] >= 0) lastBuses.emplace_back(*km, stop.lastBus[0]);
@@ -248,8 +224,7 @@ platform::Expected<TripNetwork> TripNetwork::build(const TripTables& tables) {
   }
   net.mRoutesAtStart.push_back(static_cast<std::uint32_t>(net.mRoutesAt.size()));
 
-  for (const json& row : tables.holidays) {
-    std::string date = textOf(row, "HOL_DATE");
+  for (const std::string& date : tables.holidays) {
     if (!date.empty()) net.mHolidays.insert(date);
   }
   net.mFares = tables.fares;

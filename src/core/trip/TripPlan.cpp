@@ -2,13 +2,22 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "core/SQL.h"
+#include "core/ai/Graph.h"
 #include "core/trip/TripNetwork.h"
 #include "core/trip/TripSearch.h"
 #include "core/trip/TripTables.h"
+#include "platform/codec/class_aliases.h"
+#include "platform/device/directories.h"
+#include "platform/runtime/runtime.h"
+#include "platform/sql/sqlite_db.h"
 
 namespace {
 
@@ -331,18 +340,29 @@ std::size_t TripPlanner::tableBytes() const {
 }
 
 void TripPlanner::loadAsync(std::function<void(std::shared_ptr<const TripPlanner>)> done) {
-  trip_tables::readAsync([done = std::move(done)](platform::Expected<TripTables> tables) {
-    if (!done) return;
-    if (!tables) {
-      done(nullptr);
-      return;
-    }
-    platform::Expected<TripNetwork> network = TripNetwork::build(*tables);
-    if (!network) {
-      done(nullptr);
-      return;
-    }
-    done(std::make_shared<const TripPlanner>(
-        std::make_shared<const TripNetwork>(std::move(*network))));
-  });
+  // What the worker needs from the app's thread: the install folder and the codec's names.
+  std::optional<std::filesystem::path> installDir;
+  if (platform::Runtime::installed() && platform::Runtime::current().directories) {
+    installDir = platform::Runtime::directories().installDir();
+  }
+  Graph::registerAliases();
+  auto built = std::make_shared<std::shared_ptr<const TripNetwork>>();
+  SQL::instance().readAside(
+      [built, installDir,
+       aliases = platform::codec::classAliases()](platform::sqlite::Database& db) {
+        // The rows live only as long as the build needs them, and never on the app's thread.
+        TripTables tables;
+        trip_tables::readRows(db, tables);
+        if (installDir) trip_tables::readInstalled(tables, *installDir, aliases);
+        platform::Expected<TripNetwork> network = TripNetwork::build(tables);
+        if (network) *built = std::make_shared<const TripNetwork>(std::move(*network));
+      },
+      [built, done = std::move(done)](const std::optional<platform::SqlError>& error) {
+        if (!done) return;
+        if (error || !*built) {
+          done(nullptr);
+          return;
+        }
+        done(std::make_shared<const TripPlanner>(std::move(*built)));
+      });
 }

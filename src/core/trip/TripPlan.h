@@ -113,8 +113,9 @@ public:
   // Bytes held by the planner's tables.
   std::size_t tableBytes() const;
 
-  // Reads the tables through the app's database connection and hands the planner to `done`
-  // on the app's thread; null when the tables could not be read.
+  // Reads the tables and builds the planner on a worker thread, beside the app's database
+  // connection (SQL::readAside), and hands the planner to `done` on the app's thread; null
+  // when the tables could not be read or make no network.
   static void loadAsync(std::function<void(std::shared_ptr<const TripPlanner>)> done);
 
 private:

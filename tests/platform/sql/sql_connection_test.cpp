@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "platform/device/main_queue.h"
+#include "platform/sql/sqlite_db.h"
 #include "tests/platform/sql/sql_fixture.h"
 #include "tests/support/main_queue_pump.h"
 #include "tests/support/paths.h"
@@ -141,6 +143,95 @@ TEST_F(SqlConnectionTest, CompletionsOfAClosedConnectionAreNeverDelivered) {
     ASSERT_TRUE(queue_.waitFor(30s));  // the completion is posted, not yet drained
   }
   queue_.drain();
+  EXPECT_EQ(calls, 0);
+}
+
+int countStops(platform::sqlite::Database& db) {
+  platform::sqlite::Statement count = db.prepare("SELECT count(*) FROM BUS_STOPS");
+  return count.step() ? count.column<int>(0) : -1;
+}
+
+TEST_F(SqlConnectionTest, AReadBesideTheStatementsNeitherWaitsForThemNorHoldsThemUp) {
+  SqlConnection connection(queue_);
+  open(connection);
+  std::promise<void> answered;
+  std::future<void> statementAnswered = answered.get_future();
+  bool sawAnswer = false;
+  int rows = -1;
+  std::thread::id readThread;
+  std::optional<std::optional<SqlError>> readDone;
+  // The read holds on until the statement asked after it has been answered on this thread:
+  // were the two on one worker, the statement would never run and the read would give up.
+  connection.readAsync(
+      [&](platform::sqlite::Database& db) {
+        readThread = std::this_thread::get_id();
+        sawAnswer = statementAnswered.wait_for(30s) == std::future_status::ready;
+        rows = countStops(db);
+      },
+      [&](std::optional<SqlError> error) { readDone = std::move(error); });
+  std::optional<SqlOutcome> statement;
+  connection.executeAsync("SELECT count(*) AS N FROM BUS_STOPS", nullptr, [&](SqlOutcome o) {
+    statement = std::move(o);
+    answered.set_value();
+  });
+  ASSERT_TRUE(pumpUntil(
+      queue_, [&] { return readDone.has_value(); }, 60s));
+  ASSERT_TRUE(statement.has_value());
+  EXPECT_TRUE(std::holds_alternative<SqlResult>(*statement));
+  EXPECT_TRUE(sawAnswer);
+  EXPECT_FALSE(*readDone);
+  EXPECT_EQ(rows, 3);
+  EXPECT_NE(readThread, std::this_thread::get_id());
+}
+
+TEST_F(SqlConnectionTest, AReadCannotWriteAndItsErrorReachesItsCallback) {
+  SqlConnection connection(queue_);
+  open(connection);
+  std::optional<std::optional<SqlError>> readDone;
+  connection.readAsync(
+      [](platform::sqlite::Database& db) {
+        db.exec("INSERT INTO BUS_STOPS (BS_CODE) VALUES ('10009')");
+      },
+      [&](std::optional<SqlError> error) { readDone = std::move(error); });
+  ASSERT_TRUE(pumpUntil(queue_, [&] { return readDone.has_value(); }));
+  ASSERT_TRUE(readDone->has_value());
+  EXPECT_EQ((*readDone)->code & 0xff, 8) << (*readDone)->message;  // read-only
+  std::optional<SqlOutcome> count;
+  connection.executeAsync("SELECT count(*) AS N FROM BUS_STOPS", nullptr,
+                          [&](SqlOutcome o) { count = std::move(o); });
+  ASSERT_TRUE(pumpUntil(queue_, [&] { return count.has_value(); }));
+  EXPECT_EQ(std::get<SqlResult>(*count).rows.at(0)["N"], 3);
+}
+
+TEST_F(SqlConnectionTest, AReadWaitsForTheOpenAndFailsWithIt) {
+  struct Case {
+    bool fileThere;
+    bool readRuns;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.fileThere ? "the file is there" : "the file is missing");
+    SqlConnection connection(queue_);
+    connection.openAsync(c.fileThere ? file_ : dir_.path() / "missing.db",
+                         [](std::optional<SqlError>) {});
+    int rows = -1;
+    std::optional<std::optional<SqlError>> readDone;
+    connection.readAsync([&](platform::sqlite::Database& db) { rows = countStops(db); },
+                         [&](std::optional<SqlError> error) { readDone = std::move(error); });
+    ASSERT_TRUE(pumpUntil(queue_, [&] { return readDone.has_value(); }));
+    EXPECT_EQ(readDone->has_value(), !c.readRuns);
+    EXPECT_EQ(rows, c.readRuns ? 3 : -1);
+  }
+}
+
+TEST_F(SqlConnectionTest, ReadsOfAClosedConnectionAreNeverDelivered) {
+  int calls = 0;
+  {
+    SqlConnection connection(queue_);
+    open(connection);
+    connection.readAsync([](platform::sqlite::Database& db) { countStops(db); },
+                         [&](std::optional<SqlError>) { ++calls; });
+  }
+  while (queue_.waitFor(100ms)) queue_.drain();
   EXPECT_EQ(calls, 0);
 }
 

@@ -116,6 +116,50 @@ TEST_F(SqlTest, StatementsIssuedBeforeTheOpenRunInOrderOnceItCompletes) {
   EXPECT_FALSE(sql.hasWork());
 }
 
+TEST_F(SqlTest, AReadAsideReadsTheCopyAndCountsAsWorkUntilItsAnswerIsIn) {
+  ship(smallDatabase(scratch_));
+  AppStart app(install_.path(), storage_.path());
+  SQL& sql = SQL::instance();
+  sql.openAsync(kFile);
+  std::vector<std::string> codes;
+  std::optional<std::optional<platform::SqlError>> done;
+  sql.readAside(
+      [&](platform::sqlite::Database& db) {
+        auto rows = db.prepare("SELECT POSTCODE FROM POSTCODES ORDER BY POSTCODE");
+        while (rows.step()) codes.push_back(rows.column<std::string>(0));
+      },
+      [&](std::optional<platform::SqlError> error) { done = std::move(error); });
+  EXPECT_TRUE(sql.isBusy());
+  EXPECT_TRUE(sql.hasWork());
+  ASSERT_TRUE(pumpUntil(app.queue(), [&] { return done.has_value(); }));
+  EXPECT_FALSE(*done);
+  EXPECT_EQ(codes, (std::vector<std::string>{"018926", "238839"}));
+  EXPECT_FALSE(sql.isBusy());
+  EXPECT_FALSE(sql.hasWork());
+}
+
+TEST_F(SqlTest, AReadAsideOfADatabaseThatCannotOpenGetsTheReason) {
+  // Nothing shipped: the copy cannot be put in place.
+  AppStart app(install_.path(), storage_.path());
+  SQL& sql = SQL::instance();
+  for (bool opened : {false, true}) {
+    SCOPED_TRACE(opened ? "after the open failed" : "before any open");
+    if (opened) {
+      sql.openAsync(kFile);
+      ASSERT_TRUE(pumpUntil(app.queue(), [&] { return !sql.error().is_null(); }));
+    }
+    bool ran = false;
+    std::optional<std::optional<platform::SqlError>> done;
+    sql.readAside([&](platform::sqlite::Database&) { ran = true; },
+                  [&](std::optional<platform::SqlError> error) { done = std::move(error); });
+    ASSERT_TRUE(pumpUntil(app.queue(), [&] { return done.has_value(); }));
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(done->has_value());
+    EXPECT_FALSE((*done)->message.empty());
+    EXPECT_FALSE(sql.hasWork());
+  }
+}
+
 TEST_F(SqlTest, AStatementIssuedInsideACallbackRunsBeforeThoseAlreadyWaiting) {
   ship(smallDatabase(scratch_));
   AppStart app(install_.path(), storage_.path());
