@@ -68,6 +68,12 @@ std::variant<FetchReport, FetchFailure> fetchDataset(
         break;
       }
       const std::string why = std::get<std::string>(checked);
+      // A refused key is no passing fault: asking again cannot help, and a service may lock
+      // an account that keeps knocking with a wrong one.
+      if (answer.head.status == 401 || answer.head.status == 403) {
+        return FetchFailure{dataset + " page at $skip=" + std::to_string(skip) +
+                            ": the account key was refused (" + why + "), not asked again"};
+      }
       if (attempt >= settings.attempts) {
         return FetchFailure{dataset + " page at $skip=" + std::to_string(skip) + " failed after " +
                             std::to_string(attempt) + " attempts: " + why};

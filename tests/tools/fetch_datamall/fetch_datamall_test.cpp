@@ -189,12 +189,20 @@ TEST_F(FetchDatamall, TheKeyIsSentButNeverPrintedOrWritten) {
   EXPECT_EQ(good.output.find(kKey), std::string::npos);
   EXPECT_EQ(testing_support::readText(out / "BusStops.json").find(kKey), std::string::npos);
 
-  // A wrong key given as an option: refused, and not repeated either.
+  // A wrong key given as an option: refused, not printed, and not asked again although the
+  // page may be tried three times.
+  const auto asked = [&] {
+    auto requests = server.requests();
+    return std::count(requests.begin(), requests.end(), "BusStops@0");
+  };
+  const auto askedBefore = asked();
   ProgramRun bad = runProgram(toolPath("fetch-datamall"),
                               {"--base", server.base(), "--out", (dir_.path() / "bad").string(),
-                               "--key", "wr0ng-k3y", "--datasets", "BusStops", "--attempts", "1"});
+                               "--key", "wr0ng-k3y", "--datasets", "BusStops", "--attempts", "3"});
   EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_NE(bad.output.find("HTTP 401"), std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("the account key was refused (HTTP 401)"), std::string::npos)
+      << bad.output;
+  EXPECT_EQ(asked(), askedBefore + 1) << bad.output;
   EXPECT_EQ(bad.output.find("wr0ng-k3y"), std::string::npos) << bad.output;
   EXPECT_FALSE(fs::exists(dir_.path() / "bad" / "BusStops.json"));
 
