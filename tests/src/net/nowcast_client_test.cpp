@@ -20,8 +20,8 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-// 2015-06-27 in Singapore.
-platform::CalendarTime at(int day, int hour, int minute, int second) {
+// A moment of June 2015 in Singapore, on the given day.
+platform::CalendarTime june2015(int day, int hour, int minute, int second) {
   return {2015, 6, day, hour, minute, second, 0};
 }
 
@@ -32,7 +32,7 @@ const std::string kRainyFeed =
 
 class NowCastClientTest : public ::testing::Test {
 protected:
-  NowCastClientTest() : zone_("Asia/Singapore"), runtime_(localMs(at(27, 10, 59, 30))) {
+  NowCastClientTest() : zone_("Asia/Singapore"), runtime_(localMs(june2015(27, 10, 59, 30))) {
     server_.routes().Get("/nowcast", [this](const httplib::Request&, httplib::Response& res) {
       ++requests_;
       std::lock_guard lock(mutex_);
@@ -77,16 +77,16 @@ TEST_F(NowCastClientTest, NothingIsHeldAtStart) {
 
 TEST_F(NowCastClientTest, AFeedAnswersUntilTheHourChanges) {
   checkAndWait();
-  EXPECT_EQ(API::instance().nowCastTimestamp, localMs(at(27, 10, 59, 30)));
+  EXPECT_EQ(API::instance().nowCastTimestamp, localMs(june2015(27, 10, 59, 30)));
   EXPECT_TRUE(API::instance().getRain(kLat, kLon));
 
-  runtime_.clock.setMs(localMs(at(27, 10, 59, 59)));
+  runtime_.clock.setMs(localMs(june2015(27, 10, 59, 59)));
   EXPECT_TRUE(API::instance().getRain(kLat, kLon));
   API::instance().checkNowCast();
   runtime_.pumpFor(50ms);
   EXPECT_EQ(requests_, 1) << "a fresh feed is not fetched again";
 
-  runtime_.clock.setMs(localMs(at(27, 11, 0, 5)));
+  runtime_.clock.setMs(localMs(june2015(27, 11, 0, 5)));
   EXPECT_FALSE(API::instance().getRain(kLat, kLon));
   checkAndWait();
   EXPECT_EQ(requests_, 2);
@@ -94,10 +94,10 @@ TEST_F(NowCastClientTest, AFeedAnswersUntilTheHourChanges) {
 }
 
 TEST_F(NowCastClientTest, TheSameHourOfAnotherDayIsStale) {
-  runtime_.clock.setMs(localMs(at(26, 10, 15, 0)));
+  runtime_.clock.setMs(localMs(june2015(26, 10, 15, 0)));
   checkAndWait();
   EXPECT_TRUE(API::instance().getRain(kLat, kLon));
-  runtime_.clock.setMs(localMs(at(27, 10, 20, 0)));
+  runtime_.clock.setMs(localMs(june2015(27, 10, 20, 0)));
   EXPECT_FALSE(API::instance().getRain(kLat, kLon));
   checkAndWait();
   EXPECT_EQ(requests_, 2);
@@ -106,11 +106,11 @@ TEST_F(NowCastClientTest, TheSameHourOfAnotherDayIsStale) {
 TEST_F(NowCastClientTest, TheHourIsThatOfTheDevicesZone) {
   // 10:59:30 in Singapore is 02:59:30 UTC: a device in UTC sees the hour change at 03:00.
   net_test::ZoneGuard utc("UTC");
-  runtime_.clock.setMs(platform::localCalendarToMs(at(27, 2, 59, 30)));
+  runtime_.clock.setMs(platform::localCalendarToMs(june2015(27, 2, 59, 30)));
   checkAndWait();
-  runtime_.clock.setMs(platform::localCalendarToMs(at(27, 2, 59, 59)));
+  runtime_.clock.setMs(platform::localCalendarToMs(june2015(27, 2, 59, 59)));
   EXPECT_TRUE(API::instance().getRain(kLat, kLon));
-  runtime_.clock.setMs(platform::localCalendarToMs(at(27, 3, 0, 1)));
+  runtime_.clock.setMs(platform::localCalendarToMs(june2015(27, 3, 0, 1)));
   EXPECT_FALSE(API::instance().getRain(kLat, kLon));
 }
 
@@ -127,7 +127,7 @@ TEST_F(NowCastClientTest, ASecondCheckWhileTheFirstIsInFlightFetchesNothing) {
 TEST_F(NowCastClientTest, AFailedFetchMarksZeroHidesTheHeldFeedAndIsTriedAgain) {
   checkAndWait();
   ASSERT_TRUE(API::instance().getRain(kLat, kLon));
-  runtime_.clock.setMs(localMs(at(27, 11, 10, 0)));
+  runtime_.clock.setMs(localMs(june2015(27, 11, 10, 0)));
 
   struct Failure {
     const char* what;
