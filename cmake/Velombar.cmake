@@ -13,6 +13,11 @@ if(VELOMBAR_SANITIZE)
   # for objects of an unknown type and aborts.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined -fno-sanitize=vptr)
+  # Its programs are linked position-dependent: UBSan keeps data for each of its checks, with
+  # pointers that a position-independent program relocates at every start (2.2 million in a
+  # test program, touching most of its data pages), and the suite starts some 1,500 of them.
+  # A start then takes 90 ms instead of 130. Only this build: the others keep PIE.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
 endif()
 
 # Files that parse a command line with CLI11 (header-only) take about 20 s each to compile
