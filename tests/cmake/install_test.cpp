@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -64,15 +65,19 @@ TEST_F(Install, TheDesktopEntryAndMetainfoPassTheirValidators) {
 
 TEST_F(Install, TheInstalledAppRunsFromAnotherFolderWithoutAnInstallDir) {
   testing_support::TempDir elsewhere;
-  const fs::path shot = elsewhere.path() / "shot.png";
-  // The build tree is out of reach: the installed app must find share/velombar on its own.
+  // The build tree is out of reach: the installed app must find share/velombar on its own. It
+  // runs until Nearby lists the stations by its default position, read from its copy of the
+  // shipped database, and shoots that list. (A fixed count of frames could end before a loaded
+  // disk had put the copy in place; where a rider's run keeps its copy is main_test's.)
+  const fs::path script = elsewhere.path() / "installed.txt";
+  std::ofstream(script) << "wait-until \"Dhoby Ghaut\" 60\nshot list\n";
+  const fs::path out = elsewhere.path() / "out";
   auto run = testing_support::runProgram(
       prefix() / "bin" / "velombar",
-      {"--headless", "--frames", "30", "--screenshot", shot.string()},
+      {"--headless", "--script", script.string(), "--out", out.string()},
       {{"SDL_VIDEODRIVER", "offscreen"}, {"XDG_DATA_HOME", (elsewhere.path() / "data").string()}});
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_GT(fs::file_size(shot), 1000u);
-  EXPECT_TRUE(fs::is_regular_file(elsewhere.path() / "data" / "velombar" / "20150627b.db"));
+  EXPECT_GT(fs::file_size(out / "list.png"), 1000u);
 }
 
 }  // namespace
